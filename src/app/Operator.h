@@ -1,0 +1,47 @@
+// Every question and notice to the operator goes through this interface: the window shows real
+// dialogs, the command-line companion prints and answers from its options, tests script answers.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace veritan {
+
+// What the name-correction question needs: the institution name that the classifier lacks and,
+// for the legacy import, the date of issue whose names in force are offered at once.
+struct SchoolCorrectionRequest
+{
+    QString oldName;
+    QString issueDateText;      // as written in the record; empty shows "00.00.0000"
+    std::optional<QDate> listDate; // fill the list for this date when the dialog opens
+};
+
+class Operator
+{
+public:
+    virtual ~Operator() = default;
+
+    // A plain message box with one OK button and the caption "Веритан".
+    virtual void message(const QString& text) = 0;
+    // A question with the buttons Yes and No; true for Yes.
+    virtual bool confirm(const QString& text) = 0;
+    // A one-line input box; std::nullopt when cancelled.
+    virtual std::optional<QString> input(const QString& caption, const QString& prompt,
+                                         const QString& defaultText) = 0;
+    // File choice; filter in the form "Веритан|*.diplom|Файлы XML|*.xml". Empty when
+    // cancelled. A choice makes the folder of the chosen files the current working folder.
+    virtual QString openFile(const QString& filter) = 0;
+    virtual QStringList openFiles(const QString& filter, const QString& title) = 0;
+    // Brings a document before the operator with the desktop's application, without waiting.
+    virtual void openDocument(const QString& path) = 0;
+    // The name-correction choice: the classifier id chosen with "Заменить", or std::nullopt
+    // for "Прервать" and every other way of closing.
+    virtual std::optional<int> correctSchoolName(const SchoolCorrectionRequest& request) = 0;
+    // The general error report of a command that failed.
+    virtual void reportError(const QString& command, const QString& what) = 0;
+};
+
+} // namespace veritan

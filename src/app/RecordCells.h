@@ -1,0 +1,40 @@
+// The texts of a record as the document list shows them: classifier positions and ids turned
+// into names, an unset personal number shown as "Не установлен".
+#pragma once
+
+#include "reference/Classifiers.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace veritan {
+
+class RecordCells
+{
+public:
+    explicit RecordCells(const Classifiers& classifiers);
+
+    QString text(QByteArrayView line, int column) const;
+    // The Windows-1251 bytes of a cell (names from the classifiers encoded once).
+    QByteArray bytes(QByteArrayView line, int column) const;
+    // Whether the cell contains lowerNeedle, compared in lower case.
+    bool contains(QByteArrayView line, int column, QByteArrayView lowerNeedle) const;
+    QStringList texts(QByteArrayView line) const;
+
+    const Classifiers& classifiers() const { return m_classifiers; }
+
+private:
+    // The bytes of a cell without allocating where the cell is a stored field.
+    QByteArrayView view(QByteArrayView line, int column, QByteArray& scratch) const;
+
+    const Classifiers& m_classifiers;
+    QList<QByteArray> m_levelNames;
+    QList<QByteArray> m_typeNames;
+    QByteArray m_paspNotGiven;
+    QHash<int, QByteArray> m_schoolNames; // first record of each id
+    QByteArray m_notInClassifier;
+};
+
+} // namespace veritan

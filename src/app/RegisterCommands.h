@@ -1,0 +1,47 @@
+// The file commands of the main window: new, open, save and close of a register, with the
+// error check that runs before every save and the rebuild of the list.
+#pragma once
+
+#include <QString>
+
+namespace veritan {
+
+class Classifiers;
+class Operator;
+class Progress;
+class RegisterView;
+class SettingsLocation;
+struct RegisterState;
+
+class RegisterCommands
+{
+public:
+    RegisterCommands(RegisterState& state, const Classifiers& classifiers,
+                     const SettingsLocation& location, Operator& op, Progress& progress,
+                     RegisterView& view);
+
+    bool NewFileButtonClick();
+    bool OpenFileButtonClick();
+    // Opens a register file by path, as the open command does after its dialog.
+    bool openPath(const QString& path);
+    bool SaveFileButtonClick();
+    // False when the operator chose to save and the save failed: the register stays open.
+    bool CloseItButtonClick();
+
+    // The error check run by save: cleans every record, then rebuilds the list.
+    void ErrorCheckClick();
+    // DrawDiplomsList_dotDiplot: rebuilds the list, the key index and the duplicate report.
+    void redraw();
+
+    static QString openFilter(); // "Веритан|*.diplom|Файлы XML|*.xml"
+
+private:
+    RegisterState& m_state;
+    const Classifiers& m_classifiers;
+    const SettingsLocation& m_location;
+    Operator& m_op;
+    Progress& m_progress;
+    RegisterView& m_view;
+};
+
+} // namespace veritan

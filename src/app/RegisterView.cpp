@@ -1,0 +1,20 @@
+#include "app/RegisterView.h"
+
+namespace veritan {
+
+QString applicationTitle()
+{
+    return QStringLiteral("Веритан");
+}
+
+QString titleFor(const QString& name)
+{
+    return applicationTitle() + QStringLiteral(" - \"") + name + u'"';
+}
+
+QString recordCountText(qsizetype count)
+{
+    return QStringLiteral("Записей: ") + QString::number(count);
+}
+
+} // namespace veritan

@@ -1,0 +1,29 @@
+// What the register commands tell the window that shows the register. The main window
+// implements it with the list, the title and the status bar; the command-line companion and
+// tests with plain records of what was shown.
+#pragma once
+
+#include <QString>
+
+namespace veritan {
+
+class RegisterView
+{
+public:
+    virtual ~RegisterView() = default;
+    // The register was rebuilt from DiplomList: show all its records again.
+    virtual void registerRedrawn() = 0;
+    // The register was closed: remove every row.
+    virtual void registerClosed() = 0;
+    virtual void setTitle(const QString& title) = 0;
+    // Status panel 0: "Записей: N", or empty.
+    virtual void setRecordCountText(const QString& text) = 0;
+    // ShowActiveButton: recompute the enabled commands.
+    virtual void updateCommandState() = 0;
+};
+
+QString applicationTitle(); // "Веритан"
+QString titleFor(const QString& name); // "Веритан - \"name\""
+QString recordCountText(qsizetype count); // "Записей: N"
+
+} // namespace veritan

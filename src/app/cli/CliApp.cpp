@@ -1,0 +1,118 @@
+#include "app/cli/CliApp.h"
+
+#include "app/Progress.h"
+#include "app/RecordCells.h"
+#include "app/RegisterCommands.h"
+#include "app/cli/CliOperator.h"
+#include "app/cli/CliView.h"
+#include "reference/ClassifierLoader.h"
+#include "register/RegisterState.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <exception>
+
+namespace veritan {
+namespace {
+
+QString usage()
+{
+    return QStringLiteral(
+        "usage: veritan-cli [--files DIR] COMMAND ...\n"
+        "  open [--rows] FILE   read FILE as the open command does and print its record count\n"
+        "  save FILE            open FILE, then save it as the save command does");
+}
+
+struct CliContext
+{
+    CliOperator op;
+    NullProgress progress;
+    CliView view;
+    RegisterState state;
+    Classifiers classifiers;
+    SettingsLocation location;
+};
+
+int openCommand(CliContext& ctx, QStringList args)
+{
+    const bool rows = args.removeAll(QStringLiteral("--rows")) > 0;
+    if (args.size() != 1)
+        return 2;
+    RegisterCommands commands(ctx.state, ctx.classifiers, ctx.location, ctx.op, ctx.progress,
+                              ctx.view);
+    if (!commands.openPath(args.first()))
+        return 1;
+    ctx.op.out(recordCountText(ctx.state.DiplomList.size()));
+    if (rows) {
+        const RecordCells cells(ctx.classifiers);
+        for (const QByteArray& line : ctx.state.DiplomList)
+            ctx.op.out(cells.texts(line).join(u'\t'));
+    }
+    return 0;
+}
+
+int saveCommand(CliContext& ctx, const QStringList& args)
+{
+    if (args.size() != 1)
+        return 2;
+    RegisterCommands commands(ctx.state, ctx.classifiers, ctx.location, ctx.op, ctx.progress,
+                              ctx.view);
+    if (!commands.openPath(args.first()))
+        return 1;
+    if (!commands.SaveFileButtonClick())
+        return 1;
+    ctx.op.out(QStringLiteral("Файл \"") + QDir::toNativeSeparators(ctx.state.CurrentFileName) +
+               QStringLiteral("\" сохранен"));
+    return 0;
+}
+
+} // namespace
+
+int runCli(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    CliContext ctx;
+    const QString appDir = QCoreApplication::applicationDirPath();
+    QString filesDir = QDir(appDir).filePath(QStringLiteral("Files"));
+    if (args.size() >= 2 && args.first() == u"--files") {
+        filesDir = QFileInfo(args.at(1)).absoluteFilePath();
+        args = args.mid(2);
+    }
+    if (args.isEmpty()) {
+        ctx.op.err(usage());
+        return 2;
+    }
+    ctx.location = SettingsLocation(appDir, filesDir);
+    const QString command = args.takeFirst();
+
+    using Handler = int (*)(CliContext&, QStringList);
+    const QHash<QString, Handler> handlers{
+        {QStringLiteral("open"), [](CliContext& c, QStringList a) { return openCommand(c, a); }},
+        {QStringLiteral("save"), [](CliContext& c, QStringList a) { return saveCommand(c, a); }},
+    };
+    const auto handler = handlers.value(command);
+    if (!handler) {
+        ctx.op.err(usage());
+        return 2;
+    }
+
+    const LoadedSettings settings = LoadClassifiers(ctx.location, ctx.classifiers, ctx.op);
+    if (!settings.ok)
+        return 1;
+    ctx.state.CurrentSchoolId = settings.attributes.schoolId;
+    ctx.state.CurrentYear = settings.attributes.year;
+    try {
+        const int status = handler(ctx, args);
+        if (status == 2)
+            ctx.op.err(usage());
+        return status;
+    } catch (const std::exception& e) {
+        ctx.op.reportError(command, QString::fromLocal8Bit(e.what()));
+        return 1;
+    }
+}
+
+} // namespace veritan

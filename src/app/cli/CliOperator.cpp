@@ -1,0 +1,75 @@
+#include "app/cli/CliOperator.h"
+
+#include <cstdio>
+
+namespace veritan {
+
+CliOperator::CliOperator() : m_out(stdout), m_err(stderr)
+{
+    m_out.setEncoding(QStringConverter::Utf8);
+    m_err.setEncoding(QStringConverter::Utf8);
+}
+
+void CliOperator::out(const QString& text)
+{
+    m_out << text << '\n';
+    m_out.flush();
+}
+
+void CliOperator::err(const QString& text)
+{
+    QString line = text;
+    // Message texts use "\n\r" between their lines; a terminal wants plain line feeds.
+    line.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    m_err << line << '\n';
+    m_err.flush();
+}
+
+void CliOperator::message(const QString& text)
+{
+    err(text);
+}
+
+bool CliOperator::confirm(const QString& text)
+{
+    err(text + (confirmAnswer ? QStringLiteral(" Да") : QStringLiteral(" Нет")));
+    return confirmAnswer;
+}
+
+std::optional<QString> CliOperator::input(const QString&, const QString&, const QString&)
+{
+    return std::nullopt;
+}
+
+QString CliOperator::openFile(const QString&)
+{
+    return {};
+}
+
+QStringList CliOperator::openFiles(const QString&, const QString&)
+{
+    return {};
+}
+
+void CliOperator::openDocument(const QString& path)
+{
+    openedDocuments.append(path);
+}
+
+std::optional<int> CliOperator::correctSchoolName(const SchoolCorrectionRequest& request)
+{
+    const auto it = schoolAnswers.constFind(request.oldName);
+    if (it == schoolAnswers.cend()) {
+        err(QStringLiteral("Нет ответа для учреждения \"") + request.oldName +
+            QStringLiteral("\": Прервать"));
+        return std::nullopt;
+    }
+    return *it;
+}
+
+void CliOperator::reportError(const QString& command, const QString& what)
+{
+    err(QStringLiteral("Ошибка команды \"") + command + QStringLiteral("\": ") + what);
+}
+
+} // namespace veritan

@@ -1,0 +1,41 @@
+// The operator of the command-line companion: every message goes to standard error as a line,
+// questions are answered from the command's options.
+#pragma once
+
+#include "app/Operator.h"
+
+#include <QHash>
+#include <QTextStream>
+
+namespace veritan {
+
+class CliOperator final : public Operator
+{
+public:
+    CliOperator();
+
+    void message(const QString& text) override;
+    bool confirm(const QString& text) override;
+    std::optional<QString> input(const QString& caption, const QString& prompt,
+                                 const QString& defaultText) override;
+    QString openFile(const QString& filter) override;
+    QStringList openFiles(const QString& filter, const QString& title) override;
+    void openDocument(const QString& path) override;
+    std::optional<int> correctSchoolName(const SchoolCorrectionRequest& request) override;
+    void reportError(const QString& command, const QString& what) override;
+
+    // Answers of the name correction, by the name the classifier lacks.
+    QHash<QString, int> schoolAnswers;
+    bool confirmAnswer = false;
+    QStringList openedDocuments;
+
+    // Prints a line of the command's result on standard output.
+    void out(const QString& text);
+    void err(const QString& text);
+
+private:
+    QTextStream m_out;
+    QTextStream m_err;
+};
+
+} // namespace veritan

@@ -1,0 +1,6 @@
+#include "app/ui/VeritanApp.h"
+
+int main(int argc, char** argv)
+{
+    return veritan::runVeritan(argc, argv);
+}

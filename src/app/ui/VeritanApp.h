@@ -1,0 +1,8 @@
+// Start of the window application.
+#pragma once
+
+namespace veritan {
+
+int runVeritan(int argc, char** argv);
+
+} // namespace veritan

@@ -1,0 +1,18 @@
+// The clean-up of every record that runs before each save.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+namespace veritan {
+
+class Progress;
+
+// Cleans fields F to Kw of one record line (capitalising Spec, Spz and Kw). Returns the line
+// itself, shared, when nothing changes.
+QByteArray cleanRecordLine(const QByteArray& line);
+
+// Cleans every line in place, moving the bar from 0 before each line. Returns how many changed.
+qsizetype cleanAllRecords(QList<QByteArray>& lines, Progress& progress);
+
+} // namespace veritan

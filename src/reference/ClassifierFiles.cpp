@@ -1,0 +1,157 @@
+#include "reference/ClassifierFiles.h"
+
+#include "register/Cp1251.h"
+#include "register/DateText.h"
+#include "register/DocumentRecord.h"
+#include "register/TextFile.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+namespace veritan {
+
+QString fileFaultMessage(const QString& fileLabel, qint64 line, const QString& what)
+{
+    QString text = QStringLiteral("Ошибка в файле настроек \"") + fileLabel + u'"';
+    if (line > 0)
+        text += QStringLiteral(", строка ") + QString::number(line);
+    return text + QStringLiteral(": ") + what;
+}
+
+QString readClassifierXml(const QString& path, const QString& fileLabel, const char* sectionName,
+                          QList<TClassifier>& out)
+{
+    out.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return cannotReadMessage(path, file.errorString());
+    QXmlStreamReader xml(&file);
+    const QString section = QString::fromLatin1(sectionName);
+    auto fault = [&](const QString& what) {
+        return fileFaultMessage(fileLabel, xml.lineNumber(), what);
+    };
+
+    // Document element, then its first child named after the section; other children are ignored.
+    int depth = 0;
+    bool inRoot = false, inSection = false, sectionDone = false;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::DTD)
+            return fault(QStringLiteral("объявления типа документа не допускаются"));
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (depth == 1) {
+                if (xml.name() != u"DiplomOptions")
+                    return fault(QStringLiteral("нет элемента DiplomOptions"));
+                inRoot = true;
+            } else if (depth == 2 && inRoot && !sectionDone && xml.name() == section) {
+                inSection = true;
+            } else if (depth == 3 && inSection) {
+                const auto attrs = xml.attributes();
+                if (!attrs.hasAttribute(QStringLiteral("id")) || !attrs.hasAttribute(QStringLiteral("name")))
+                    return fault(QStringLiteral("у записи нет атрибута id или name"));
+                const auto id = parseInt(attrs.value(QStringLiteral("id")));
+                if (!id)
+                    return fault(QStringLiteral("атрибут id не является числом"));
+                out.append(TClassifier{*id, attrs.value(QStringLiteral("name")).toString()});
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (depth == 2 && inSection) {
+                inSection = false;
+                sectionDone = true;
+            }
+            --depth;
+        }
+    }
+    if (xml.hasError())
+        return fault(xml.errorString());
+    if (!sectionDone)
+        return fault(QStringLiteral("нет элемента ") + section);
+    return {};
+}
+
+QString readSchoolsFile(const QString& path, const QString& fileLabel, QList<TSchoolInfo>& out)
+{
+    out.clear();
+    const TextLinesResult read = readTextLines(path);
+    if (!read.ok())
+        return read.error;
+    for (qsizetype i = 1; i < read.lines.size(); ++i) {
+        const QByteArray& line = read.lines.at(i);
+        if (line.isEmpty())
+            continue;
+        const qint64 lineNo = i + 1;
+        // Id, blank, code, blank, date, blank, name (the whole rest of the line).
+        const qsizetype b1 = line.indexOf(' ');
+        const qsizetype b2 = b1 < 0 ? -1 : line.indexOf(' ', b1 + 1);
+        const qsizetype b3 = b2 < 0 ? -1 : line.indexOf(' ', b2 + 1);
+        if (b3 < 0)
+            return fileFaultMessage(fileLabel, lineNo,
+                                    QStringLiteral("ожидается: код, код учреждения, дата, название"));
+        const QByteArrayView view(line);
+        const auto id = parseInt(view.sliced(0, b1));
+        const auto code = parseInt(view.sliced(b1 + 1, b2 - b1 - 1));
+        const QDate from = parseDateText(view.sliced(b2 + 1, b3 - b2 - 1));
+        if (!id)
+            return fileFaultMessage(fileLabel, lineNo, QStringLiteral("код не является числом"));
+        if (!code)
+            return fileFaultMessage(fileLabel, lineNo,
+                                    QStringLiteral("код учреждения не является числом"));
+        if (!from.isValid())
+            return fileFaultMessage(fileLabel, lineNo,
+                                    QStringLiteral("дата не в форме ДД.ММ.ГГГГ"));
+        out.append(TSchoolInfo{*id, *code, from, cp1251::decode(view.sliced(b3 + 1))});
+    }
+    return {};
+}
+
+QString readAttribFile(const QString& path, const QString& fileLabel, InstitutionAttributes& out)
+{
+    const TextLinesResult read = readTextLines(path);
+    if (!read.ok())
+        return read.error;
+    if (read.lines.size() < 4)
+        return fileFaultMessage(fileLabel, read.lines.size() + 1,
+                                QStringLiteral("в файле должно быть четыре строки"));
+    const auto id = parseInt(QByteArrayView(read.lines.at(1)));
+    if (!id)
+        return fileFaultMessage(fileLabel, 2, QStringLiteral("код учреждения не является числом"));
+    const auto year = parseInt(QByteArrayView(read.lines.at(3)));
+    if (!year)
+        return fileFaultMessage(fileLabel, 4, QStringLiteral("год не является числом"));
+    out.schoolId = *id;
+    out.year = qMax(*year, 1991);
+    return {};
+}
+
+QString readColumnsFile(const QString& path, const QString& fileLabel, ColumnVisibility& out)
+{
+    const TextLinesResult read = readTextLines(path);
+    if (!read.ok())
+        return read.error;
+    if (read.lines.size() < 2)
+        return fileFaultMessage(fileLabel, 2, QStringLiteral("нет строки видимости столбцов"));
+    const QByteArray& line = read.lines.at(1);
+    for (int k = 0; k < ListColumnCount; ++k)
+        out[k] = k < line.size() && line.at(k) == '1';
+    return {};
+}
+
+QByteArray attribFileContent(const InstitutionAttributes& attributes)
+{
+    return joinCrLf({cp1251::encode(u"<код учебного заведения по справочнику>"),
+                     QByteArray::number(attributes.schoolId),
+                     cp1251::encode(u"<актуальная год выдачи документов>"),
+                     QByteArray::number(attributes.year)});
+}
+
+QByteArray columnsFileContent(const ColumnVisibility& visibility)
+{
+    QByteArray line(ListColumnCount, '0');
+    for (int k = 0; k < ListColumnCount; ++k)
+        if (visibility[k])
+            line[k] = '1';
+    return joinCrLf({cp1251::encode(u"[Видимость столбцов]"), line});
+}
+
+} // namespace veritan

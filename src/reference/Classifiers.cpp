@@ -1,0 +1,149 @@
+#include "reference/Classifiers.h"
+
+#include "register/DateText.h"
+
+namespace veritan {
+
+void Classifiers::rebuildIndexes()
+{
+    m_schoolById.clear();
+    m_schoolIdByName.clear();
+    m_levelByName.clear();
+    m_typeByName.clear();
+    m_schoolsByCode.clear();
+    m_periods.clear();
+    m_duplicateTypes.clear();
+
+    for (qsizetype i = 0; i < SchoolClassifier.size(); ++i)
+        m_schoolsByCode[SchoolClassifier.at(i).SchoolCode].append(i);
+    // insert() replaces, so walking backwards leaves the first record of each id and name.
+    for (qsizetype i = SchoolClassifier.size() - 1; i >= 0; --i) {
+        m_schoolById.insert(SchoolClassifier.at(i).Id, i);
+        m_schoolIdByName.insert(SchoolClassifier.at(i).Name, SchoolClassifier.at(i).Id);
+    }
+    m_periods.resize(SchoolClassifier.size());
+    for (qsizetype i = 0; i < SchoolClassifier.size(); ++i) {
+        const TSchoolInfo& s = SchoolClassifier.at(i);
+        DatePeriod p{s.ValidFrom, openPeriodEnd()};
+        for (qsizetype j : m_schoolsByCode.value(s.SchoolCode)) {
+            const QDate d = SchoolClassifier.at(j).ValidFrom;
+            if (d > p.from && d < p.to)
+                p.to = d;
+        }
+        m_periods[i] = p;
+    }
+    for (qsizetype i = LevelClassifier.size() - 1; i >= 0; --i)
+        m_levelByName.insert(LevelClassifier.at(i).Name, int(i));
+    for (qsizetype i = DocTypeClassifier.size() - 1; i >= 0; --i)
+        m_typeByName.insert(DocTypeClassifier.at(i).Name, int(i));
+    for (const TClassifier& t : DocTypeClassifier)
+        m_duplicateTypes.append(t.Name.contains(QStringLiteral("Дубликат")));
+}
+
+std::optional<QString> Classifiers::levelName(int index) const
+{
+    if (index < 0 || index >= LevelClassifier.size())
+        return std::nullopt;
+    return LevelClassifier.at(index).Name;
+}
+
+std::optional<QString> Classifiers::docTypeName(int index) const
+{
+    if (index < 0 || index >= DocTypeClassifier.size())
+        return std::nullopt;
+    return DocTypeClassifier.at(index).Name;
+}
+
+bool Classifiers::isDuplicateType(int index) const
+{
+    return index >= 0 && index < m_duplicateTypes.size() && m_duplicateTypes.at(index);
+}
+
+QString Classifiers::notInClassifierText()
+{
+    return QStringLiteral("Нет в классификаторе.");
+}
+
+QString Classifiers::SchoolNameById(int id) const
+{
+    const auto it = m_schoolById.constFind(id);
+    return it == m_schoolById.cend() ? notInClassifierText() : SchoolClassifier.at(*it).Name;
+}
+
+int Classifiers::SchoolIdByName(const QString& name) const
+{
+    return m_schoolIdByName.value(name, -1);
+}
+
+int Classifiers::LevelIndexByName(const QString& name) const
+{
+    return m_levelByName.value(name, -1);
+}
+
+int Classifiers::DocTypeIndexByName(const QString& name) const
+{
+    return m_typeByName.value(name, -1);
+}
+
+int Classifiers::DocTypeIndexOf(const QString& text) const
+{
+    const auto it = m_typeByName.constFind(text);
+    if (it != m_typeByName.cend() && *it <= 255)
+        return *it;
+    for (int n = 0; n <= 20; ++n)
+        if (text == QString::number(n))
+            return n;
+    if (text == QStringLiteral("Диплом аспиранта"))
+        return 8;
+    if (text == QStringLiteral("Диплом магистра"))
+        return 10;
+    if (text == QStringLiteral("Дубликат диплома"))
+        return 1;
+    if (text == QStringLiteral("Диплом с отличием"))
+        return 2;
+    return 0;
+}
+
+QString Classifiers::DocTypeNameOf(const QString& text) const
+{
+    return docTypeName(DocTypeIndexOf(text)).value_or(QString());
+}
+
+std::optional<DatePeriod> Classifiers::SchoolPeriod(int id) const
+{
+    const auto it = m_schoolById.constFind(id);
+    if (it == m_schoolById.cend())
+        return std::nullopt;
+    return m_periods.at(*it);
+}
+
+int Classifiers::SchoolIdAtDate(int id, QDate date) const
+{
+    const auto it = m_schoolById.constFind(id);
+    if (it == m_schoolById.cend() || !date.isValid())
+        return -1;
+    const int code = SchoolClassifier.at(*it).SchoolCode;
+    const TSchoolInfo* best = nullptr;
+    for (qsizetype j : m_schoolsByCode.value(code)) {
+        const TSchoolInfo& s = SchoolClassifier.at(j);
+        if (s.ValidFrom < date && (!best || s.ValidFrom > best->ValidFrom))
+            best = &s;
+    }
+    return best ? best->Id : -1;
+}
+
+QString Classifiers::unknownLevelMessage(const QString& value)
+{
+    return QStringLiteral("Внимание!\n\rОбнаружен документ с некорректным полем \"Уровень "
+                          "образования\"\n\r(значение = \"") +
+           value + QStringLiteral("\")\n\rПроверьте загружаемый файл");
+}
+
+QString Classifiers::unknownDocTypeMessage(const QString& value)
+{
+    return QStringLiteral("Внимание!\n\rОбнаружен документ с некорректным полем \"Тип "
+                          "документа\"\n\r(значение = \"") +
+           value + QStringLiteral("\")\n\rПроверьте загружаемый файл");
+}
+
+} // namespace veritan

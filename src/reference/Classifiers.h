@@ -1,0 +1,78 @@
+// The three classifiers read at start (education levels, document types, institutions with the
+// history of their names) and every lookup on them. Filled once, read-only afterwards.
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace veritan {
+
+struct TClassifier
+{
+    int Id = 0;
+    QString Name;
+};
+
+// One name of one institution, valid from a date; the records of one SchoolCode are the
+// institution's names over time.
+struct TSchoolInfo
+{
+    int Id = 0;
+    int SchoolCode = 0;
+    QDate ValidFrom;
+    QString Name;
+};
+
+struct DatePeriod
+{
+    QDate from;
+    QDate to;
+};
+
+class Classifiers
+{
+public:
+    QList<TClassifier> LevelClassifier;
+    QList<TClassifier> DocTypeClassifier;
+    QList<TSchoolInfo> SchoolClassifier;
+
+    // Builds the lookup tables; call once after the lists are filled.
+    void rebuildIndexes();
+
+    // Name of the level or type at a position; std::nullopt when there is no such position.
+    std::optional<QString> levelName(int index) const;
+    std::optional<QString> docTypeName(int index) const;
+    // Whether the type at index is a duplicate of an earlier document (its name holds "Дубликат").
+    bool isDuplicateType(int index) const;
+
+    QString SchoolNameById(int id) const; // "Нет в классификаторе." when no record has the id
+    int SchoolIdByName(const QString& name) const; // -1 when none
+    int LevelIndexByName(const QString& name) const; // -1 when none; see unknownLevelMessage
+    int DocTypeIndexByName(const QString& name) const;
+    int DocTypeIndexOf(const QString& text) const; // 0 to 255
+    QString DocTypeNameOf(const QString& text) const;
+    // Validity of the record with this id: its ValidFrom to the next name's ValidFrom, or
+    // 01.01.2100. std::nullopt when no record has the id.
+    std::optional<DatePeriod> SchoolPeriod(int id) const;
+    // Id of the same institution's name in force before date (strictly), or -1.
+    int SchoolIdAtDate(int id, QDate date) const;
+
+    static QString notInClassifierText(); // "Нет в классификаторе."
+    static QString unknownLevelMessage(const QString& value);
+    static QString unknownDocTypeMessage(const QString& value);
+
+private:
+    QHash<int, qsizetype> m_schoolById;      // first record of each id
+    QHash<QString, int> m_schoolIdByName;    // first record of each name
+    QHash<QString, int> m_levelByName;
+    QHash<QString, int> m_typeByName;
+    QHash<int, QList<qsizetype>> m_schoolsByCode; // records of each code, in file order
+    QList<DatePeriod> m_periods;             // per record
+    QList<bool> m_duplicateTypes;
+};
+
+} // namespace veritan

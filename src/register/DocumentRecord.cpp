@@ -1,0 +1,126 @@
+#include "register/DocumentRecord.h"
+
+#include <limits>
+
+namespace veritan {
+
+RecordFieldViews splitRecordViews(QByteArrayView line)
+{
+    RecordFieldViews fields;
+    qsizetype begin = 0;
+    int field = 0;
+    const qsizetype size = line.size();
+    const char* data = line.data();
+    while (field < FieldCount - 1) {
+        const void* hit = begin < size ? memchr(data + begin, FieldSeparator, size_t(size - begin))
+                                       : nullptr;
+        if (!hit) {
+            fields[field] = line.sliced(begin);
+            return fields;
+        }
+        const qsizetype end = static_cast<const char*>(hit) - data;
+        fields[field++] = line.sliced(begin, end - begin);
+        begin = end + 1;
+    }
+    fields[FieldCount - 1] = line.sliced(begin);
+    return fields;
+}
+
+RecordFields SplitRecord(QByteArrayView line)
+{
+    const RecordFieldViews views = splitRecordViews(line);
+    RecordFields fields;
+    for (int i = 0; i < FieldCount; ++i)
+        fields[i] = views[i].toByteArray();
+    return fields;
+}
+
+QByteArray JoinRecord(const RecordFields& fields)
+{
+    qsizetype size = FieldCount - 1;
+    for (const auto& f : fields)
+        size += f.size();
+    QByteArray line;
+    line.reserve(size);
+    for (int i = 0; i < FieldCount; ++i) {
+        if (i)
+            line.append(FieldSeparator);
+        line.append(fields[i]);
+    }
+    return line;
+}
+
+QString FileBaseName(const QString& path)
+{
+    qsizetype cut = -1;
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
+        const QChar c = path.at(i);
+        if (c == u'/' || c == u'\\' || c == u':') {
+            cut = i;
+            break;
+        }
+    }
+    const QString name = path.mid(cut + 1);
+    const qsizetype dot = name.indexOf(u'.');
+    return dot < 0 ? QString() : name.left(dot);
+}
+
+bool isPaspNotGiven(QByteArrayView pasp)
+{
+    return pasp.isEmpty() || pasp == "-" || pasp == " ";
+}
+
+QString paspNotGivenText()
+{
+    return QStringLiteral("Не установлен");
+}
+
+namespace {
+template <typename View> std::optional<int> parseDecimal(const View& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    bool negative = false;
+    if (i < n && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == n)
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < n; ++i) {
+        const auto c = text[i];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > qint64(std::numeric_limits<int>::max()) + 1)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
+        return std::nullopt;
+    return int(value);
+}
+} // namespace
+
+std::optional<int> parseInt(QByteArrayView text)
+{
+    return parseDecimal(text);
+}
+
+std::optional<int> parseInt(QStringView text)
+{
+    qsizetype i = 0;
+    QByteArray latin;
+    latin.reserve(text.size());
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c > 0x7F)
+            return std::nullopt;
+        latin.append(char(c));
+    }
+    return parseDecimal(QByteArrayView(latin));
+}
+
+} // namespace veritan

@@ -1,0 +1,33 @@
+// The register file ".diplom": a heading line and one record line per line, Windows-1251, CR LF.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace veritan {
+
+QString registerHeading(); // "<Список выданных документов>"
+
+struct ReadRegisterResult
+{
+    QList<QByteArray> lines;
+    QString error; // empty when the file was read
+};
+
+// Every line that is not empty and does not begin with "<" is a record, kept byte for byte.
+ReadRegisterResult ReadDiplomFile(const QString& path);
+
+// Writes the heading and the lines through a temporary file that replaces path only when the
+// whole register is written. onLine(i) is called after line i. Returns an error text or empty.
+QString writeRegisterFile(const QString& path, const QList<QByteArray>& lines,
+                          const std::function<void(qsizetype)>& onLine = {});
+
+// Keeps the file as it was before its first save: when no path + ".temp" exists yet, the
+// current file is kept under that name (a hard link where the file system has them, else a
+// copy). An existing ".temp" is never replaced. Returns false when no copy was made.
+bool keepTempCopy(const QString& path);
+
+} // namespace veritan

@@ -1,0 +1,82 @@
+#include "register/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace veritan {
+
+void splitTextLines(QByteArrayView data, const std::function<void(QByteArrayView)>& onLine)
+{
+    qsizetype begin = 0;
+    const qsizetype size = data.size();
+    while (begin < size) {
+        const void* hit = memchr(data.data() + begin, '\n', size_t(size - begin));
+        qsizetype end = hit ? static_cast<const char*>(hit) - data.data() : size;
+        qsizetype lineEnd = end;
+        if (lineEnd > begin && data[lineEnd - 1] == '\r')
+            --lineEnd;
+        onLine(data.sliced(begin, lineEnd - begin));
+        begin = end + 1;
+    }
+}
+
+TextLinesResult readTextLines(const QString& path)
+{
+    TextLinesResult result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = cannotReadMessage(path, file.errorString());
+        return result;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.error = cannotReadMessage(path, file.errorString());
+        return result;
+    }
+    splitTextLines(data, [&](QByteArrayView line) { result.lines.append(line.toByteArray()); });
+    return result;
+}
+
+QString writeFileAtomically(const QString& path, const QByteArray& content)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return cannotWriteMessage(path, file.errorString());
+    if (file.write(content) != content.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return cannotWriteMessage(path, reason);
+    }
+    if (!file.commit())
+        return cannotWriteMessage(path, file.errorString());
+    return {};
+}
+
+QByteArray joinCrLf(const QList<QByteArray>& lines)
+{
+    QByteArray out;
+    qsizetype size = 0;
+    for (const auto& l : lines)
+        size += l.size() + 2;
+    out.reserve(size);
+    for (const auto& l : lines) {
+        out.append(l);
+        out.append("\r\n", 2);
+    }
+    return out;
+}
+
+QString cannotReadMessage(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Не удалось прочитать файл \"") + QDir::toNativeSeparators(path) +
+           QStringLiteral("\": ") + reason;
+}
+
+QString cannotWriteMessage(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Не удалось записать файл \"") + QDir::toNativeSeparators(path) +
+           QStringLiteral("\": ") + reason;
+}
+
+} // namespace veritan

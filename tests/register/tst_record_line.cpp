@@ -1,0 +1,114 @@
+// The record line, its split and join, the base name of a path and the Windows-1251 helpers.
+#include "register/Cp1251.h"
+#include "register/DateText.h"
+#include "register/DocumentRecord.h"
+
+#include <QTest>
+
+using namespace veritan;
+
+class RecordLineTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void split_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QList<QByteArray>>("expected");
+        auto fields = [](std::initializer_list<QByteArray> given) {
+            QList<QByteArray> all(given);
+            all.resize(FieldCount);
+            return all;
+        };
+        QTest::newRow("two fields") << QByteArray("a\x0F" "b") << fields({"a", "b"});
+        QTest::newRow("empty line") << QByteArray() << fields({});
+        QTest::newRow("empty field between separators")
+            << QByteArray("a\x0F\x0F" "c") << fields({"a", "", "c"});
+        QByteArray seventeen;
+        for (int i = 0; i < 17; ++i)
+            seventeen += (i ? "\x0F" : "") + QByteArray::number(i);
+        QList<QByteArray> kept = fields({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
+                                         "11", "12", "13", "14"});
+        kept[15] = "15\x0F" "16";
+        QTest::newRow("text behind a sixteenth separator stays in the last field")
+            << seventeen << kept;
+    }
+    void split()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QList<QByteArray>, expected);
+        const RecordFields f = SplitRecord(line);
+        for (int i = 0; i < FieldCount; ++i)
+            QCOMPARE(f[i], expected[i]);
+    }
+
+    void joinGivesBackEveryByte()
+    {
+        QByteArray line;
+        for (int b = 0; b < 256; ++b)
+            if (b != 0x0F && b != '\n')
+                line.append(char(b));
+        line = line + "\x0F" + line + "\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F"
+                                      "x\x0Fy";
+        QCOMPARE(JoinRecord(SplitRecord(line)), line);
+    }
+
+    void baseName_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("cut at the first full stop") << u"/data/uni.2009.diplom"_qs << u"uni"_qs;
+        QTest::newRow("windows folder") << u"C:\\Reg\\uni.diplom"_qs << u"uni"_qs;
+        QTest::newRow("no full stop") << u"/data/uni"_qs << QString();
+    }
+    void baseName()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, base);
+        QCOMPARE(FileBaseName(path), base);
+    }
+
+    void cp1251RoundTripsEveryByte()
+    {
+        QByteArray all(256, Qt::Uninitialized);
+        for (int i = 0; i < 256; ++i)
+            all[i] = char(i);
+        bool ok = false;
+        QCOMPARE(cp1251::encode(cp1251::decode(all), &ok), all);
+        QVERIFY(ok);
+        QCOMPARE(cp1251::decode("\xC0\xE1\xE2"), u"Абв"_qs);
+        QVERIFY(!cp1251::canEncode(QChar(0x4E2D)));
+    }
+
+    void caseMapping()
+    {
+        QCOMPARE(cp1251::decode(cp1251::capitalise(cp1251::encode(u"иВАНОВ-ПЕТРОВ"))),
+                 u"Иванов-петров"_qs);
+        QCOMPARE(cp1251::decode(cp1251::toLower(cp1251::encode(u"ЁЎІ"))), u"ёўі"_qs);
+        QVERIFY(cp1251::containsFolded(cp1251::encode(u"Петров"), cp1251::encode(u"тро")));
+        QVERIFY(!cp1251::containsFolded(cp1251::encode(u"Петров"), QByteArray()));
+    }
+
+    void dates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("dd.MM.yyyy") << u"01.03.2007"_qs << QDate(2007, 3, 1);
+        QTest::newRow("short day and month") << u"5.3.2010"_qs << QDate(2010, 3, 5);
+        QTest::newRow("no such day") << u"31.02.2007"_qs << QDate();
+        QTest::newRow("two-digit year") << u"01.03.07"_qs << QDate();
+        QTest::newRow("dash") << u"-"_qs << QDate();
+    }
+    void dates()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        QCOMPARE(parseDateText(text), date);
+        if (date.isValid())
+            QCOMPARE(parseDateText(formatDateText(date)), date);
+    }
+};
+
+QTEST_APPLESS_MAIN(RecordLineTest)
+#include "tst_record_line.moc"

@@ -1,0 +1,59 @@
+// An operator for tests: answers come from queues set up beforehand, and everything shown is
+// recorded so that a test can check the exact texts.
+#pragma once
+
+#include "app/Operator.h"
+
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+
+namespace veritan::test {
+
+class ScriptedOperator final : public Operator
+{
+public:
+    void message(const QString& text) override { messages.append(text); }
+    bool confirm(const QString& text) override
+    {
+        questions.append(text);
+        return confirmAnswers.isEmpty() ? false : confirmAnswers.dequeue();
+    }
+    std::optional<QString> input(const QString& caption, const QString& prompt,
+                                 const QString& defaultText) override
+    {
+        inputs.append(caption + u'|' + prompt + u'|' + defaultText);
+        return inputAnswers.isEmpty() ? std::nullopt : inputAnswers.dequeue();
+    }
+    QString openFile(const QString& filter) override
+    {
+        fileFilters.append(filter);
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
+    }
+    QStringList openFiles(const QString& filter, const QString& title) override
+    {
+        fileFilters.append(filter);
+        return filesAnswers.isEmpty() ? QStringList() : filesAnswers.dequeue();
+    }
+    void openDocument(const QString& path) override { openedDocuments.append(path); }
+    std::optional<int> correctSchoolName(const SchoolCorrectionRequest& request) override
+    {
+        corrections.append(request);
+        return correctionAnswers.isEmpty() ? std::nullopt : correctionAnswers.dequeue();
+    }
+    void reportError(const QString& command, const QString& what) override
+    {
+        errors.append(command + QStringLiteral(": ") + what);
+    }
+
+    QQueue<bool> confirmAnswers;
+    QQueue<std::optional<QString>> inputAnswers;
+    QQueue<QString> fileAnswers;
+    QQueue<QStringList> filesAnswers;
+    QQueue<std::optional<int>> correctionAnswers;
+
+    QStringList messages, questions, inputs, fileFilters, openedDocuments, errors;
+    QList<SchoolCorrectionRequest> corrections;
+};
+
+} // namespace veritan::test
