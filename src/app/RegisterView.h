@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace veritan {
 
 class RegisterView
@@ -20,6 +22,18 @@ public:
     virtual void setRecordCountText(const QString& text) = 0;
     // ShowActiveButton: recompute the enabled commands.
     virtual void updateCommandState() = 0;
+
+    // Single-record changes between two rebuilds (add, edit, delete). Each row of the list is
+    // linked to its record by the record's index in DiplomList.
+    // A line was appended at recordIndex: show its row where the sort puts it, focused row kept
+    // in view.
+    virtual void recordAppended(qsizetype recordIndex) {}
+    // The line at recordIndex was replaced: redraw its row.
+    virtual void recordChanged(qsizetype recordIndex) {}
+    // The line at recordIndex was removed from DiplomList (later lines moved up by one).
+    virtual void recordRemoved(qsizetype recordIndex) {}
+    // The record of the focused row, if any.
+    virtual std::optional<qsizetype> focusedRecord() const { return std::nullopt; }
 };
 
 QString applicationTitle(); // "Веритан"
