@@ -27,9 +27,8 @@ namespace {
 
 // A record of the name history keeps its institution unless a name in force at its date of
 // issue is known: an unknown id, a date that is no date, or no earlier name all leave it alone.
-bool updateSchool(QByteArray& line, const Classifiers& classifiers)
+bool updateSchool(QByteArray& line, const RecordFieldViews& f, const Classifiers& classifiers)
 {
-    const RecordFieldViews f = splitRecordViews(line);
     const int start = intOrZero(f[Start]);
     const int stop = intOrZero(f[Stop]);
     if (start < 1991 || stop < 1991)
@@ -40,8 +39,8 @@ bool updateSchool(QByteArray& line, const Classifiers& classifiers)
     const auto school = parseInt(f[School]);
     if (!school)
         return false;
-    const auto period = classifiers.SchoolPeriod(*school);
-    if (!period || (stop >= period->from.year() && stop <= period->to.year()))
+    const auto years = classifiers.schoolPeriodYears(*school);
+    if (!years || (stop >= years->first && stop <= years->second))
         return false;
     const int newId = classifiers.SchoolIdAtDate(*school, parseDateText(f[Create]));
     if (newId < 0 || newId == *school)
@@ -94,9 +93,11 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     keys.reserve(size_t(n));
     ProgressSteps steps(progress, n);
     for (qsizetype i = 0; i < n; ++i) {
-        if (updateSchool(lines[i], classifiers))
+        RecordFieldViews f = splitRecordViews(lines.at(i));
+        if (updateSchool(lines[i], f, classifiers)) {
             ++outcome.schoolsUpdated;
-        const RecordFieldViews f = splitRecordViews(lines.at(i));
+            f = splitRecordViews(lines.at(i));
+        }
         const size_t h = qHashMulti(0, f[DocType], f[Ser], f[Num], f[School]);
         keys.push_back({h, quint32(i)});
         steps.at(i + 1);

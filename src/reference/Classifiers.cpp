@@ -12,6 +12,7 @@ void Classifiers::rebuildIndexes()
     m_typeByName.clear();
     m_schoolsByCode.clear();
     m_periods.clear();
+    m_periodYears.clear();
     m_duplicateTypes.clear();
 
     for (qsizetype i = 0; i < SchoolClassifier.size(); ++i)
@@ -31,6 +32,7 @@ void Classifiers::rebuildIndexes()
                 p.to = d;
         }
         m_periods[i] = p;
+        m_periodYears.append({p.from.year(), p.to.year()});
     }
     for (qsizetype i = LevelClassifier.size() - 1; i >= 0; --i)
         m_levelByName.insert(LevelClassifier.at(i).Name, int(i));
@@ -115,6 +117,14 @@ std::optional<DatePeriod> Classifiers::SchoolPeriod(int id) const
     if (it == m_schoolById.cend())
         return std::nullopt;
     return m_periods.at(*it);
+}
+
+std::optional<std::pair<int, int>> Classifiers::schoolPeriodYears(int id) const
+{
+    const auto it = m_schoolById.constFind(id);
+    if (it == m_schoolById.cend())
+        return std::nullopt;
+    return m_periodYears.at(*it);
 }
 
 int Classifiers::SchoolIdAtDate(int id, QDate date) const

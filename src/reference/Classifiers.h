@@ -58,6 +58,8 @@ public:
     // Validity of the record with this id: its ValidFrom to the next name's ValidFrom, or
     // 01.01.2100. std::nullopt when no record has the id.
     std::optional<DatePeriod> SchoolPeriod(int id) const;
+    // The years of SchoolPeriod's two dates, looked up without date arithmetic.
+    std::optional<std::pair<int, int>> schoolPeriodYears(int id) const;
     // Id of the same institution's name in force before date (strictly), or -1.
     int SchoolIdAtDate(int id, QDate date) const;
 
@@ -72,6 +74,7 @@ private:
     QHash<QString, int> m_typeByName;
     QHash<int, QList<qsizetype>> m_schoolsByCode; // records of each code, in file order
     QList<DatePeriod> m_periods;             // per record
+    QList<std::pair<int, int>> m_periodYears; // per record
     QList<bool> m_duplicateTypes;
 };
 

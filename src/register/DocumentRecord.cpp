@@ -2,27 +2,40 @@
 
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace veritan {
 
 RecordFieldViews splitRecordViews(QByteArrayView line)
 {
     RecordFieldViews fields;
+    const char* data = line.data();
+    const qsizetype size = line.size();
     qsizetype begin = 0;
     int field = 0;
-    const qsizetype size = line.size();
-    const char* data = line.data();
-    while (field < FieldCount - 1) {
-        const void* hit = begin < size ? memchr(data + begin, FieldSeparator, size_t(size - begin))
-                                       : nullptr;
-        if (!hit) {
-            fields[field] = line.sliced(begin);
-            return fields;
+    auto separatorAt = [&](qsizetype i) {
+        fields[field++] = QByteArrayView(data + begin, i - begin);
+        begin = i + 1;
+    };
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a mask of the separators among them, taken bit by bit.
+    const __m128i separator = _mm_set1_epi8(FieldSeparator);
+    for (; i + 16 <= size && field < FieldCount - 1; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, separator)));
+        while (mask && field < FieldCount - 1) {
+            separatorAt(i + __builtin_ctz(mask));
+            mask &= mask - 1;
         }
-        const qsizetype end = static_cast<const char*>(hit) - data;
-        fields[field++] = line.sliced(begin, end - begin);
-        begin = end + 1;
     }
-    fields[FieldCount - 1] = line.sliced(begin);
+#endif
+    for (; i < size && field < FieldCount - 1; ++i)
+        if (data[i] == FieldSeparator)
+            separatorAt(i);
+    fields[field] = QByteArrayView(data + begin, size - begin);
     return fields;
 }
 
