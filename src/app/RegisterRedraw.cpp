@@ -51,20 +51,9 @@ bool updateSchool(QByteArray& line, const RecordFieldViews& f, const Classifiers
     return true;
 }
 
-struct KeyRef
-{
-    size_t hash;
-    quint32 index;
-};
-
-RecordFieldViews keyFields(const QByteArray& line)
-{
-    return splitRecordViews(line);
-}
-
 bool sameLongKey(const QByteArray& a, const QByteArray& b)
 {
-    const RecordFieldViews fa = keyFields(a), fb = keyFields(b);
+    const RecordFieldViews fa = splitRecordViews(a), fb = splitRecordViews(b);
     return fa[DocType] == fb[DocType] && fa[Ser] == fb[Ser] && fa[Num] == fb[Num] &&
            fa[School] == fb[School];
 }
@@ -89,8 +78,17 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     if (n == 0)
         return outcome;
 
-    std::vector<KeyRef> keys;
-    keys.reserve(size_t(n));
+    // Equal keys are found exactly with an open-addressing table of record indices, probed by
+    // the hash of type, series, number and institution and confirmed field by field. Only the
+    // keys that repeat are put in the locale's order for the report.
+    size_t capacity = 16;
+    while (capacity < size_t(n) * 2)
+        capacity <<= 1;
+    constexpr quint32 Empty = 0xFFFFFFFFu;
+    std::vector<quint32> slots(capacity, Empty);
+    std::vector<size_t> hashes(static_cast<size_t>(n));
+    QHash<quint32, qsizetype> groupByFirst;
+    std::vector<DuplicateGroup> groups;
     ProgressSteps steps(progress, n);
     for (qsizetype i = 0; i < n; ++i) {
         RecordFieldViews f = splitRecordViews(lines.at(i));
@@ -99,45 +97,30 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
             f = splitRecordViews(lines.at(i));
         }
         const size_t h = qHashMulti(0, f[DocType], f[Ser], f[Num], f[School]);
-        keys.push_back({h, quint32(i)});
-        steps.at(i + 1);
-    }
-
-    // Equal keys are found exactly (by hash, then by the fields themselves); only the keys
-    // that repeat are put in the locale's order for the report.
-    std::sort(keys.begin(), keys.end(), [](const KeyRef& a, const KeyRef& b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.index < b.index;
-    });
-    std::vector<DuplicateGroup> groups;
-    for (size_t i = 0; i < keys.size();) {
-        size_t j = i + 1;
-        while (j < keys.size() && keys[j].hash == keys[i].hash)
-            ++j;
-        if (j - i > 1) {
-            std::vector<bool> taken(j - i, false);
-            for (size_t a = i; a < j; ++a) {
-                if (taken[a - i])
-                    continue;
-                qsizetype count = 1;
-                for (size_t b = a + 1; b < j; ++b)
-                    if (!taken[b - i] &&
-                        sameLongKey(lines.at(keys[a].index), lines.at(keys[b].index))) {
-                        taken[b - i] = true;
-                        ++count;
-                    }
-                if (count > 1) {
-                    const RecordFieldViews f = splitRecordViews(lines.at(keys[a].index));
+        hashes[size_t(i)] = h;
+        for (size_t slot = h & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
+            const quint32 other = slots[slot];
+            if (other == Empty) {
+                slots[slot] = quint32(i);
+                break;
+            }
+            if (hashes[other] == h && sameLongKey(lines.at(other), lines.at(i))) {
+                auto it = groupByFirst.find(other);
+                if (it == groupByFirst.end()) {
                     const QString longKey = cp1251::decode(f[DocType]) + cp1251::decode(f[Ser]) +
                                             u'~' + cp1251::decode(f[Num]) + u"~~" +
                                             cp1251::decode(f[School]);
-                    groups.push_back({longKey, keys[a].index, count});
+                    groups.push_back({longKey, other, 1});
+                    it = groupByFirst.insert(other, qsizetype(groups.size() - 1));
                 }
+                ++groups[size_t(*it)].count;
+                break;
             }
         }
-        i = j;
+        steps.at(i + 1);
     }
-    keys.clear();
-    keys.shrink_to_fit();
+    slots = {};
+    hashes = {};
 
     const QString reportPath = QDir(reportDir).filePath(QStringLiteral("Error.txt"));
     if (groups.empty()) {

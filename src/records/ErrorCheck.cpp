@@ -5,44 +5,44 @@
 #include "register/Cp1251.h"
 #include "register/DocumentRecord.h"
 
+#include <array>
+
 namespace veritan {
 namespace {
 
 // Whether the clean-up would leave the field as it is. Most fields of a register that was saved
 // before are clean, and telling so without building a new text keeps the save fast.
-bool isClean(QByteArrayView value, bool capitalise)
+bool isClean(QByteArrayView value, bool capitalise, const uchar* lower, const uchar* upper)
 {
     if (value.isEmpty() || value == "-")
         return true;
+    static const auto kind = [] {
+        // 1: a sign the clean-up removes; 2: a blank, comma or full stop, which may not follow a
+        // blank.
+        std::array<uchar, 256> k{};
+        for (const char c : {'/', '"', '!', ':'})
+            k[uchar(c)] = 1;
+        for (const char c : {' ', ',', '.'})
+            k[uchar(c)] = 2;
+        return k;
+    }();
+    const auto* u = reinterpret_cast<const uchar*>(value.data());
     const qsizetype n = value.size();
-    if (value[0] == ' ' || value[n - 1] == ' ')
+    if (u[0] == ' ' || u[n - 1] == ' ')
         return false;
-    char previous = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = value[i];
-        switch (c) {
-        case '/':
-        case '"':
-        case '!':
-        case ':':
+    for (qsizetype i = 1; i < n; ++i) {
+        const uchar k = kind[u[i]];
+        if (k == 1 || (k == 2 && u[i - 1] == ' '))
             return false;
-        case ',':
-        case '.':
-        case ' ':
-            if (previous == ' ')
+    }
+    if (kind[u[0]] == 1)
+        return false;
+    if (capitalise) {
+        if (u[0] != upper[lower[u[0]]])
+            return false;
+        for (qsizetype i = 1; i < n; ++i)
+            if (lower[u[i]] != u[i])
                 return false;
-            break;
-        default:
-            break;
-        }
-        if (capitalise) {
-            const uchar u = uchar(c);
-            const uchar expected =
-                i == 0 ? cp1251::toUpper(cp1251::toLower(u)) : cp1251::toLower(u);
-            if (u != expected)
-                return false;
-        }
-        previous = c;
     }
     return true;
 }
@@ -52,15 +52,17 @@ bool isClean(QByteArrayView value, bool capitalise)
 QByteArray cleanRecordLine(const QByteArray& line)
 {
     const RecordFieldViews views = splitRecordViews(line);
+    const uchar* lower = cp1251::lowerTable();
+    const uchar* upper = cp1251::upperTable();
     bool allClean = true;
     for (int i = F; i <= Kw && allClean; ++i)
-        allClean = isClean(views[i], i >= Spec);
+        allClean = isClean(views[i], i >= Spec, lower, upper);
     if (allClean)
         return line;
     RecordFields cleaned;
     bool changed = false;
     for (int i = 0; i < FieldCount; ++i) {
-        if (i >= F && i <= Kw && !isClean(views[i], i >= Spec)) {
+        if (i >= F && i <= Kw && !isClean(views[i], i >= Spec, lower, upper)) {
             cleaned[i] = CleanField(views[i], i >= Spec);
             changed = changed || cleaned[i] != views[i];
         } else {

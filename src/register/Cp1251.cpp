@@ -109,6 +109,16 @@ uchar toUpper(uchar c)
     return tables().upper[c];
 }
 
+const uchar* lowerTable()
+{
+    return tables().lower.data();
+}
+
+const uchar* upperTable()
+{
+    return tables().upper.data();
+}
+
 QByteArray toLower(QByteArrayView bytes)
 {
     const auto& t = tables();

@@ -22,6 +22,9 @@ qsizetype firstUnencodable(QStringView text);
 // Byte-wise case mapping of the code page (Latin, Cyrillic, Ё, Ў, І and the other letters).
 uchar toLower(uchar c);
 uchar toUpper(uchar c);
+// The tables behind toLower and toUpper, for loops over many bytes.
+const uchar* lowerTable();
+const uchar* upperTable();
 QByteArray toLower(QByteArrayView bytes);
 
 // Lower case of the whole text, then its first character in upper case.

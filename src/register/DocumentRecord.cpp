@@ -89,23 +89,22 @@ QString paspNotGivenText()
 }
 
 namespace {
-template <typename View> std::optional<int> parseDecimal(const View& text)
+std::optional<int> parseDecimal(const char* p, qsizetype n)
 {
     qsizetype i = 0;
-    const qsizetype n = text.size();
     bool negative = false;
-    if (i < n && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
+    if (i < n && (p[i] == '-' || p[i] == '+')) {
+        negative = p[i] == '-';
         ++i;
     }
     if (i == n)
         return std::nullopt;
     qint64 value = 0;
     for (; i < n; ++i) {
-        const auto c = text[i];
-        if (c < '0' || c > '9')
+        const unsigned digit = unsigned(uchar(p[i])) - '0';
+        if (digit > 9)
             return std::nullopt;
-        value = value * 10 + (c - '0');
+        value = value * 10 + digit;
         if (value > qint64(std::numeric_limits<int>::max()) + 1)
             return std::nullopt;
     }
@@ -119,7 +118,7 @@ template <typename View> std::optional<int> parseDecimal(const View& text)
 
 std::optional<int> parseInt(QByteArrayView text)
 {
-    return parseDecimal(text);
+    return parseDecimal(text.data(), text.size());
 }
 
 std::optional<int> parseInt(QStringView text)
@@ -133,7 +132,7 @@ std::optional<int> parseInt(QStringView text)
             return std::nullopt;
         latin.append(char(c));
     }
-    return parseDecimal(QByteArrayView(latin));
+    return parseDecimal(latin.constData(), latin.size());
 }
 
 } // namespace veritan

@@ -81,22 +81,35 @@ QString writeRegisterFile(const QString& path, const QList<QByteArray>& lines,
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return cannotWriteMessage(path, file.errorString());
-    QByteArray buffer = cp1251::encode(registerHeading());
-    buffer.append("\r\n");
-    constexpr qsizetype Flush = 1 << 20;
+    // Lines are gathered in a buffer of a few megabytes that is written whenever it fills.
+    constexpr qsizetype BufferSize = 2 << 20;
+    QByteArray buffer(BufferSize, Qt::Uninitialized);
+    qsizetype used = 0;
     bool failed = false;
-    for (qsizetype i = 0; i < lines.size() && !failed; ++i) {
-        buffer.append(lines.at(i));
-        buffer.append("\r\n", 2);
-        if (buffer.size() >= Flush) {
-            failed = file.write(buffer) != buffer.size();
-            buffer.clear();
+    auto put = [&](const char* data, qsizetype size) {
+        if (used + size > buffer.size()) {
+            failed = failed || file.write(buffer.constData(), used) != used;
+            used = 0;
+            if (size > buffer.size()) {
+                failed = failed || file.write(data, size) != size;
+                return;
+            }
         }
+        memcpy(buffer.data() + used, data, size_t(size));
+        used += size;
+    };
+    const QByteArray heading = cp1251::encode(registerHeading());
+    put(heading.constData(), heading.size());
+    put("\r\n", 2);
+    for (qsizetype i = 0; i < lines.size() && !failed; ++i) {
+        const QByteArray& line = lines.at(i);
+        put(line.constData(), line.size());
+        put("\r\n", 2);
         if (onLine)
             onLine(i);
     }
-    if (!failed && !buffer.isEmpty())
-        failed = file.write(buffer) != buffer.size();
+    if (!failed && used > 0)
+        failed = file.write(buffer.constData(), used) != used;
     if (failed) {
         const QString reason = file.errorString();
         file.cancelWriting();
