@@ -94,6 +94,7 @@ bool RegisterCommands::OpenFileButtonClick()
 bool RegisterCommands::openPath(const QString& path)
 {
     QList<QByteArray> lines;
+    QByteArray storage;
     QString error;
     {
         ProgressGuard hideAtEnd(m_progress);
@@ -102,6 +103,7 @@ bool RegisterCommands::openPath(const QString& path)
         if (ext == u"diplom") {
             ReadRegisterResult read = ReadDiplomFile(path);
             lines = std::move(read.lines);
+            storage = std::move(read.storage);
             error = read.error;
         } else if (ext == u"xml") {
             ReadXmlResult read = ReadXmlFile(path, m_classifiers, m_op);
@@ -114,6 +116,7 @@ bool RegisterCommands::openPath(const QString& path)
             m_state.closeRegister();
             m_state.CurrentFileName = path;
             m_state.DiplomList = std::move(lines);
+            m_state.DiplomStorage = std::move(storage);
             m_state.ListsCreated = true;
             redraw();
         }

@@ -96,7 +96,9 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
             ++outcome.schoolsUpdated;
             f = splitRecordViews(lines.at(i));
         }
-        const size_t h = qHashMulti(0, f[DocType], f[Ser], f[Num], f[School]);
+        size_t h = qHashMulti(0, f[DocType], f[Ser], f[Num], f[School]);
+        h = (h ^ (h >> 33)) * 0xff51afd7ed558ccdULL; // spread the bits the table index uses
+        h ^= h >> 33;
         hashes[size_t(i)] = h;
         for (size_t slot = h & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
             const quint32 other = slots[slot];

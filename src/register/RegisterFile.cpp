@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <limits>
+
 #include <unistd.h>
 
 namespace veritan {
@@ -28,50 +30,41 @@ ReadRegisterResult ReadDiplomFile(const QString& path)
         result.error = cannotReadMessage(path, file.errorString());
         return result;
     }
-    // Read in large blocks: a line may cross a block boundary, so the tail is carried over.
-    constexpr qint64 BlockSize = 4 << 20;
-    QByteArray carry;
-    QByteArray block;
-    const auto takeLine = [&](QByteArrayView line) {
-        if (!line.isEmpty() && line.front() != '<')
-            result.lines.append(line.toByteArray());
-    };
-    result.lines.reserve(qsizetype(file.size() / 100) + 16);
-    while (true) {
-        block = file.read(BlockSize);
-        if (file.error() != QFileDevice::NoError) {
-            result.lines = {};
-            result.error = cannotReadMessage(path, file.errorString());
-            return result;
-        }
-        if (block.isEmpty())
-            break;
-        qsizetype begin = 0;
-        const qsizetype size = block.size();
-        while (begin < size) {
-            const void* hit = memchr(block.constData() + begin, '\n', size_t(size - begin));
-            if (!hit) {
-                carry.append(QByteArrayView(block).sliced(begin));
-                break;
-            }
-            const qsizetype end = static_cast<const char*>(hit) - block.constData();
-            QByteArrayView line = QByteArrayView(block).sliced(begin, end - begin);
-            if (!carry.isEmpty()) {
-                carry.append(line);
-                line = carry;
-            }
-            if (line.endsWith('\r'))
-                line.chop(1);
-            takeLine(line);
-            carry.clear();
-            begin = end + 1;
-        }
+    // The whole file is read into one block, and each record line refers into it: no line is
+    // copied or allocated on its own until it changes.
+    const qint64 fileSize = file.size();
+    if (fileSize > qint64(std::numeric_limits<int>::max())) {
+        result.error = cannotReadMessage(path, QStringLiteral("файл слишком велик"));
+        return result;
     }
-    QByteArrayView last(carry);
-    if (last.endsWith('\r'))
-        last.chop(1);
-    takeLine(last);
-    result.lines.squeeze();
+    result.storage = QByteArray(qsizetype(fileSize), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < fileSize) {
+        const qint64 n = file.read(result.storage.data() + got, fileSize - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    if (file.error() != QFileDevice::NoError || got != fileSize) {
+        result.storage = {};
+        result.error = cannotReadMessage(path, file.errorString());
+        return result;
+    }
+    const char* data = result.storage.constData();
+    const qsizetype size = result.storage.size();
+    // Generous: pages of the list that are never filled are never touched either.
+    result.lines.reserve(size / 40 + 16);
+    qsizetype begin = 0;
+    while (begin < size) {
+        const void* hit = memchr(data + begin, '\n', size_t(size - begin));
+        const qsizetype end = hit ? static_cast<const char*>(hit) - data : size;
+        qsizetype lineEnd = end;
+        if (lineEnd > begin && data[lineEnd - 1] == '\r')
+            --lineEnd;
+        if (lineEnd > begin && data[begin] != '<')
+            result.lines.append(QByteArray::fromRawData(data + begin, lineEnd - begin));
+        begin = end + 1;
+    }
     return result;
 }
 

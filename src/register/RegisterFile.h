@@ -13,6 +13,8 @@ QString registerHeading(); // "<Список выданных документо
 
 struct ReadRegisterResult
 {
+    // The file's bytes; the lines refer into them and are valid only while storage is kept.
+    QByteArray storage;
     QList<QByteArray> lines;
     QString error; // empty when the file was read
 };

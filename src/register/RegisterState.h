@@ -14,6 +14,9 @@ namespace veritan {
 struct RegisterState
 {
     QList<QByteArray> DiplomList; // record lines in file order, raw Windows-1251 bytes
+    // The bytes of the file the register was read from. Lines read from it refer into it
+    // (QByteArray::fromRawData) until they change, so it lives exactly as long as DiplomList.
+    QByteArray DiplomStorage;
     DocKeyIndex DocKeyList;
     QString CurrentFileName;      // empty when no register is open
     bool Modified = false;
@@ -35,6 +38,7 @@ struct RegisterState
             DiplomList = {};
             DocKeyList.clear();
         }
+        DiplomStorage = {};
         ListsCreated = false;
     }
 };
