@@ -25,8 +25,8 @@ struct CliRun
 QByteArray sampleRecord(const QString& num, const QString& school = "6",
                         const QString& stop = "2004", const QString& create = "30.06.2004")
 {
-    return recordLine({"R" + num, "1", "10", "Петрова", "Анна", "Сергеевна", "1999", stop,
-                       create, "ВСГ", num, "-", "Физика", "", "Физик", school});
+    return recordLine({"R" + num, "1", "10", "Петрова", "Анна", "Сергеевна", "1999", stop, create,
+                       "ВСГ", num, "-", "Физика", "", "Физик", school});
 }
 
 } // namespace
@@ -42,7 +42,8 @@ class CliTest : public QObject
     {
         QProcess p;
         p.setWorkingDirectory(m_work.path());
-        p.start(VERITAN_CLI, QStringList{"--files", filesDir.isEmpty() ? m_app.filesDir() : filesDir} + args);
+        p.start(VERITAN_CLI,
+                QStringList{"--files", filesDir.isEmpty() ? m_app.filesDir() : filesDir} + args);
         if (!p.waitForFinished(60000))
             qFatal("veritan-cli did not finish");
         CliRun r;
@@ -54,16 +55,13 @@ class CliTest : public QObject
     QString workPath(const QString& name) const { return m_work.filePath(name); }
 
 private Q_SLOTS:
-    void init()
-    {
-        QFile::remove(workPath("Error.txt"));
-    }
+    void init() { QFile::remove(workPath("Error.txt")); }
 
     void openCountsRecords()
     {
         writeBytes(workPath("uni.diplom"), cp1251::encode(registerHeading()) + "\r\n" +
-                                               sampleRecord("1") + "\r\n\r\n" +
-                                               sampleRecord("2") + "\n");
+                                               sampleRecord("1") + "\r\n\r\n" + sampleRecord("2") +
+                                               "\n");
         const CliRun r = run({"open", "uni.diplom"});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, "Записей: 2\n");
@@ -81,20 +79,25 @@ private Q_SLOTS:
         const CliRun r = run({"open", "--rows", "rows.diplom"});
         QCOMPARE(r.exitCode, 0);
         const QString common = "высшее/бакалавр\tДиплом магистра\tПетрова\tАнна\tСергеевна\t1999\t";
-        const QStringList expected{
-            "Записей: 3",
-            "R2\t" + common + "2004\t30.06.2004\tВСГ\t2\tНе установлен\tФизика\t\tФизик\t"
-                              "Приозёрный политехнический университет",
-            "R1\t" + common + "2002\t30.06.2002\tВСГ\t1\tНе установлен\tФизика\t\tФизик\t"
-                              "Приозёрный политехнический институт",
-            "R3\t" + common + "2004\t30.06.2004\tВСГ\t3\tНе установлен\tФизика\t\tФизик\t"
-                              "Нет в классификаторе.",
-            ""};
+        const QStringList expected{"Записей: 3",
+                                   "R2\t" + common +
+                                       "2004\t30.06.2004\tВСГ\t2\tНе установлен\tФизика\t\tФизик\t"
+                                       "Приозёрный политехнический университет",
+                                   "R1\t" + common +
+                                       "2002\t30.06.2002\tВСГ\t1\tНе установлен\tФизика\t\tФизик\t"
+                                       "Приозёрный политехнический институт",
+                                   "R3\t" + common +
+                                       "2004\t30.06.2004\tВСГ\t3\tНе установлен\tФизика\t\tФизик\t"
+                                       "Нет в классификаторе.",
+                                   ""};
         QCOMPARE(r.out.split(u'\n'), expected);
         for (const QString& row : r.out.split(u'\n').mid(1, 3))
             QCOMPARE(row.count(u'\t'), 15);
         // Only the list shows the new institution; the file is not touched.
-        QCOMPARE(readBytes(workPath("rows.diplom")).count("\x0F" "6\r\n"), 2);
+        QCOMPARE(readBytes(workPath("rows.diplom"))
+                     .count("\x0F"
+                            "6\r\n"),
+                 2);
     }
 
     void save()
@@ -127,18 +130,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("err"); // a part of standard error
-        QTest::newRow("missing file") << QStringList{"open", "absent.diplom"} << 1
-                                      << "absent.diplom";
-        QTest::newRow("save of a missing file") << QStringList{"save", "absent.diplom"} << 1
-                                                << "absent.diplom";
+        QTest::newRow("missing file")
+            << QStringList{"open", "absent.diplom"} << 1 << "absent.diplom";
+        QTest::newRow("save of a missing file")
+            << QStringList{"save", "absent.diplom"} << 1 << "absent.diplom";
         QTest::newRow("no command") << QStringList{} << 2 << "usage: veritan-cli";
-        QTest::newRow("unknown command") << QStringList{"print", "x.diplom"} << 2
-                                         << "usage: veritan-cli";
+        QTest::newRow("unknown command")
+            << QStringList{"print", "x.diplom"} << 2 << "usage: veritan-cli";
         QTest::newRow("open without a file") << QStringList{"open"} << 2 << "usage: veritan-cli";
-        QTest::newRow("open with two files") << QStringList{"open", "a.diplom", "b.diplom"} << 2
-                                             << "usage: veritan-cli";
-        QTest::newRow("save with rows") << QStringList{"save", "--rows", "a.diplom"} << 2
-                                        << "usage: veritan-cli";
+        QTest::newRow("open with two files")
+            << QStringList{"open", "a.diplom", "b.diplom"} << 2 << "usage: veritan-cli";
+        QTest::newRow("save with rows")
+            << QStringList{"save", "--rows", "a.diplom"} << 2 << "usage: veritan-cli";
     }
     void failures()
     {

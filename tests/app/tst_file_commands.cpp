@@ -22,8 +22,8 @@ QByteArray heading()
 
 QByteArray sampleRecord(const QString& regNum, const QString& surname = "Иванов")
 {
-    return recordLine({regNum, "0", "0", surname, "Иван", "Иванович", "1999", "2004",
-                       "30.06.2004", "АБ", regNum, "-", "Физика", "-", "Физик", "6"});
+    return recordLine({regNum, "0", "0", surname, "Иван", "Иванович", "1999", "2004", "30.06.2004",
+                       "АБ", regNum, "-", "Физика", "-", "Физик", "6"});
 }
 
 void verifyClosed(const RegisterSession& s)
@@ -55,17 +55,17 @@ private Q_SLOTS:
             "Недопустимое имя файла \"%1\": имя не должно содержать папок и \"..\"";
         QTest::newRow("cancelled") << std::optional<QString>() << noName;
         QTest::newRow("empty answer") << std::optional<QString>("") << noName;
-        QTest::newRow("existing file") << std::optional<QString>("uni")
-                                       << "Такой файл уже существует...";
-        QTest::newRow("parent folder") << std::optional<QString>("../evil")
-                                       << badName.arg("../evil");
+        QTest::newRow("existing file")
+            << std::optional<QString>("uni") << "Такой файл уже существует...";
+        QTest::newRow("parent folder")
+            << std::optional<QString>("../evil") << badName.arg("../evil");
         QTest::newRow("only dots") << std::optional<QString>("..") << badName.arg("..");
         QTest::newRow("a folder") << std::optional<QString>("Files/evil")
                                   << badName.arg("Files/evil");
-        QTest::newRow("a Windows folder") << std::optional<QString>("Files\\evil")
-                                          << badName.arg("Files\\evil");
-        QTest::newRow("an absolute path") << std::optional<QString>("/tmp/evil")
-                                          << badName.arg("/tmp/evil");
+        QTest::newRow("a Windows folder")
+            << std::optional<QString>("Files\\evil") << badName.arg("Files\\evil");
+        QTest::newRow("an absolute path")
+            << std::optional<QString>("/tmp/evil") << badName.arg("/tmp/evil");
     }
     void newRefused()
     {
@@ -119,8 +119,8 @@ private Q_SLOTS:
         QTest::newRow("upper-case extension") << "UNI.DIPLOM" << two << 2 << "Веритан - \"UNI\"";
         QTest::newRow("base name up to the first full stop")
             << "uni.2009.diplom" << two << 2 << "Веритан - \"uni\"";
-        QTest::newRow("empty register file") << "empty.diplom" << QByteArray() << 0
-                                             << "Веритан - \"empty\"";
+        QTest::newRow("empty register file")
+            << "empty.diplom" << QByteArray() << 0 << "Веритан - \"empty\"";
         QTest::newRow("another extension opens an empty register")
             << "notes.txt" << two << 0 << "Веритан - \"notes\"";
     }
@@ -179,8 +179,8 @@ private Q_SLOTS:
     void openWritesTheDuplicateReportInTheCurrentFolder()
     {
         RegisterSession s;
-        QVERIFY(s.openWith("dup.diplom", heading() + sampleRecord("1") + "\r\n" +
-                                              sampleRecord("1") + "\r\n"));
+        QVERIFY(s.openWith("dup.diplom",
+                           heading() + sampleRecord("1") + "\r\n" + sampleRecord("1") + "\r\n"));
         const QString report = QDir(s.app.appDir()).filePath("Error.txt");
         QCOMPARE(s.op.openedDocuments, QStringList{report});
         QCOMPARE(readBytes(report),
@@ -205,9 +205,9 @@ private Q_SLOTS:
         QCOMPARE(readBytes(path + ".temp"), original);
         QCOMPARE(readBytes(path), heading() + sampleRecord("1") + "\r\n" + sampleRecord("2") +
                                       "\r\n" + sampleRecord("3", "Петров") + "\r\n");
-        QCOMPARE(s.progress.texts, (QStringList{"Выполняется сохранение файла",
-                                                "Поиск и исправление ошибок...",
-                                                "Перерисовка..."}));
+        QCOMPARE(s.progress.texts,
+                 (QStringList{"Выполняется сохранение файла", "Поиск и исправление ошибок...",
+                              "Перерисовка..."}));
         // Cleaning and writing move the bar before each record, the redraw after each one.
         QCOMPARE(s.progress.positions, (QList<int>{0, 9, 18, 9, 18, 28, 0, 9, 18}));
         QVERIFY(!s.progress.shown);
@@ -248,8 +248,7 @@ private Q_SLOTS:
         const QString path = s.app.path("uni.2009.diplom");
         if (answer) {
             QCOMPARE(s.op.messages, QStringList{"Файл \"" + path + "\" сохранен"});
-            QCOMPARE(readBytes(path),
-                     heading() + bytes + sampleRecord("2", "Петров") + "\r\n");
+            QCOMPARE(readBytes(path), heading() + bytes + sampleRecord("2", "Петров") + "\r\n");
         } else {
             QCOMPARE(s.op.messages, QStringList());
             QCOMPARE(readBytes(path), bytes);

@@ -42,8 +42,8 @@ QByteArray record(const QString& type, const QString& start, const QString& stop
                   const QString& create, const QString& school, const QString& ser = "АБ",
                   const QString& num = "1234567")
 {
-    return recordLine({"17", "0", type, "Иванов", "Иван", "Иванович", start, stop, create, ser,
-                       num, "-", "Физика", "-", "Физик", school});
+    return recordLine({"17", "0", type, "Иванов", "Иван", "Иванович", start, stop, create, ser, num,
+                       "-", "Физика", "-", "Физик", school});
 }
 
 QByteArray docKey(const QString& type, const QString& ser, const QString& num,
@@ -71,8 +71,8 @@ class RegisterRedrawTest : public QObject
     };
     void rebuild(Run& run) const
     {
-        run.outcome = rebuildRegister(run.state, m_classifiers, run.progress, run.op,
-                                      run.reportDir.path());
+        run.outcome =
+            rebuildRegister(run.state, m_classifiers, run.progress, run.op, run.reportDir.path());
     }
 
 private Q_SLOTS:
@@ -116,7 +116,8 @@ private Q_SLOTS:
         expected[School] = school.toLatin1();
         QCOMPARE(run.state.DiplomList.first(), JoinRecord(expected));
         QVERIFY(!run.state.Modified);
-        QCOMPARE(run.outcome.schoolsUpdated, qsizetype(expected[School] != SplitRecord(line)[School]));
+        QCOMPARE(run.outcome.schoolsUpdated,
+                 qsizetype(expected[School] != SplitRecord(line)[School]));
     }
 
     // Text behind a sixteenth separator stays in the last field; such a line is left as it is.
@@ -153,6 +154,10 @@ private Q_SLOTS:
         QTest::newRow("letter case counts")
             << QList<QByteArray>{docKey("0", "аб", "1", "6"), docKey("0", "АБ", "1", "6")}
             << QStringList{};
+        QTest::newRow("equal keys are found among keys equal but for letter case")
+            << QList<QByteArray>{docKey("0", "аб", "1", "6"), docKey("0", "АБ", "1", "6"),
+                                 docKey("0", "аб", "1", "6")}
+            << QStringList{"Диплом, серия: аб, номер: 1"};
         QTest::newRow("groups in the order of their keys")
             << QList<QByteArray>{docKey("2", "А", "1", "6"), docKey("0", "Б", "1", "6"),
                                  docKey("0", "Б", "1", "6"), docKey("0", "а", "2", "6"),
@@ -190,6 +195,20 @@ private Q_SLOTS:
         QCOMPARE(run.op.openedDocuments, QStringList{run.reportPath()});
     }
 
+    void unwritableReportIsNamedInAMessage()
+    {
+        Run run;
+        const QString folder = run.reportDir.filePath("gone");
+        run.state.DiplomList = {docKey("0", "А", "1", "6"), docKey("0", "А", "1", "6")};
+        const QList<QByteArray> before = run.state.DiplomList;
+        rebuildRegister(run.state, m_classifiers, run.progress, run.op, folder);
+        QCOMPARE(run.op.messages.size(), 1);
+        QVERIFY2(run.op.messages.first().contains(QDir(folder).filePath("Error.txt")),
+                 qPrintable(run.op.messages.first()));
+        QCOMPARE(run.op.openedDocuments, QStringList());
+        QCOMPARE(run.state.DiplomList, before);
+    }
+
     void emptyRegisterLeavesTheReportAlone()
     {
         Run run;
@@ -214,31 +233,49 @@ private Q_SLOTS:
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("personal number -") << int(Pasp) << "-" << "Не установлен";
-        QTest::newRow("personal number empty") << int(Pasp) << "" << "Не установлен";
-        QTest::newRow("personal number blank") << int(Pasp) << " " << "Не установлен";
-        QTest::newRow("personal number two blanks") << int(Pasp) << "  " << "  ";
-        QTest::newRow("personal number given") << int(Pasp) << "4509 123456" << "4509 123456";
-        QTest::newRow("level") << int(Level) << "1" << "высшее/бакалавр";
-        QTest::newRow("level beyond the classifier") << int(Level) << "2" << "2";
-        QTest::newRow("level not found") << int(Level) << "-1" << "-1";
-        QTest::newRow("level no number") << int(Level) << "высшее" << "высшее";
-        QTest::newRow("type") << int(DocType) << "2" << "Диплом с отличием";
-        QTest::newRow("type beyond the classifier") << int(DocType) << "12" << "12";
-        QTest::newRow("type with leading zero") << int(DocType) << "01" << "Дубликат диплома";
-        QTest::newRow("institution") << int(School) << "6" << "Политехнический университет";
-        QTest::newRow("institution unknown") << int(School) << "99" << "Нет в классификаторе.";
-        QTest::newRow("institution empty") << int(School) << "" << "Нет в классификаторе.";
-        QTest::newRow("series as stored") << int(Ser) << " АБ " << " АБ ";
-        QTest::newRow("date as stored") << int(Create) << "30.06.2002" << "30.06.2002";
+        QTest::newRow("personal number -") << int(Pasp) << "-"
+                                           << "Не установлен";
+        QTest::newRow("personal number empty") << int(Pasp) << ""
+                                               << "Не установлен";
+        QTest::newRow("personal number blank") << int(Pasp) << " "
+                                               << "Не установлен";
+        QTest::newRow("personal number two blanks") << int(Pasp) << "  "
+                                                    << "  ";
+        QTest::newRow("personal number given") << int(Pasp) << "4509 123456"
+                                               << "4509 123456";
+        QTest::newRow("level") << int(Level) << "1"
+                               << "высшее/бакалавр";
+        QTest::newRow("level beyond the classifier") << int(Level) << "2"
+                                                     << "2";
+        QTest::newRow("level not found") << int(Level) << "-1"
+                                         << "-1";
+        QTest::newRow("level no number") << int(Level) << "высшее"
+                                         << "высшее";
+        QTest::newRow("type") << int(DocType) << "2"
+                              << "Диплом с отличием";
+        QTest::newRow("type beyond the classifier") << int(DocType) << "12"
+                                                    << "12";
+        QTest::newRow("type with leading zero") << int(DocType) << "01"
+                                                << "Дубликат диплома";
+        QTest::newRow("institution") << int(School) << "6"
+                                     << "Политехнический университет";
+        QTest::newRow("institution unknown") << int(School) << "99"
+                                             << "Нет в классификаторе.";
+        QTest::newRow("institution empty") << int(School) << ""
+                                           << "Нет в классификаторе.";
+        QTest::newRow("series as stored") << int(Ser) << " АБ "
+                                          << " АБ ";
+        QTest::newRow("date as stored") << int(Create) << "30.06.2002"
+                                        << "30.06.2002";
     }
     void cells()
     {
         QFETCH(int, column);
         QFETCH(QString, stored);
         QFETCH(QString, shown);
-        QStringList fields{"17", "0", "0", "Иванов", "Иван", "Иванович", "1997", "2002",
-                           "30.06.2002", "АБ", "1234567", "-", "Физика", "-", "Физик", "6"};
+        QStringList fields{"17",     "0",    "0",          "Иванов", "Иван",    "Иванович",
+                           "1997",   "2002", "30.06.2002", "АБ",     "1234567", "-",
+                           "Физика", "-",    "Физик",      "6"};
         fields[column] = stored;
         const QByteArray line = recordLine(fields);
         const RecordCells cells(m_classifiers);

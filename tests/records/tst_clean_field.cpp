@@ -34,15 +34,16 @@ private Q_SLOTS:
         QTest::newRow("colons go") << "Физика: теория" << false << "Физика теория";
         QTest::newRow("blanks before a comma go") << "а  , б ,в" << false << "а, б,в";
         QTest::newRow("blanks before a full stop go") << "т . е  ." << false << "т. е.";
-        QTest::newRow("a removed sign leaves blanks before a comma") << "а / , б" << false << "а, б";
-        QTest::newRow("runs of blanks shrink to one") << "Анна   Мария  Луиза" << false
-                                                      << "Анна Мария Луиза";
+        QTest::newRow("a removed sign leaves blanks before a comma")
+            << "а / , б" << false << "а, б";
+        QTest::newRow("runs of blanks shrink to one")
+            << "Анна   Мария  Луиза" << false << "Анна Мария Луиза";
         QTest::newRow("one blank at each end goes") << " Иванов " << false << "Иванов";
         QTest::newRow("two leading blanks both go") << "  Иванов" << false << "Иванов";
         QTest::newRow("only blanks") << "   " << false << "";
         QTest::newRow("only signs") << "/!:\"" << false << "";
-        QTest::newRow("apostrophe and hyphen stay") << "Д'Артаньян-Петров" << false
-                                                    << "Д'Артаньян-Петров";
+        QTest::newRow("apostrophe and hyphen stay")
+            << "Д'Артаньян-Петров" << false << "Д'Артаньян-Петров";
         QTest::newRow("a date is not changed") << "30.06.2002" << false << "30.06.2002";
         QTest::newRow("tabs are no blanks") << "а\tб" << false << "а\tб";
         QTest::newRow("capitals: only the first letter stays")
@@ -51,8 +52,7 @@ private Q_SLOTS:
             << "инженер-физик" << true << "Инженер-физик";
         QTest::newRow("capitalised: a leading digit stays")
             << "1С ПРОГРАММИСТ" << true << "1с программист";
-        QTest::newRow("capitalised: Ё and Latin letters")
-            << "ёЛКА IT" << true << "Ёлка it";
+        QTest::newRow("capitalised: Ё and Latin letters") << "ёЛКА IT" << true << "Ёлка it";
         QTest::newRow("a qualification with blanks before commas and a colon")
             << "ИНЖЕНЕР: Экономист ,  менеджер , Юрист" << true
             << "Инженер экономист, менеджер, юрист";
@@ -71,20 +71,34 @@ private Q_SLOTS:
     // Fields 4 to 15 are cleaned, 13 to 15 also capitalised; the others are never touched.
     void cleanRecord()
     {
-        const QStringList dirty{" 17 / А!", " 0 ", "1/", " Иванов ", "Иван  ", "\"Иванович\"",
-                                " 1997", "2002 ", "30.06.2002", "А:Б", " 123 ", "-",
-                                "ФИЗИКА ,ТЕОРИЯ", "ядерная  физика", "ФИЗИК!", " 6/"};
-        const QStringList clean{" 17 / А!", " 0 ", "1/", "Иванов", "Иван", "Иванович",
-                                "1997", "2002", "30.06.2002", "АБ", "123", "-",
-                                "Физика,теория", "Ядерная физика", "Физик", " 6/"};
+        const QStringList dirty{" 17 / А!",
+                                " 0 ",
+                                "1/",
+                                " Иванов ",
+                                "Иван  ",
+                                "\"Иванович\"",
+                                " 1997",
+                                "2002 ",
+                                "30.06.2002",
+                                "А:Б",
+                                " 123 ",
+                                "-",
+                                "ФИЗИКА ,ТЕОРИЯ",
+                                "ядерная  физика",
+                                "ФИЗИК!",
+                                " 6/"};
+        const QStringList clean{
+            " 17 / А!", " 0 ",        "1/", "Иванов", "Иван", "Иванович",      "1997",
+            "2002",     "30.06.2002", "АБ", "123",    "-",    "Физика,теория", "Ядерная физика",
+            "Физик",    " 6/"};
         QCOMPARE(cleanRecordLine(recordLine(dirty)), recordLine(clean));
     }
 
     void cleanLineIsShared()
     {
-        const QByteArray line = recordLine({"17", "0", "1", "Иванов", "Иван", "Иванович", "1997",
-                                            "2002", "30.06.2002", "АБ", "123", "-", "Физика", "-",
-                                            "Физик", "6"});
+        const QByteArray line =
+            recordLine({"17", "0", "1", "Иванов", "Иван", "Иванович", "1997", "2002", "30.06.2002",
+                        "АБ", "123", "-", "Физика", "-", "Физик", "6"});
         const QByteArray cleaned = cleanRecordLine(line);
         QCOMPARE(cleaned, line);
         QCOMPARE(cleaned.constData(), line.constData());

@@ -44,17 +44,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error"); // a part of the message, empty when read
 
         QTest::newRow("child element names are not looked at")
-            << QStringList{XmlDeclaration, "<DiplomOptions>", "<EducationLevels>",
+            << QStringList{XmlDeclaration,
+                           "<DiplomOptions>",
+                           "<EducationLevels>",
                            "<Level id=\"1\" name=\"высшее/специалист\"/>",
                            "<Anything id=\"7\" name=\"среднее специальное\"/>",
-                           "</EducationLevels>", "</DiplomOptions>"}
+                           "</EducationLevels>",
+                           "</DiplomOptions>"}
             << QStringList{"высшее/специалист", "среднее специальное"} << QList<int>{1, 7}
             << QString();
         QTest::newRow("other children of the document element are ignored")
-            << QStringList{XmlDeclaration, "<DiplomOptions>",
+            << QStringList{XmlDeclaration,
+                           "<DiplomOptions>",
                            "<DocumentTypes><Type id=\"1\" name=\"Диплом\"/></DocumentTypes>",
                            "<EducationLevels><Level id=\"2\" name=\"бакалавр\"/></EducationLevels>",
-                           "<Other><Level id=\"3\" name=\"чужой\"/></Other>", "</DiplomOptions>"}
+                           "<Other><Level id=\"3\" name=\"чужой\"/></Other>",
+                           "</DiplomOptions>"}
             << QStringList{"бакалавр"} << QList<int>{2} << QString();
         QTest::newRow("only the first section counts")
             << QStringList{XmlDeclaration, "<DiplomOptions>",
@@ -66,19 +71,19 @@ private Q_SLOTS:
             << QStringList{XmlDeclaration, "<DiplomOptions><EducationLevels/></DiplomOptions>"}
             << QStringList{} << QList<int>{} << QString();
         QTest::newRow("missing name attribute")
-            << QStringList{XmlDeclaration, "<DiplomOptions>", "<EducationLevels>",
+            << QStringList{XmlDeclaration,      "<DiplomOptions>",    "<EducationLevels>",
                            "<Level id=\"1\"/>", "</EducationLevels>", "</DiplomOptions>"}
             << QStringList{} << QList<int>{}
             << QStringLiteral("\"levels.xml\", строка 4: у записи нет атрибута id или name");
         QTest::newRow("missing id attribute")
-            << QStringList{XmlDeclaration, "<DiplomOptions>", "<EducationLevels>",
+            << QStringList{XmlDeclaration,        "<DiplomOptions>",    "<EducationLevels>",
                            "<Level name=\"x\"/>", "</EducationLevels>", "</DiplomOptions>"}
             << QStringList{} << QList<int>{}
             << QStringLiteral("\"levels.xml\", строка 4: у записи нет атрибута id или name");
         QTest::newRow("non-numeric id")
-            << QStringList{XmlDeclaration, "<DiplomOptions>", "<EducationLevels>",
-                           "<Level id=\"один\" name=\"x\"/>", "</EducationLevels>",
-                           "</DiplomOptions>"}
+            << QStringList{XmlDeclaration,       "<DiplomOptions>",
+                           "<EducationLevels>",  "<Level id=\"один\" name=\"x\"/>",
+                           "</EducationLevels>", "</DiplomOptions>"}
             << QStringList{} << QList<int>{}
             << QStringLiteral("\"levels.xml\", строка 4: атрибут id не является числом");
         QTest::newRow("malformed XML")
@@ -92,13 +97,12 @@ private Q_SLOTS:
             << QStringList{} << QList<int>{}
             << QStringLiteral("объявления типа документа не допускаются");
         QTest::newRow("another document element")
-            << QStringList{XmlDeclaration,
-                           "<Options><EducationLevels><Level id=\"1\" name=\"x\"/>"
-                           "</EducationLevels></Options>"}
+            << QStringList{XmlDeclaration, "<Options><EducationLevels><Level id=\"1\" name=\"x\"/>"
+                                           "</EducationLevels></Options>"}
             << QStringList{} << QList<int>{} << QStringLiteral("нет элемента DiplomOptions");
-        QTest::newRow("no section") << QStringList{XmlDeclaration, "<DiplomOptions/>"}
-                                    << QStringList{} << QList<int>{}
-                                    << QStringLiteral("нет элемента EducationLevels");
+        QTest::newRow("no section")
+            << QStringList{XmlDeclaration, "<DiplomOptions/>"} << QStringList{} << QList<int>{}
+            << QStringLiteral("нет элемента EducationLevels");
         QTest::newRow("an empty file")
             << QStringList{} << QStringList{} << QList<int>{} << QStringLiteral("\"levels.xml\"");
     }
@@ -138,13 +142,11 @@ private Q_SLOTS:
             << QStringList{"9 9 01.01.2000 Похожа на запись", "1 1 01.09.1991 Университет"}
             << QStringList{"1|1|01.09.1991|Университет"} << QString();
         QTest::newRow("empty lines are skipped")
-            << QStringList{"<Классификатор>", "", "1 1 01.09.1991 А", "", "", "2 1 1.9.1999 Б",
-                           ""}
+            << QStringList{"<Классификатор>", "", "1 1 01.09.1991 А", "", "", "2 1 1.9.1999 Б", ""}
             << QStringList{"1|1|01.09.1991|А", "2|1|01.09.1999|Б"} << QString();
         QTest::newRow("a name with blanks is kept whole")
             << QStringList{"<>", "5 5 01.09.1995 Приозёрный  политехнический институт "}
-            << QStringList{"5|5|01.09.1995|Приозёрный  политехнический институт "}
-            << QString();
+            << QStringList{"5|5|01.09.1995|Приозёрный  политехнический институт "} << QString();
         QTest::newRow("only the heading") << QStringList{"<>"} << QStringList{} << QString();
         QTest::newRow("non-numeric id")
             << QStringList{"<>", "1 1 01.09.1991 А", "x1 1 01.09.1991 Б"} << QStringList{}
@@ -158,9 +160,8 @@ private Q_SLOTS:
         QTest::newRow("a date in another form")
             << QStringList{"<>", "1 1 2003-07-01 А"} << QStringList{}
             << QStringLiteral("\"Schools.xml\", строка 2: дата не в форме ДД.ММ.ГГГГ");
-        QTest::newRow("no name part")
-            << QStringList{"<>", "1 1 01.09.1991"} << QStringList{}
-            << QStringLiteral("\"Schools.xml\", строка 2");
+        QTest::newRow("no name part") << QStringList{"<>", "1 1 01.09.1991"} << QStringList{}
+                                      << QStringLiteral("\"Schools.xml\", строка 2");
     }
     void schools()
     {
@@ -190,7 +191,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         const QString h1 = QStringLiteral("<код учебного заведения по справочнику>");
         const QString h3 = QStringLiteral("<актуальная год выдачи документов>");
-        QTest::newRow("read as written") << QStringList{h1, "6", h3, "2009"} << 6 << 2009 << QString();
+        QTest::newRow("read as written")
+            << QStringList{h1, "6", h3, "2009"} << 6 << 2009 << QString();
         QTest::newRow("a year before 1991 is raised")
             << QStringList{h1, "3", h3, "1985"} << 3 << 1991 << QString();
         QTest::newRow("fewer than four lines")
@@ -212,7 +214,8 @@ private Q_SLOTS:
         InstitutionAttributes read;
         const QString message = readAttribFile(file(QStringLiteral("VUZAttrib.xml"), lines),
                                                QStringLiteral("Attrib.xml"), read);
-        QVERIFY2(error.isEmpty() ? message.isEmpty() : message.contains(error), qPrintable(message));
+        QVERIFY2(error.isEmpty() ? message.isEmpty() : message.contains(error),
+                 qPrintable(message));
         QCOMPARE(read.schoolId, schoolId);
         QCOMPARE(read.year, year);
     }
@@ -227,8 +230,8 @@ private Q_SLOTS:
             << false;
         QTest::newRow("a short line hides the columns it does not reach")
             << QStringList{"[Видимость столбцов]", "1111"} << "1111000000000000" << false;
-        QTest::newRow("characters other than 1 hide") << QStringList{"", "1x1 0Y"}
-                                                      << "1010000000000000" << false;
+        QTest::newRow("characters other than 1 hide")
+            << QStringList{"", "1x1 0Y"} << "1010000000000000" << false;
         QTest::newRow("one line only is a fault")
             << QStringList{"[Видимость столбцов]"} << "1111111111111111" << true;
     }
@@ -264,8 +267,8 @@ private Q_SLOTS:
         v[0] = v[5] = v[15] = true;
         const QString columns = m_dir.filePath(QStringLiteral("VUZColumns.xml"));
         writeBytes(columns, columnsFileContent(v));
-        QCOMPARE(readBytes(columns), cp1251::encode(u"[Видимость столбцов]") +
-                                         "\r\n1000010000000001\r\n");
+        QCOMPARE(readBytes(columns),
+                 cp1251::encode(u"[Видимость столбцов]") + "\r\n1000010000000001\r\n");
         ColumnVisibility back{};
         QCOMPARE(readColumnsFile(columns, QStringLiteral("Columns.xml"), back), QString());
         QCOMPARE(back, v);
@@ -283,9 +286,10 @@ private Q_SLOTS:
             << "VUZtypes.xml"
             << QStringLiteral("Файл настроек \"types.xml\" не найден в каталоге \"Files\"\n\r"
                               "Загрузить файл можно с сайта Сантор");
-        QTest::newRow("institutions") << "VUZSchools.xml"
-                                      << QStringLiteral("Внимание! Отсутствует справочник учебных "
-                                                        "заведений! Дальнейшая работа невозможна!!");
+        QTest::newRow("institutions")
+            << "VUZSchools.xml"
+            << QStringLiteral("Внимание! Отсутствует справочник учебных "
+                              "заведений! Дальнейшая работа невозможна!!");
     }
     void loadMissingClassifier()
     {

@@ -34,7 +34,8 @@ Classifiers institutions()
         {40, 40, d("01.01.2000"), QStringLiteral("Тёзка")},
         {41, 41, d("01.01.2001"), QStringLiteral("Тёзка")},
     };
-    c.LevelClassifier = {{1, QStringLiteral("высшее")}, {2, QStringLiteral("среднее")},
+    c.LevelClassifier = {{1, QStringLiteral("высшее")},
+                         {2, QStringLiteral("среднее")},
                          {3, QStringLiteral("высшее")}};
     c.rebuildIndexes();
     return c;
@@ -89,7 +90,8 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("date");
         QTest::addColumn<int>("expected");
         QTest::newRow("the day before the new name") << 6 << d("30.06.2003") << 5;
-        QTest::newRow("the day the new name begins does not count yet") << 6 << d("01.07.2003") << 5;
+        QTest::newRow("the day the new name begins does not count yet")
+            << 6 << d("01.07.2003") << 5;
         QTest::newRow("the day after") << 5 << d("02.07.2003") << 6;
         QTest::newRow("the latest name") << 5 << d("01.06.2015") << 7;
         QTest::newRow("before every name") << 6 << d("01.09.1995") << -1;
@@ -113,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(c.SchoolNameById(99), QStringLiteral("Нет в классификаторе."));
         QCOMPARE(c.SchoolNameById(-1), QStringLiteral("Нет в классификаторе."));
         QCOMPARE(c.SchoolIdByName(QStringLiteral("Тёзка")), 40);
-        QCOMPARE(c.SchoolIdByName(QStringLiteral("тёзка")), -1); // letter case counts
+        QCOMPARE(c.SchoolIdByName(QStringLiteral("тёзка")), -1);  // letter case counts
         QCOMPARE(c.SchoolIdByName(QStringLiteral("Тёзка ")), -1); // and blanks
         QCOMPARE(c.LevelIndexByName(QStringLiteral("высшее")), 0);
         QCOMPARE(c.LevelIndexByName(QStringLiteral("среднее")), 1);
@@ -156,7 +158,8 @@ private Q_SLOTS:
 
     void docTypeNames()
     {
-        const Classifiers c = withTypes({QStringLiteral("Диплом"), QStringLiteral("Дубликат диплома")});
+        const Classifiers c =
+            withTypes({QStringLiteral("Диплом"), QStringLiteral("Дубликат диплома")});
         QCOMPARE(c.DocTypeNameOf(QStringLiteral("1")), QStringLiteral("Дубликат диплома"));
         QCOMPARE(c.DocTypeNameOf(QStringLiteral("Диплом магистра")), QString()); // beyond the end
         QCOMPARE(c.DocTypeIndexByName(QStringLiteral("Диплом")), 0);

@@ -46,15 +46,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QList<QByteArray>>("lines");
-        QTest::newRow("heading and CR LF records")
-            << heading() + "a\r\nb\r\n" << QList<QByteArray>{"a", "b"};
+        QTest::newRow("heading and CR LF records") << heading() + "a\r\nb\r\n"
+                                                   << QList<QByteArray>{"a", "b"};
         QTest::newRow("blank lines and lines beginning with < anywhere")
             << "\r\n<x>\r\na\r\n\r\n<\r\n\n<Список>b\r\nb<c\r\n\r\n"_ba
             << QList<QByteArray>{"a", "b<c"};
         QTest::newRow("LF line ends") << "<h>\na\nb\n"_ba << QList<QByteArray>{"a", "b"};
         QTest::newRow("a lone CR and NUL bytes stay in the line")
-            << QByteArray("a\rb\0c\r\n\0\r\n", 10) << QList<QByteArray>{QByteArray("a\rb\0c", 5),
-                                                                       QByteArray(1, '\0')};
+            << QByteArray("a\rb\0c\r\n\0\r\n", 10)
+            << QList<QByteArray>{QByteArray("a\rb\0c", 5), QByteArray(1, '\0')};
         QTest::newRow("a last line without line end") << "a\r\nb"_ba << QList<QByteArray>{"a", "b"};
         QTest::newRow("a blank is no empty line") << " \r\n"_ba << QList<QByteArray>{" "};
         QTest::newRow("an empty file") << QByteArray() << QList<QByteArray>{};
@@ -166,15 +166,20 @@ private Q_SLOTS:
     void savingTwiceKeepsTheFirstContent()
     {
         RegisterSession s;
-        const QByteArray original = heading() + "1\x0F" "0\r\n";
+        const QByteArray original = heading() + "1\x0F"
+                                                "0\r\n";
         QVERIFY(s.openWith("twice.diplom", original));
-        s.state.DiplomList.append("2\x0F" "0");
+        s.state.DiplomList.append("2\x0F"
+                                  "0");
         QVERIFY(s.commands.SaveFileButtonClick());
-        s.state.DiplomList.append("3\x0F" "0");
+        s.state.DiplomList.append("3\x0F"
+                                  "0");
         QVERIFY(s.commands.SaveFileButtonClick());
         QCOMPARE(readBytes(s.app.path("twice.diplom.temp")), original);
-        QCOMPARE(readBytes(s.app.path("twice.diplom")),
-                 heading() + "1\x0F" "0\r\n2\x0F" "0\r\n3\x0F" "0\r\n");
+        QCOMPARE(readBytes(s.app.path("twice.diplom")), heading() + "1\x0F"
+                                                                    "0\r\n2\x0F"
+                                                                    "0\r\n3\x0F"
+                                                                    "0\r\n");
     }
 
     void writeToADirectoryFails()
@@ -195,7 +200,8 @@ private Q_SLOTS:
         const bool writable = QFile(dir.filePath("probe")).open(QIODevice::WriteOnly);
         if (writable) {
             QFile::remove(dir.filePath("probe"));
-            QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(dir.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             QSKIP("the folder stays writable for this user");
         }
         const QString error = writeRegisterFile(path, {"a"});
@@ -210,9 +216,11 @@ private Q_SLOTS:
     {
         RegisterSession s;
         const QString name = QString(243, u'x') + ".diplom";
-        const QByteArray original = heading() + "1\x0F" "0\r\n";
+        const QByteArray original = heading() + "1\x0F"
+                                                "0\r\n";
         QVERIFY(s.openWith(name, original));
-        s.state.DiplomList.append("2\x0F" "0");
+        s.state.DiplomList.append("2\x0F"
+                                  "0");
         s.state.Modified = true;
         s.op.messages.clear();
         QVERIFY(!s.commands.SaveFileButtonClick());
