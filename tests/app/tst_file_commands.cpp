@@ -214,6 +214,36 @@ private Q_SLOTS:
         QCOMPARE(s.view.lastCountText(), "Записей: 3");
     }
 
+    // A register read from an exchange or legacy file is saved as a ".diplom" file beside it.
+    void saveConverted_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("sourceAside"); // where the source is afterwards
+        QTest::newRow("exchange file") << "uni.xml"
+                                       << "uni.xml";
+        QTest::newRow("legacy file") << "uni.2009.TARVIK"
+                                     << "uni.2009.TARVIK.temp";
+    }
+    void saveConverted()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, sourceAside);
+        RegisterSession s;
+        writeBytes(s.app.path(source), "source");
+        s.state.CurrentFileName = s.app.path(source);
+        s.state.ListsCreated = true;
+        s.state.DiplomList = {sampleRecord("1")};
+        s.state.Modified = true;
+        QVERIFY(s.commands.SaveFileButtonClick());
+        const QString target = s.app.path("uni.diplom");
+        QCOMPARE(s.state.CurrentFileName, target);
+        QCOMPARE(s.op.messages, QStringList{"Файл \"" + target + "\" сохранен"});
+        QCOMPARE(readBytes(target), heading() + sampleRecord("1") + "\r\n");
+        QCOMPARE(readBytes(s.app.path(sourceAside)), "source");
+        QVERIFY(!QFile::exists(target + ".temp"));
+        QVERIFY(s.view.titles.isEmpty()); // the title is not changed
+    }
+
     void closeUnmodified()
     {
         RegisterSession s;
