@@ -25,6 +25,12 @@ QString usage()
         "  save FILE            open FILE, then save it as the save command does");
 }
 
+// CurrentFileName is always a full path, as the open dialog gives it.
+QString registerPath(const QString& argument)
+{
+    return QFileInfo(argument).absoluteFilePath();
+}
+
 struct CliContext
 {
     CliOperator op;
@@ -42,7 +48,7 @@ int openCommand(CliContext& ctx, QStringList args)
         return 2;
     RegisterCommands commands(ctx.state, ctx.classifiers, ctx.location, ctx.op, ctx.progress,
                               ctx.view);
-    if (!commands.openPath(args.first()))
+    if (!commands.openPath(registerPath(args.first())))
         return 1;
     ctx.op.out(recordCountText(ctx.state.DiplomList.size()));
     if (rows) {
@@ -59,7 +65,7 @@ int saveCommand(CliContext& ctx, const QStringList& args)
         return 2;
     RegisterCommands commands(ctx.state, ctx.classifiers, ctx.location, ctx.op, ctx.progress,
                               ctx.view);
-    if (!commands.openPath(args.first()))
+    if (!commands.openPath(registerPath(args.first())))
         return 1;
     if (!commands.SaveFileButtonClick())
         return 1;

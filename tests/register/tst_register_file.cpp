@@ -1,0 +1,240 @@
+// The register file: which lines are records, line ends, long lines, every byte value kept
+// through open and save, the ".temp" copy and a save that cannot be written.
+#undef QT_NO_CAST_FROM_ASCII
+
+#include "register/Cp1251.h"
+#include "register/RegisterFile.h"
+#include "support/Fixtures.h"
+#include "support/RegisterSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace veritan;
+using namespace veritan::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QByteArray heading()
+{
+    return cp1251::encode(registerHeading()) + "\r\n";
+}
+
+// Every byte value that a field can hold: all but the line feed and the field separator.
+QByteArray everyFieldByte()
+{
+    QByteArray bytes;
+    for (int b = 0; b < 256; ++b)
+        if (b != '\n' && b != FieldSeparator)
+            bytes.append(char(b));
+    return bytes;
+}
+
+} // namespace
+
+class RegisterFileTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void read_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::newRow("heading and CR LF records") << heading() + "a\r\nb\r\n"
+                                                   << QList<QByteArray>{"a", "b"};
+        QTest::newRow("blank lines and lines beginning with < anywhere")
+            << "\r\n<x>\r\na\r\n\r\n<\r\n\n<Список>b\r\nb<c\r\n\r\n"_ba
+            << QList<QByteArray>{"a", "b<c"};
+        QTest::newRow("LF line ends") << "<h>\na\nb\n"_ba << QList<QByteArray>{"a", "b"};
+        QTest::newRow("a lone CR and NUL bytes stay in the line")
+            << QByteArray("a\rb\0c\r\n\0\r\n", 10)
+            << QList<QByteArray>{QByteArray("a\rb\0c", 5), QByteArray(1, '\0')};
+        QTest::newRow("a last line without line end") << "a\r\nb"_ba << QList<QByteArray>{"a", "b"};
+        QTest::newRow("a blank is no empty line") << " \r\n"_ba << QList<QByteArray>{" "};
+        QTest::newRow("an empty file") << QByteArray() << QList<QByteArray>{};
+        QTest::newRow("only the heading") << heading() << QList<QByteArray>{};
+    }
+    void read()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<QByteArray>, lines);
+        const QString path = m_dir.filePath("read.diplom");
+        writeBytes(path, bytes);
+        const ReadRegisterResult r = ReadDiplomFile(path);
+        QCOMPARE(r.error, QString());
+        QCOMPARE(r.lines, lines);
+    }
+
+    // The file is read in blocks of 4 MiB: lines longer than a block, and a CR LF split by a
+    // block boundary, come back whole.
+    void readLinesAcrossBlocks()
+    {
+        constexpr qsizetype Block = 4 << 20;
+        const QByteArray longLine(Block + Block / 2, 'x');
+        const QByteArray toBoundary(Block - qsizetype(longLine.size() + 2) % Block - 1, 'y');
+        QByteArray bytes = longLine + "\r\n" + toBoundary + "\r\n" + "z";
+        QCOMPARE((longLine.size() + 2 + toBoundary.size()) % Block, Block - 1); // CR ends a block
+        const QString path = m_dir.filePath("long.diplom");
+        writeBytes(path, bytes);
+        const ReadRegisterResult r = ReadDiplomFile(path);
+        QCOMPARE(r.error, QString());
+        QCOMPARE(r.lines.size(), 3);
+        QVERIFY(r.lines.at(0) == longLine);
+        QVERIFY(r.lines.at(1) == toBoundary);
+        QCOMPARE(r.lines.at(2), "z"_ba);
+    }
+
+    void readMissingFile()
+    {
+        const QString path = m_dir.filePath("absent.diplom");
+        const ReadRegisterResult r = ReadDiplomFile(path);
+        QVERIFY(r.lines.isEmpty());
+        QVERIFY2(r.error.contains("absent.diplom"), qPrintable(r.error));
+    }
+
+    void write()
+    {
+        const QString path = m_dir.filePath("write.diplom");
+        writeBytes(path, "old content");
+        QList<qsizetype> calls;
+        const QString error =
+            writeRegisterFile(path, {"a", "b", "c"}, [&](qsizetype i) { calls.append(i); });
+        QCOMPARE(error, QString());
+        QCOMPARE(readBytes(path), heading() + "a\r\nb\r\nc\r\n");
+        QCOMPARE(calls, (QList<qsizetype>{0, 1, 2}));
+    }
+
+    void everyByteSurvivesOpenAndSave()
+    {
+        RegisterSession s;
+        // The fields that the error check leaves alone carry every byte value; the cleaned
+        // fields hold text that is already clean.
+        const QByteArray all = everyFieldByte();
+        RecordFields f;
+        f[RegNum] = "\x01" + all;
+        f[Level] = all;
+        f[DocType] = all;
+        f[F] = cp1251::encode(u"Иванов");
+        f[Spec] = cp1251::encode(u"Физика");
+        f[School] = all;
+        const QByteArray record = JoinRecord(f);
+        const QByteArray bytes = heading() + record + "\r\n" + record + "\r\n";
+        QVERIFY(s.openWith("bytes.diplom", bytes));
+        QCOMPARE(s.state.DiplomList, (QList<QByteArray>{record, record}));
+        s.op.messages.clear();
+        QVERIFY(s.commands.SaveFileButtonClick());
+        QCOMPARE(s.op.messages.size(), 1);
+        QVERIFY(readBytes(s.app.path("bytes.diplom")) == bytes);
+    }
+
+    void keepTempCopy_data()
+    {
+        QTest::addColumn<bool>("tempExists");
+        QTest::newRow("no copy yet") << false;
+        QTest::newRow("an existing copy is kept") << true;
+    }
+    void keepTempCopy()
+    {
+        QFETCH(bool, tempExists);
+        const QString path = m_dir.filePath("temp.diplom");
+        QFile::remove(path + ".temp");
+        writeBytes(path, "before");
+        if (tempExists)
+            writeBytes(path + ".temp", "earlier");
+        QCOMPARE(veritan::keepTempCopy(path), !tempExists);
+        // The register file is replaced, never written in place, so a linked copy keeps the
+        // old content.
+        QCOMPARE(writeRegisterFile(path, {"new"}), QString());
+        QCOMPARE(readBytes(path + ".temp"), tempExists ? "earlier"_ba : "before"_ba);
+        QCOMPARE(veritan::keepTempCopy(path), false);
+        QCOMPARE(readBytes(path + ".temp"), tempExists ? "earlier"_ba : "before"_ba);
+    }
+
+    void keepTempCopyOfNoFile()
+    {
+        const QString path = m_dir.filePath("never.diplom");
+        QVERIFY(!veritan::keepTempCopy(path));
+        QVERIFY(!QFile::exists(path + ".temp"));
+    }
+
+    void savingTwiceKeepsTheFirstContent()
+    {
+        RegisterSession s;
+        const QByteArray original = heading() + "1\x0F"
+                                                "0\r\n";
+        QVERIFY(s.openWith("twice.diplom", original));
+        s.state.DiplomList.append("2\x0F"
+                                  "0");
+        QVERIFY(s.commands.SaveFileButtonClick());
+        s.state.DiplomList.append("3\x0F"
+                                  "0");
+        QVERIFY(s.commands.SaveFileButtonClick());
+        QCOMPARE(readBytes(s.app.path("twice.diplom.temp")), original);
+        QCOMPARE(readBytes(s.app.path("twice.diplom")), heading() + "1\x0F"
+                                                                    "0\r\n2\x0F"
+                                                                    "0\r\n3\x0F"
+                                                                    "0\r\n");
+    }
+
+    void writeToADirectoryFails()
+    {
+        const QString path = m_dir.filePath("folder.diplom");
+        QVERIFY(QDir().mkpath(path + "/inside"));
+        const QString error = writeRegisterFile(path, {"a"});
+        QVERIFY2(error.startsWith("Не удалось записать файл \"" + path + "\""), qPrintable(error));
+        QVERIFY(QFileInfo(path + "/inside").isDir());
+    }
+
+    void writeIntoReadOnlyFolderFails()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ro.diplom");
+        writeBytes(path, "old");
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        const bool writable = QFile(dir.filePath("probe")).open(QIODevice::WriteOnly);
+        if (writable) {
+            QFile::remove(dir.filePath("probe"));
+            QFile::setPermissions(dir.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QSKIP("the folder stays writable for this user");
+        }
+        const QString error = writeRegisterFile(path, {"a"});
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(error.contains(path));
+        QCOMPARE(readBytes(path), "old"_ba);
+    }
+
+    // The replacement is written beside the register under a longer name; when that name
+    // cannot exist, the save fails before anything of the register is touched.
+    void failedSaveKeepsTheFileAndTheState()
+    {
+        RegisterSession s;
+        const QString name = QString(243, u'x') + ".diplom";
+        const QByteArray original = heading() + "1\x0F"
+                                                "0\r\n";
+        QVERIFY(s.openWith(name, original));
+        s.state.DiplomList.append("2\x0F"
+                                  "0");
+        s.state.Modified = true;
+        s.op.messages.clear();
+        QVERIFY(!s.commands.SaveFileButtonClick());
+        QCOMPARE(s.op.messages.size(), 1);
+        QVERIFY2(s.op.messages.first().startsWith("Файл не сохранен. Не удалось записать файл \"" +
+                                                  s.app.path(name) + "\""),
+                 qPrintable(s.op.messages.first()));
+        QVERIFY(s.state.Modified);
+        QCOMPARE(s.state.CurrentFileName, s.app.path(name));
+        QCOMPARE(s.state.DiplomList.size(), 2);
+        QCOMPARE(readBytes(s.app.path(name)), original);
+        QVERIFY(!s.progress.shown);
+    }
+};
+
+QTEST_GUILESS_MAIN(RegisterFileTest)
+#include "tst_register_file.moc"
