@@ -78,17 +78,9 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     if (n == 0)
         return outcome;
 
-    // Equal keys are found exactly with an open-addressing table of record indices, probed by
-    // the hash of type, series, number and institution and confirmed field by field. Only the
-    // keys that repeat are put in the locale's order for the report.
-    size_t capacity = 16;
-    while (capacity < size_t(n) * 2)
-        capacity <<= 1;
-    constexpr quint32 Empty = 0xFFFFFFFFu;
-    std::vector<quint32> slots(capacity, Empty);
-    std::vector<size_t> hashes(static_cast<size_t>(n));
-    QHash<quint32, qsizetype> groupByFirst;
-    std::vector<DuplicateGroup> groups;
+    // First pass: the institution update and the hash of each record's key (type, series,
+    // number, institution).
+    std::vector<quint64> hashes(static_cast<size_t>(n));
     ProgressSteps steps(progress, n);
     for (qsizetype i = 0; i < n; ++i) {
         RecordFieldViews f = splitRecordViews(lines.at(i));
@@ -96,19 +88,42 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
             ++outcome.schoolsUpdated;
             f = splitRecordViews(lines.at(i));
         }
-        size_t h = qHashMulti(0, f[DocType], f[Ser], f[Num], f[School]);
+        quint64 h = qHashMulti(0, f[DocType], f[Ser], f[Num], f[School]);
         h = (h ^ (h >> 33)) * 0xff51afd7ed558ccdULL; // spread the bits the table index uses
-        h ^= h >> 33;
-        hashes[size_t(i)] = h;
-        for (size_t slot = h & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
-            const quint32 other = slots[slot];
-            if (other == Empty) {
-                slots[slot] = quint32(i);
+        hashes[size_t(i)] = h ^ (h >> 33);
+        steps.at(i + 1);
+    }
+
+    // Second pass: equal keys are found exactly with an open-addressing table. A slot holds a
+    // record index and the high half of its hash, so most probes need no look at the records;
+    // the slot of a later record is fetched ahead, as the table is far larger than the caches.
+    // Only the keys that repeat are put in the locale's order for the report.
+    size_t capacity = 16;
+    while (capacity < size_t(n) * 2)
+        capacity <<= 1;
+    const size_t mask = capacity - 1;
+    constexpr quint64 Empty = ~quint64(0);
+    std::vector<quint64> slots(capacity, Empty);
+    QHash<quint32, qsizetype> groupByFirst;
+    std::vector<DuplicateGroup> groups;
+    constexpr qsizetype Ahead = 16;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i + Ahead < n)
+            __builtin_prefetch(&slots[hashes[size_t(i + Ahead)] & mask]);
+        const quint64 h = hashes[size_t(i)];
+        const quint64 tag = h & 0xFFFFFFFF00000000ULL;
+        for (size_t slot = h & mask;; slot = (slot + 1) & mask) {
+            const quint64 entry = slots[slot];
+            if (entry == Empty) {
+                slots[slot] = tag | quint32(i);
                 break;
             }
-            if (hashes[other] == h && sameLongKey(lines.at(other), lines.at(i))) {
+            const quint32 other = quint32(entry);
+            if ((entry & 0xFFFFFFFF00000000ULL) == tag &&
+                sameLongKey(lines.at(other), lines.at(i))) {
                 auto it = groupByFirst.find(other);
                 if (it == groupByFirst.end()) {
+                    const RecordFieldViews f = splitRecordViews(lines.at(i));
                     const QString longKey = cp1251::decode(f[DocType]) + cp1251::decode(f[Ser]) +
                                             u'~' + cp1251::decode(f[Num]) + u"~~" +
                                             cp1251::decode(f[School]);
@@ -119,7 +134,6 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
                 break;
             }
         }
-        steps.at(i + 1);
     }
     slots = {};
     hashes = {};
