@@ -27,18 +27,29 @@ QByteArray escaped(QByteArrayView text, bool attribute)
     out.reserve(text.size());
     for (const char ch : text) {
         switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\r': out += "&#13;"; break;
-        case '\n': out += "&#10;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
         case '"':
             out += attribute ? QByteArrayView("&quot;") : QByteArrayView("\"");
             break;
         case '\t':
             out += attribute ? QByteArrayView("&#9;") : QByteArrayView("\t");
             break;
-        default: out += ch;
+        default:
+            out += ch;
         }
     }
     return out;
@@ -78,8 +89,7 @@ QString exportFilePath(const QString& registerPath)
                                  QStringLiteral(".xml"));
 }
 
-ExchangeContent exchangeFileContent(const QList<QByteArray>& lines,
-                                    const Classifiers& classifiers)
+ExchangeContent exchangeFileContent(const QList<QByteArray>& lines, const Classifiers& classifiers)
 {
     ExchangeContent result;
     QList<QByteArray> out;
@@ -91,11 +101,11 @@ ExchangeContent exchangeFileContent(const QList<QByteArray>& lines,
         for (int k = 0; k < FieldCount; ++k) {
             for (const char ch : f[k]) {
                 if (isForbiddenInXml(uchar(ch))) {
-                    result.error = QStringLiteral("запись ") + QString::number(r + 1) +
-                                   QStringLiteral(", поле ") + QLatin1String(ExchangeElementNames[k]) +
-                                   QStringLiteral(": управляющий символ с кодом ") +
-                                   QString::number(uchar(ch)) +
-                                   QStringLiteral(" недопустим в файле XML");
+                    result.error =
+                        QStringLiteral("запись ") + QString::number(r + 1) +
+                        QStringLiteral(", поле ") + QLatin1String(ExchangeElementNames[k]) +
+                        QStringLiteral(": управляющий символ с кодом ") +
+                        QString::number(uchar(ch)) + QStringLiteral(" недопустим в файле XML");
                     return result;
                 }
             }
@@ -157,8 +167,7 @@ QString exportFailedMessage(const QString& reason)
     return text;
 }
 
-QString Export_to_XMLClick(const RegisterState& state, const Classifiers& classifiers,
-                           Operator& op)
+QString Export_to_XMLClick(const RegisterState& state, const Classifiers& classifiers, Operator& op)
 {
     if (!state.isOpen())
         return {};

@@ -29,8 +29,7 @@ struct ExchangeContent
 };
 
 // The exchange file of the given record lines, line by line as other systems expect it.
-ExchangeContent exchangeFileContent(const QList<QByteArray>& lines,
-                                    const Classifiers& classifiers);
+ExchangeContent exchangeFileContent(const QList<QByteArray>& lines, const Classifiers& classifiers);
 
 // Writes the export of the open register; an earlier export stays whole when writing fails.
 // Gives the full path of the file, or an empty text with the reason in *error.

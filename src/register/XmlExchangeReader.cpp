@@ -53,8 +53,9 @@ public:
             if (!rootSeen) {
                 rootSeen = true;
                 if (m_xml.name() != u"diploms")
-                    return fault(QStringLiteral("корневой элемент должен называться diploms, а не ") +
-                                 m_xml.name().toString());
+                    return fault(
+                        QStringLiteral("корневой элемент должен называться diploms, а не ") +
+                        m_xml.name().toString());
                 continue;
             }
             XmlDocument doc;
@@ -69,8 +70,7 @@ public:
             if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
                 return fault(rootSeen ? QStringLiteral("файл обрывается: не все элементы закрыты")
                                       : QStringLiteral("нет элемента diploms"));
-            return fault(QStringLiteral("нарушена структура XML (") + m_xml.errorString() +
-                         u')');
+            return fault(QStringLiteral("нарушена структура XML (") + m_xml.errorString() + u')');
         }
         if (!rootSeen)
             return fault(QStringLiteral("нет элемента diploms"));

@@ -115,8 +115,8 @@ QByteArray statisticReportContent(const RegisterState& state, const Classifiers&
             std::stable_sort(school.children.begin(), school.children.end(),
                              [](const Group& a, const Group& b) { return a.key < b.key; });
             for (const Group& year : school.children) {
-                out.append(QByteArray(11, ' ') + year.key +
-                           text(u" год: всего документов - ") + number(year.count));
+                out.append(QByteArray(11, ' ') + year.key + text(u" год: всего документов - ") +
+                           number(year.count));
                 qsizetype k = 0;
                 for (const Group& speciality : year.children)
                     out.append(QByteArray(15, ' ') + number(++k) + ") \"" + speciality.key +
@@ -127,9 +127,11 @@ QByteArray statisticReportContent(const RegisterState& state, const Classifiers&
     out.append(QByteArray());
     out.append(QByteArray());
     out.append(QByteArray());
-    out.append(text(u"Исполнитель                ________________        ________________________"));
+    out.append(
+        text(u"Исполнитель                ________________        ________________________"));
     out.append(QByteArray());
-    out.append(text(u"Руководитель организации   ________________        ________________________"));
+    out.append(
+        text(u"Руководитель организации   ________________        ________________________"));
     out.append(QByteArray());
     const QDate d = madeAt.date();
     const QTime t = madeAt.time();

@@ -28,9 +28,8 @@ QList<QByteArray> exportFixture()
 {
     return {
         recordLine({u"12\"A&B<1>"_qs, u"0"_qs, u"1"_qs, u"Иванов & Сын <мл>"_qs, u"Пётр"_qs,
-                    u"Ильич"_qs, u"2004"_qs, u"2009"_qs, u"30.06.2009"_qs, u"АБ"_qs,
-                    u"1234567"_qs, u"-"_qs, u"Экономика"_qs, u"Финансы"_qs, u"Экономист"_qs,
-                    u"1"_qs}),
+                    u"Ильич"_qs, u"2004"_qs, u"2009"_qs, u"30.06.2009"_qs, u"АБ"_qs, u"1234567"_qs,
+                    u"-"_qs, u"Экономика"_qs, u"Финансы"_qs, u"Экономист"_qs, u"1"_qs}),
         // A type position outside the classifier, empty Pasp, an unknown institution.
         recordLine({u"13"_qs, u"1"_qs, u"17"_qs, u"Петрова"_qs, u"Анна"_qs, u""_qs, u"2005"_qs,
                     u"2010"_qs, u"01.07.2010"_qs, u"ВС"_qs, u"7654321"_qs, u""_qs, u"Право"_qs,
@@ -112,7 +111,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("readOnlyFolder");
         QTest::addColumn<QByteArray>("record");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("folder read-only") << true << exportFixture().first() << u"Export_uni.xml"_qs;
+        QTest::newRow("folder read-only")
+            << true << exportFixture().first() << u"Export_uni.xml"_qs;
         QTest::newRow("a control character XML cannot carry")
             << false << recordLine({u"1"_qs, u"0"_qs, u"0"_qs, u"Ива\x01нов"_qs})
             << u"запись 2, поле F"_qs;
@@ -134,8 +134,8 @@ private Q_SLOTS:
             QFile probe(registerDir.filePath(u"probe"_qs));
             if (probe.open(QIODevice::WriteOnly)) {
                 probe.remove();
-                QFile::setPermissions(registerDir.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                              QFile::ExeOwner);
+                QFile::setPermissions(registerDir.path(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
                 QSKIP("this process may write into read-only folders");
             }
         }
@@ -149,7 +149,8 @@ private Q_SLOTS:
         QCOMPARE(op.messages.size(), 1);
         const QStringList lines = op.messages.first().split(u"\n\r"_qs);
         QCOMPARE(lines.first(), u"Ошибка!! Экспорт не выполнен"_qs);
-        QVERIFY2(lines.size() == 2 && lines.at(1).contains(reason), qPrintable(op.messages.first()));
+        QVERIFY2(lines.size() == 2 && lines.at(1).contains(reason),
+                 qPrintable(op.messages.first()));
         QCOMPARE(readBytes(earlier), earlierBytes);
         QCOMPARE(QDir(registerDir.path()).entryList(QDir::Files).size(), 1);
     }
@@ -170,19 +171,19 @@ private Q_SLOTS:
         const QList<QByteArray> expected{
             recordLine({u"12\"A&B<1>"_qs, u"0"_qs, u"1"_qs, u"Иванов & Сын <мл>"_qs, u"Пётр"_qs,
                         u"Ильич"_qs, u"2004"_qs, u"2009"_qs, u"30.06.2009"_qs, u"АБ"_qs,
-                        u"1234567"_qs, notGiven, u"Экономика"_qs, u"Финансы"_qs,
-                        u"Экономист"_qs, u"1"_qs}),
-            recordLine({u"13"_qs, u"1"_qs, u"-1"_qs, u"Петрова"_qs, u"Анна"_qs, u""_qs,
-                        u"2005"_qs, u"2010"_qs, u"01.07.2010"_qs, u"ВС"_qs, u"7654321"_qs,
-                        notGiven, u"Право"_qs, u""_qs, u"Юрист"_qs, u"-1"_qs}),
+                        u"1234567"_qs, notGiven, u"Экономика"_qs, u"Финансы"_qs, u"Экономист"_qs,
+                        u"1"_qs}),
+            recordLine({u"13"_qs, u"1"_qs, u"-1"_qs, u"Петрова"_qs, u"Анна"_qs, u""_qs, u"2005"_qs,
+                        u"2010"_qs, u"01.07.2010"_qs, u"ВС"_qs, u"7654321"_qs, notGiven,
+                        u"Право"_qs, u""_qs, u"Юрист"_qs, u"-1"_qs}),
             // Repeated names come back as their first position and id.
             recordLine({u"14"_qs, u"0"_qs, u"1"_qs, u"Сидоров"_qs, u"Олег"_qs, u"Олегович"_qs,
-                        u"2003"_qs, u"2008"_qs, u"28.06.2008"_qs, u"ВС"_qs, u"1111111"_qs,
-                        notGiven, u"Экономика"_qs, u"-"_qs, u"Экономист"_qs, u"5"_qs}),
-            recordLine({u"15"_qs, u"-1"_qs, u"-1"_qs, u"Кузнецов"_qs, u"Иван"_qs,
-                        u"Иванович"_qs, u"2002"_qs, u"2007"_qs, u"29.06.2007"_qs, u"ГА"_qs,
-                        u"2222222"_qs, u"4220778A034PB2"_qs, u"Право"_qs,
-                        u"Гражданское право"_qs, u"Юрист"_qs, u"-1"_qs}),
+                        u"2003"_qs, u"2008"_qs, u"28.06.2008"_qs, u"ВС"_qs, u"1111111"_qs, notGiven,
+                        u"Экономика"_qs, u"-"_qs, u"Экономист"_qs, u"5"_qs}),
+            recordLine({u"15"_qs, u"-1"_qs, u"-1"_qs, u"Кузнецов"_qs, u"Иван"_qs, u"Иванович"_qs,
+                        u"2002"_qs, u"2007"_qs, u"29.06.2007"_qs, u"ГА"_qs, u"2222222"_qs,
+                        u"4220778A034PB2"_qs, u"Право"_qs, u"Гражданское право"_qs, u"Юрист"_qs,
+                        u"-1"_qs}),
         };
         QCOMPARE(read.lines, expected);
         QCOMPARE(op.messages, (QStringList{Classifiers::unknownDocTypeMessage(u"17"_qs),
@@ -192,12 +193,12 @@ private Q_SLOTS:
 
     void unknownNamesWarnOncePerDocument()
     {
-        const QString path = writeXml(
-            u"unknown.xml"_qs,
-            utf8File("<diploms>" +
-                     xmlDocument("1", "магистр", "высшее/специалист", "F",
-                                 "<Level>аспирант</Level><DocType>справка</DocType>") +
-                     xmlDocument("2", "магистр", "Диплом специалиста") + "</diploms>"));
+        const QString path =
+            writeXml(u"unknown.xml"_qs,
+                     utf8File("<diploms>" +
+                              xmlDocument("1", "магистр", "высшее/специалист", "F",
+                                          "<Level>аспирант</Level><DocType>справка</DocType>") +
+                              xmlDocument("2", "магистр", "Диплом специалиста") + "</diploms>"));
         ScriptedOperator op;
 
         const ReadXmlResult read = ReadXmlFile(path, m_classifiers, op);
@@ -235,11 +236,10 @@ private Q_SLOTS:
 
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QVERIFY(op.messages.isEmpty());
-        QCOMPARE(read.lines,
-                 QList<QByteArray>{recordLine(
-                     {u"R&1"_qs, u"1"_qs, u"1"_qs, u"Первый"_qs, u"I"_qs, u"O"_qs, u"2005"_qs,
-                      u"2010"_qs, u"01.07.2010"_qs, u"AB"_qs, u"12"_qs, u""_qs, u"S"_qs, u"Z"_qs,
-                      u"K"_qs, u"5"_qs})});
+        QCOMPARE(read.lines, QList<QByteArray>{recordLine(
+                                 {u"R&1"_qs, u"1"_qs, u"1"_qs, u"Первый"_qs, u"I"_qs, u"O"_qs,
+                                  u"2005"_qs, u"2010"_qs, u"01.07.2010"_qs, u"AB"_qs, u"12"_qs,
+                                  u""_qs, u"S"_qs, u"Z"_qs, u"K"_qs, u"5"_qs})});
     }
 
     void faultyFileOpensNothing_data()
@@ -252,8 +252,7 @@ private Q_SLOTS:
             << utf8File("<diploms>\n" + doc + "\n<diplom RegNum=\"2\"><Level>x</Lvl>\n</diploms>")
             << u"строка 4, столбец"_qs;
         QTest::newRow("file cut short")
-            << utf8File("<diploms>\n" + doc + "\n<diplom RegNum=\"2\">")
-            << u"файл обрывается"_qs;
+            << utf8File("<diploms>\n" + doc + "\n<diplom RegNum=\"2\">") << u"файл обрывается"_qs;
         QTest::newRow("entity nobody declared")
             << utf8File("<diploms>\n" + xmlDocument("1", "x", "y", "&nbsp;") + "\n</diploms>")
             << u"строка 3, столбец"_qs;
@@ -281,7 +280,8 @@ private Q_SLOTS:
 
         const ReadXmlResult read = ReadXmlFile(path, m_classifiers, op);
 
-        QVERIFY2(read.error.startsWith(u"Ошибка в файле \""_qs + path + u'"'), qPrintable(read.error));
+        QVERIFY2(read.error.startsWith(u"Ошибка в файле \""_qs + path + u'"'),
+                 qPrintable(read.error));
         QVERIFY2(read.error.contains(fault), qPrintable(read.error));
         QVERIFY(read.lines.isEmpty());
         QVERIFY(op.messages.isEmpty());
@@ -315,11 +315,11 @@ private Q_SLOTS:
         QFETCH(QByteArray, prolog);
         QFETCH(QByteArray, f);
         writeBytes(m_dir.filePath(u"secret.txt"_qs), "SECRET");
-        const QString path = writeXml(
-            u"doctype.xml"_qs,
-            utf8File(prolog + "<diploms>" + xmlDocument("1", "высшее/специалист",
-                                                        "Диплом специалиста", f) +
-                     "</diploms>"));
+        const QString path =
+            writeXml(u"doctype.xml"_qs,
+                     utf8File(prolog + "<diploms>" +
+                              xmlDocument("1", "высшее/специалист", "Диплом специалиста", f) +
+                              "</diploms>"));
         ScriptedOperator op;
 
         const ReadXmlResult read = ReadXmlFile(path, m_classifiers, op);
@@ -348,7 +348,8 @@ private Q_SLOTS:
         const QByteArray declaration =
             encoding.isEmpty() ? QByteArray()
                                : "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n";
-        const QString path = writeXml(u"encoded.xml"_qs, declaration + QByteArray(encoder.encode(body)));
+        const QString path =
+            writeXml(u"encoded.xml"_qs, declaration + QByteArray(encoder.encode(body)));
         ScriptedOperator op;
 
         const ReadXmlResult read = ReadXmlFile(path, m_classifiers, op);

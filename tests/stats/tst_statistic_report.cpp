@@ -89,8 +89,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("registerPath");
         QTest::addColumn<QString>("name");
-        QTest::newRow("windows path") << u"D:\\data\\vuz.diplom"_qs
-                                      << u"Сводная информация по vuz.diplom.txt"_qs;
+        QTest::newRow("windows path")
+            << u"D:\\data\\vuz.diplom"_qs << u"Сводная информация по vuz.diplom.txt"_qs;
         QTest::newRow("every dot of the name kept")
             << u"/home/op/uni.2009.diplom"_qs << u"Сводная информация по uni.2009.diplom.txt"_qs;
     }
@@ -143,9 +143,10 @@ private Q_SLOTS:
         QVERIFY(path.isEmpty());
         QVERIFY(op.openedDocuments.isEmpty());
         QCOMPARE(op.messages.size(), 1);
-        QVERIFY2(op.messages.first().startsWith(u"Отчет не сформирован. Не удалось записать файл"_qs) &&
-                     op.messages.first().contains(name),
-                 qPrintable(op.messages.first()));
+        QVERIFY2(
+            op.messages.first().startsWith(u"Отчет не сформирован. Не удалось записать файл"_qs) &&
+                op.messages.first().contains(name),
+            qPrintable(op.messages.first()));
         QCOMPARE(progress.events.last(), u"hide"_qs);
         QVERIFY(QFileInfo(QDir(folder.path()).filePath(name)).isDir());
     }

@@ -4,6 +4,8 @@
 #include "app/cli/CliContext.h"
 #include "register/XmlExchange.h"
 
+#include <QFileInfo>
+
 namespace veritan {
 
 int exportCommand(CliContext& ctx, QStringList args)
@@ -12,7 +14,8 @@ int exportCommand(CliContext& ctx, QStringList args)
         return 2;
     RegisterCommands commands(ctx.state, ctx.classifiers, ctx.location, ctx.op, ctx.progress,
                               ctx.view);
-    if (!commands.openPath(args.first()))
+    // A full path, so that the message names the export's folder.
+    if (!commands.openPath(QFileInfo(args.first()).absoluteFilePath()))
         return 1;
     QString error;
     const QString path = ExportToXml(ctx.state, ctx.classifiers, &error);

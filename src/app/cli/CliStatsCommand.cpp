@@ -4,6 +4,8 @@
 #include "app/cli/CliContext.h"
 #include "stats/StatisticReport.h"
 
+#include <QFileInfo>
+
 namespace veritan {
 
 int statsCommand(CliContext& ctx, QStringList args)
@@ -12,7 +14,8 @@ int statsCommand(CliContext& ctx, QStringList args)
         return 2;
     RegisterCommands commands(ctx.state, ctx.classifiers, ctx.location, ctx.op, ctx.progress,
                               ctx.view);
-    if (!commands.openPath(args.first()))
+    // A full path, as the report's heading names the register by it.
+    if (!commands.openPath(QFileInfo(args.first()).absoluteFilePath()))
         return 1;
     // Written, not opened: there is no desktop to show it on.
     const StatisticReportResult report =
