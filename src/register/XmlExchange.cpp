@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace veritan {
 namespace {
@@ -89,62 +90,78 @@ QString exportFilePath(const QString& registerPath)
                                  QStringLiteral(".xml"));
 }
 
-ExchangeContent exchangeFileContent(const QList<QByteArray>& lines, const Classifiers& classifiers)
+QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
+                          const Classifiers& classifiers)
 {
-    ExchangeContent result;
-    QList<QByteArray> out;
-    out.reserve(lines.size() * 18 + 3);
-    out.append(R"(<?xml version="1.0" encoding="windows-1251"?>)");
-    out.append("<diploms>");
+    auto put = [&](const QByteArray& line) {
+        return out.write(line) == line.size() && out.write("\r\n", 2) == 2;
+    };
+    auto writeFailed = [&]() -> QString {
+        return QStringLiteral("ошибка записи: ") + out.errorString();
+    };
+    if (!put(R"(<?xml version="1.0" encoding="windows-1251"?>)") || !put("<diploms>"))
+        return writeFailed();
+    QByteArray chunk;
     for (qsizetype r = 0; r < lines.size(); ++r) {
         const RecordFieldViews f = splitRecordViews(lines.at(r));
         for (int k = 0; k < FieldCount; ++k) {
             for (const char ch : f[k]) {
-                if (isForbiddenInXml(uchar(ch))) {
-                    result.error =
-                        QStringLiteral("запись ") + QString::number(r + 1) +
-                        QStringLiteral(", поле ") + QLatin1String(ExchangeElementNames[k]) +
-                        QStringLiteral(": управляющий символ с кодом ") +
-                        QString::number(uchar(ch)) + QStringLiteral(" недопустим в файле XML");
-                    return result;
-                }
+                if (isForbiddenInXml(uchar(ch)))
+                    return QStringLiteral("запись ") + QString::number(r + 1) +
+                           QStringLiteral(", поле ") + QLatin1String(ExchangeElementNames[k]) +
+                           QStringLiteral(": управляющий символ с кодом ") +
+                           QString::number(uchar(ch)) + QStringLiteral(" недопустим в файле XML");
             }
         }
         const QByteArray pasp =
             isPaspNotGiven(f[Pasp]) ? cp1251::encode(paspNotGivenText()) : f[Pasp].toByteArray();
-        out.append("  <diplom RegNum=\"" + escaped(f[RegNum], true) + "\">");
-        out.append(element("    ", "Level", levelText(classifiers, f[Level])));
-        out.append(element("    ", "DocType", docTypeText(classifiers, f[DocType])));
-        out.append(element("   ", "F", f[F]));
-        out.append(element("    ", "I", f[I]));
-        out.append(element("    ", "O", f[O]));
-        out.append(element("    ", "Start", f[Start]));
-        out.append(element("    ", "Stop", f[Stop]));
-        out.append(element("    ", "Create", f[Create]));
-        out.append(element("    ", "Ser", f[Ser]));
-        out.append(element("    ", "Num", f[Num]));
-        out.append(element("    ", "Pasp", pasp));
-        out.append(element("    ", "Spec", f[Spec]));
-        out.append(element("    ", "Spz", f[Spz]));
-        out.append(element("    ", "Kw", f[Kw]));
-        out.append(element("    ", "School", schoolText(classifiers, f[School])));
-        out.append("  </diplom>");
+        // One record's lines at a time: the file is never held whole in memory.
+        const QByteArray recordLines[] = {
+            "  <diplom RegNum=\"" + escaped(f[RegNum], true) + "\">",
+            element("    ", "Level", levelText(classifiers, f[Level])),
+            element("    ", "DocType", docTypeText(classifiers, f[DocType])),
+            element("   ", "F", f[F]),
+            element("    ", "I", f[I]),
+            element("    ", "O", f[O]),
+            element("    ", "Start", f[Start]),
+            element("    ", "Stop", f[Stop]),
+            element("    ", "Create", f[Create]),
+            element("    ", "Ser", f[Ser]),
+            element("    ", "Num", f[Num]),
+            element("    ", "Pasp", pasp),
+            element("    ", "Spec", f[Spec]),
+            element("    ", "Spz", f[Spz]),
+            element("    ", "Kw", f[Kw]),
+            element("    ", "School", schoolText(classifiers, f[School])),
+            "  </diplom>",
+        };
+        chunk.clear();
+        for (const QByteArray& line : recordLines)
+            chunk += line + "\r\n";
+        if (out.write(chunk) != chunk.size())
+            return writeFailed();
     }
-    out.append("</diploms>");
-    result.bytes = joinCrLf(out);
-    return result;
+    if (!put("</diploms>"))
+        return writeFailed();
+    return {};
 }
 
 QString ExportToXml(const RegisterState& state, const Classifiers& classifiers, QString* error)
 {
     const QString path = exportFilePath(state.CurrentFileName);
-    const ExchangeContent content = exchangeFileContent(state.DiplomList, classifiers);
     QString failure;
-    if (!content.error.isEmpty())
-        failure = QStringLiteral("реестр \"") + QDir::toNativeSeparators(state.CurrentFileName) +
-                  QStringLiteral("\", ") + content.error;
-    else
-        failure = writeFileAtomically(path, content.bytes);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        failure = cannotWriteMessage(path, file.errorString());
+    } else if (const QString fault = writeExchangeFile(file, state.DiplomList, classifiers);
+               !fault.isEmpty()) {
+        file.cancelWriting();
+        failure = QStringLiteral("Экспорт реестра \"") +
+                  QDir::toNativeSeparators(state.CurrentFileName) + QStringLiteral("\" в файл \"") +
+                  QDir::toNativeSeparators(path) + QStringLiteral("\": ") + fault;
+    } else if (!file.commit()) {
+        failure = cannotWriteMessage(path, file.errorString());
+    }
     if (!failure.isEmpty()) {
         if (error)
             *error = failure;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 
@@ -22,14 +23,10 @@ inline constexpr const char* ExchangeElementNames[] = {
 // Where the export of a register goes: "Export_" + base name + ".xml" beside the register file.
 QString exportFilePath(const QString& registerPath);
 
-struct ExchangeContent
-{
-    QByteArray bytes; // the whole file, Windows-1251, CR LF
-    QString error;    // a record that XML cannot carry; empty when bytes holds the file
-};
-
-// The exchange file of the given record lines, line by line as other systems expect it.
-ExchangeContent exchangeFileContent(const QList<QByteArray>& lines, const Classifiers& classifiers);
+// Writes the exchange file of the given record lines, line by line as other systems expect it
+// (Windows-1251, CR LF). Gives an error text naming the record or the write that failed.
+QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
+                          const Classifiers& classifiers);
 
 // Writes the export of the open register; an earlier export stays whole when writing fails.
 // Gives the full path of the file, or an empty text with the reason in *error.
