@@ -1,7 +1,9 @@
-// The XML exchange file, in which levels, types and institutions appear by name.
+// The XML exchange file, in which levels, types and institutions appear by name, so that a
+// register can be passed to other systems and read back from them.
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 
@@ -9,14 +11,46 @@ namespace veritan {
 
 class Classifiers;
 class Operator;
+struct RegisterState;
+
+// Element names of the exchange file in the order of the record fields; RegNum is the
+// attribute of each document element.
+inline constexpr const char* ExchangeElementNames[] = {
+    "RegNum", "Level", "DocType", "F",    "I",    "O",   "Start", "Stop",
+    "Create", "Ser",   "Num",     "Pasp", "Spec", "Spz", "Kw",    "School",
+};
+
+// Where the export of a register goes: "Export_" + base name + ".xml" beside the register file.
+QString exportFilePath(const QString& registerPath);
+
+// Writes the exchange file of the given record lines, line by line as other systems expect it
+// (Windows-1251, CR LF). Gives an error text naming the record or the write that failed.
+QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
+                          const Classifiers& classifiers);
+
+// Writes the export of the open register; an earlier export stays whole when writing fails.
+// Gives the full path of the file, or an empty text with the reason in *error.
+QString ExportToXml(const RegisterState& state, const Classifiers& classifiers,
+                    QString* error = nullptr);
+
+QString exportDoneMessage(const QString& path); // "Сформирован файл \"...\""
+QString exportFailedMessage(const QString& reason); // "Ошибка!! Экспорт не выполнен" + reason
+
+// The menu command "Экспорт в XML": writes the export and tells the operator where it is.
+// Returns the path of the export, empty when it failed.
+QString Export_to_XMLClick(const RegisterState& state, const Classifiers& classifiers,
+                           Operator& op);
 
 struct ReadXmlResult
 {
     QList<QByteArray> lines;
-    QString error; // empty when the file was read
+    QString error; // empty when the file was read; then no register is to be opened
 };
 
-// Reads the documents of an exchange file as record lines.
+// Reads the documents of an exchange file as record lines. Names the classifiers lack are
+// warned about through op once the whole file has proved readable. A file that is not
+// well-formed, lacks a part every document needs, declares a document type (DTD) or holds
+// text a record line cannot carry gives an error and no lines.
 ReadXmlResult ReadXmlFile(const QString& path, const Classifiers& classifiers, Operator& op);
 
 } // namespace veritan

@@ -1,12 +1,11 @@
 #include "app/cli/CliApp.h"
 
-#include "app/Progress.h"
 #include "app/RecordCells.h"
 #include "app/RegisterCommands.h"
-#include "app/cli/CliOperator.h"
-#include "app/cli/CliView.h"
+#include "app/cli/CliContext.h"
+#include "app/cli/CliExportCommand.h"
+#include "app/cli/CliStatsCommand.h"
 #include "reference/ClassifierLoader.h"
-#include "register/RegisterState.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,24 +21,10 @@ QString usage()
     return QStringLiteral(
         "usage: veritan-cli [--files DIR] COMMAND ...\n"
         "  open [--rows] FILE   read FILE as the open command does and print its record count\n"
-        "  save FILE            open FILE, then save it as the save command does");
+        "  save FILE            open FILE, then save it as the save command does\n"
+        "  export FILE          open FILE, then write its XML exchange file beside it\n"
+        "  stats FILE           open FILE, then write its statistics report in the current folder");
 }
-
-// CurrentFileName is always a full path, as the open dialog gives it.
-QString registerPath(const QString& argument)
-{
-    return QFileInfo(argument).absoluteFilePath();
-}
-
-struct CliContext
-{
-    CliOperator op;
-    NullProgress progress;
-    CliView view;
-    RegisterState state;
-    Classifiers classifiers;
-    SettingsLocation location;
-};
 
 int openCommand(CliContext& ctx, QStringList args)
 {
@@ -98,6 +83,8 @@ int runCli(int argc, char** argv)
     const QHash<QString, Handler> handlers{
         {QStringLiteral("open"), [](CliContext& c, QStringList a) { return openCommand(c, a); }},
         {QStringLiteral("save"), [](CliContext& c, QStringList a) { return saveCommand(c, a); }},
+        {QStringLiteral("export"), exportCommand},
+        {QStringLiteral("stats"), statsCommand},
     };
     const auto handler = handlers.value(command);
     if (!handler) {

@@ -1,0 +1,31 @@
+// What every command of veritan-cli works on: the operator, the register and the classifiers.
+#pragma once
+
+#include "app/Progress.h"
+#include "app/cli/CliOperator.h"
+#include "app/cli/CliView.h"
+#include "reference/Classifiers.h"
+#include "reference/SettingsLocation.h"
+#include "register/RegisterState.h"
+
+#include <QFileInfo>
+
+namespace veritan {
+
+struct CliContext
+{
+    CliOperator op;
+    NullProgress progress;
+    CliView view;
+    RegisterState state;
+    Classifiers classifiers;
+    SettingsLocation location;
+};
+
+// CurrentFileName is always a full path, as the open dialog gives it.
+inline QString registerPath(const QString& argument)
+{
+    return QFileInfo(argument).absoluteFilePath();
+}
+
+} // namespace veritan

@@ -1,0 +1,30 @@
+#include "app/cli/CliExportCommand.h"
+
+#include "app/RegisterCommands.h"
+#include "app/cli/CliContext.h"
+#include "register/XmlExchange.h"
+
+#include <QFileInfo>
+
+namespace veritan {
+
+int exportCommand(CliContext& ctx, QStringList args)
+{
+    if (args.size() != 1)
+        return 2;
+    RegisterCommands commands(ctx.state, ctx.classifiers, ctx.location, ctx.op, ctx.progress,
+                              ctx.view);
+    // A full path, so that the message names the export's folder.
+    if (!commands.openPath(registerPath(args.first())))
+        return 1;
+    QString error;
+    const QString path = ExportToXml(ctx.state, ctx.classifiers, &error);
+    if (path.isEmpty()) {
+        ctx.op.err(exportFailedMessage(error));
+        return 1;
+    }
+    ctx.op.out(exportDoneMessage(path));
+    return 0;
+}
+
+} // namespace veritan

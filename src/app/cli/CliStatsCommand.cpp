@@ -1,0 +1,31 @@
+#include "app/cli/CliStatsCommand.h"
+
+#include "app/RegisterCommands.h"
+#include "app/cli/CliContext.h"
+#include "stats/StatisticReport.h"
+
+#include <QFileInfo>
+
+namespace veritan {
+
+int statsCommand(CliContext& ctx, QStringList args)
+{
+    if (args.size() != 1)
+        return 2;
+    RegisterCommands commands(ctx.state, ctx.classifiers, ctx.location, ctx.op, ctx.progress,
+                              ctx.view);
+    // A full path, as the report's heading names the register by it.
+    if (!commands.openPath(registerPath(args.first())))
+        return 1;
+    // Written, not opened: there is no desktop to show it on.
+    const StatisticReportResult report =
+        WriteStatisticReport(ctx.state, ctx.classifiers, ctx.progress);
+    if (!report.error.isEmpty()) {
+        ctx.op.err(report.error);
+        return 1;
+    }
+    ctx.op.out(QDir::toNativeSeparators(report.path));
+    return 0;
+}
+
+} // namespace veritan

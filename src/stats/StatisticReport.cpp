@@ -1,0 +1,175 @@
+#include "stats/StatisticReport.h"
+
+#include "app/Operator.h"
+#include "app/Progress.h"
+#include "reference/Classifiers.h"
+#include "register/Cp1251.h"
+#include "register/DocumentRecord.h"
+#include "register/RegisterState.h"
+#include "register/TextFile.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
+
+namespace veritan {
+namespace {
+
+// One grouping of the report: its documents, and its sub-groups in order of first occurrence.
+// Types are keyed by name, institutions by the stored id text, years by the whole Stop text,
+// specialities by name.
+struct Group
+{
+    QByteArray key;
+    qsizetype count = 0;
+    std::vector<Group> children;
+    QHash<QByteArray, size_t> childByKey;
+
+    Group& child(QByteArrayView childKey)
+    {
+        const QByteArray k = childKey.toByteArray();
+        const auto it = childByKey.constFind(k);
+        if (it != childByKey.cend())
+            return children[*it];
+        childByKey.insert(k, children.size());
+        children.push_back(Group{k, 0, {}, {}});
+        return children.back();
+    }
+};
+
+// The type name of a record; a position outside the classifier is counted under the stored
+// text, so nothing is read outside the classifier and the odd records stay visible.
+QByteArray typeName(const Classifiers& c, QByteArrayView stored)
+{
+    const auto index = parseInt(stored);
+    const auto name = index ? c.docTypeName(*index) : std::nullopt;
+    return name ? cp1251::encode(*name) : stored.toByteArray();
+}
+
+// The institution line shows the classifier name of the id; a text that is no id shows itself.
+QByteArray schoolName(const Classifiers& c, QByteArrayView stored)
+{
+    const auto id = parseInt(stored);
+    return id ? cp1251::encode(c.SchoolNameById(*id)) : stored.toByteArray();
+}
+
+QByteArray text(const char16_t* s)
+{
+    return cp1251::encode(QStringView(s));
+}
+
+QByteArray number(qsizetype n)
+{
+    return QByteArray::number(n);
+}
+
+} // namespace
+
+QString statisticReportFileName(const QString& registerPath)
+{
+    const qsizetype cut = std::max({registerPath.lastIndexOf(u'/'), registerPath.lastIndexOf(u'\\'),
+                                    registerPath.lastIndexOf(u':')});
+    return QStringLiteral("Сводная информация по ") + registerPath.mid(cut + 1) +
+           QStringLiteral(".txt");
+}
+
+QByteArray statisticReportContent(const RegisterState& state, const Classifiers& classifiers,
+                                  const QDateTime& madeAt, Progress& progress)
+{
+    const QList<QByteArray>& records = state.DiplomList;
+    Group root;
+    ProgressSteps steps(progress, records.size());
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const RecordFieldViews f = splitRecordViews(records.at(i));
+        Group& type = root.child(typeName(classifiers, f[DocType]));
+        Group& school = type.child(f[School]);
+        Group& year = school.child(f[Stop]);
+        Group& speciality = year.child(f[Spec]);
+        ++type.count;
+        ++school.count;
+        ++year.count;
+        ++speciality.count;
+        steps.at(i);
+    }
+
+    QList<QByteArray> out;
+    out.append(text(u"                  ТЕРКАС"));
+    out.append(text(u"БАНК ДАННЫХ \"ЛОРВИН\""));
+    out.append(QByteArray());
+    out.append(text(u"Количественные характеристики файла \"") +
+               cp1251::encode(QDir::toNativeSeparators(state.CurrentFileName)) + "\"");
+    out.append(QByteArray());
+    out.append(text(u"Всего записей: ") + number(records.size()));
+    out.append(text(u"Всего типов документов: ") + number(root.children.size()));
+    out.append(QByteArray());
+    qsizetype n = 0;
+    for (Group& type : root.children) {
+        out.append("  #" + number(++n) + " \"" + type.key + text(u"\" всего учебных заведений: ") +
+                   number(type.children.size()));
+        qsizetype m = 0;
+        for (Group& school : type.children) {
+            out.append("     #" + number(++m) + " \"" + schoolName(classifiers, school.key) +
+                       text(u"\" всего документов - ") + number(school.count));
+            // Years in order of their text; a year keeps its count and specialities.
+            std::stable_sort(school.children.begin(), school.children.end(),
+                             [](const Group& a, const Group& b) { return a.key < b.key; });
+            for (const Group& year : school.children) {
+                out.append(QByteArray(11, ' ') + year.key + text(u" год: всего документов - ") +
+                           number(year.count));
+                qsizetype k = 0;
+                for (const Group& speciality : year.children)
+                    out.append(QByteArray(15, ' ') + number(++k) + ") \"" + speciality.key +
+                               text(u"\", кол-во документов - ") + number(speciality.count));
+            }
+        }
+    }
+    out.append(QByteArray());
+    out.append(QByteArray());
+    out.append(QByteArray());
+    out.append(
+        text(u"Исполнитель                ________________        ________________________"));
+    out.append(QByteArray());
+    out.append(
+        text(u"Руководитель организации   ________________        ________________________"));
+    out.append(QByteArray());
+    const QDate d = madeAt.date();
+    const QTime t = madeAt.time();
+    out.append(text(u"Дата составления отчета: ") + number(d.day()) + "." + number(d.month()) +
+               "." + number(d.year()) + "  " + number(t.hour()) + ":" + number(t.minute()));
+    out.append(text(u"Контактный телефон исполнителя: ______________"));
+    out.append(text(u"Электронная почта: _________________"));
+    return joinCrLf(out);
+}
+
+StatisticReportResult WriteStatisticReport(const RegisterState& state,
+                                           const Classifiers& classifiers, Progress& progress,
+                                           const QDateTime& madeAt, const QString& folder)
+{
+    StatisticReportResult result;
+    result.path = QDir(folder).filePath(statisticReportFileName(state.CurrentFileName));
+    result.error = writeFileAtomically(
+        result.path, statisticReportContent(state, classifiers, madeAt, progress));
+    return result;
+}
+
+QString FileStatisticButtonClick(const RegisterState& state, const Classifiers& classifiers,
+                                 Operator& op, Progress& progress)
+{
+    if (!state.isOpen())
+        return {};
+    StatisticReportResult report;
+    {
+        ProgressGuard hideAtEnd(progress);
+        progress.show(QStringLiteral("Сбор информации о документах"));
+        report = WriteStatisticReport(state, classifiers, progress);
+    }
+    if (!report.error.isEmpty()) {
+        op.message(QStringLiteral("Отчет не сформирован. ") + report.error);
+        return {};
+    }
+    op.openDocument(report.path);
+    return report.path;
+}
+
+} // namespace veritan

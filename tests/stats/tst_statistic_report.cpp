@@ -1,0 +1,156 @@
+// The statistics report: its layout, the grouping and order of its lines, records whose type or
+// institution the classifiers cannot name, and the command that writes and opens it.
+#include "app/Progress.h"
+#include "register/RegisterState.h"
+#include "stats/StatisticReport.h"
+#include "support/Fixtures.h"
+#include "support/ScriptedOperator.h"
+#include "support/SmallClassifiers.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace veritan;
+using namespace veritan::test;
+
+namespace {
+
+QByteArray record(const QString& type, const QString& school, const QString& stop,
+                  const QString& spec)
+{
+    return recordLine({u"1"_qs, u"0"_qs, type, u"Ф"_qs, u"И"_qs, u"О"_qs, u"2004"_qs, stop,
+                       u"30.06.2009"_qs, u"АБ"_qs, u"1234567"_qs, u"-"_qs, spec, u""_qs, u""_qs,
+                       school});
+}
+
+// The register behind tests/data/stats/vuz_report_expected.txt.
+QList<QByteArray> reportFixture()
+{
+    return {
+        // Years 2009, 2008, 2009 of one type and institution; two specialities in 2009.
+        record(u"0"_qs, u"1"_qs, u"2009"_qs, u"Экономика"_qs),
+        record(u"0"_qs, u"1"_qs, u"2008"_qs, u"Экономика"_qs),
+        record(u"0"_qs, u"1"_qs, u"2009"_qs, u"Право"_qs),
+        record(u"0"_qs, u"5"_qs, u"2009"_qs, u"Экономика"_qs),
+        // An institution id the classifier lacks; two positions of one type name.
+        record(u"1"_qs, u"99"_qs, u"2010"_qs, u"Право"_qs),
+        record(u"2"_qs, u"99"_qs, u"2010"_qs, u"Право"_qs),
+        // A type position outside the classifier and an institution that is no id.
+        record(u"17"_qs, u"1"_qs, u"2010"_qs, u"Право"_qs),
+        record(u"0"_qs, u"abc"_qs, u"2010"_qs, u"Право"_qs),
+        // A year of completion longer than four characters is grouped by its whole text.
+        record(u"1"_qs, u"5"_qs, u"2010 г."_qs, u"Право"_qs),
+        record(u"1"_qs, u"5"_qs, u"2010"_qs, u"Право"_qs),
+    };
+}
+
+class RecordingProgress final : public Progress
+{
+public:
+    void show(const QString& text) override { events.append(u"show "_qs + text); }
+    void hide() override { events.append(u"hide"_qs); }
+    void setPosition(int position) override { positions.append(position); }
+    QStringList events;
+    QList<int> positions;
+};
+
+const QDateTime MadeAt(QDate(2010, 3, 5), QTime(9, 7));
+
+} // namespace
+
+class StatisticReportTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    Classifiers m_classifiers = smallClassifiers();
+
+private Q_SLOTS:
+    void reportLayout()
+    {
+        QTemporaryDir folder;
+        RegisterState state;
+        state.CurrentFileName = u"/data/vuz.diplom"_qs;
+        state.DiplomList = reportFixture();
+        RecordingProgress progress;
+
+        const StatisticReportResult report =
+            WriteStatisticReport(state, m_classifiers, progress, MadeAt, folder.path());
+
+        QVERIFY2(report.error.isEmpty(), qPrintable(report.error));
+        QCOMPARE(report.path, folder.filePath(u"Сводная информация по vuz.diplom.txt"_qs));
+        QCOMPARE(readBytes(report.path),
+                 readBytes(testDataPath(u"stats/vuz_report_expected.txt"_qs)));
+        QCOMPARE(progress.positions, (QList<int>{0, 2, 5, 8, 11, 14, 16, 19, 22, 25}));
+    }
+
+    void reportFileName_data()
+    {
+        QTest::addColumn<QString>("registerPath");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("windows path")
+            << u"D:\\data\\vuz.diplom"_qs << u"Сводная информация по vuz.diplom.txt"_qs;
+        QTest::newRow("every dot of the name kept")
+            << u"/home/op/uni.2009.diplom"_qs << u"Сводная информация по uni.2009.diplom.txt"_qs;
+    }
+    void reportFileName()
+    {
+        QFETCH(QString, registerPath);
+        QFETCH(QString, name);
+        QCOMPARE(statisticReportFileName(registerPath), name);
+    }
+
+    void commandWritesInTheWorkingFolderAndOpensTheReport()
+    {
+        QTemporaryDir folder;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        RegisterState state;
+        state.CurrentFileName = u"/data/vuz.diplom"_qs;
+        state.DiplomList = reportFixture();
+        ScriptedOperator op;
+        RecordingProgress progress;
+
+        const QString path = FileStatisticButtonClick(state, m_classifiers, op, progress);
+
+        QDir::setCurrent(before);
+        QCOMPARE(path, QDir(folder.path()).filePath(u"Сводная информация по vuz.diplom.txt"_qs));
+        QCOMPARE(op.openedDocuments, QStringList{path});
+        QVERIFY(op.messages.isEmpty());
+        QCOMPARE(progress.events,
+                 (QStringList{u"show Сбор информации о документах"_qs, u"hide"_qs}));
+        QVERIFY(readBytes(path).startsWith("                  "));
+    }
+
+    void commandThatCannotWriteOpensNothing()
+    {
+        QTemporaryDir folder;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        // A folder of the report's name: no file can be written there, whoever runs this.
+        const QString name = u"Сводная информация по vuz.diplom.txt"_qs;
+        QVERIFY(QDir(folder.path()).mkdir(name));
+        RegisterState state;
+        state.CurrentFileName = u"/data/vuz.diplom"_qs;
+        state.DiplomList = reportFixture();
+        ScriptedOperator op;
+        RecordingProgress progress;
+
+        const QString path = FileStatisticButtonClick(state, m_classifiers, op, progress);
+
+        QDir::setCurrent(before);
+        QVERIFY(path.isEmpty());
+        QVERIFY(op.openedDocuments.isEmpty());
+        QCOMPARE(op.messages.size(), 1);
+        QVERIFY2(
+            op.messages.first().startsWith(u"Отчет не сформирован. Не удалось записать файл"_qs) &&
+                op.messages.first().contains(name),
+            qPrintable(op.messages.first()));
+        QCOMPARE(progress.events.last(), u"hide"_qs);
+        QVERIFY(QFileInfo(QDir(folder.path()).filePath(name)).isDir());
+    }
+};
+
+QTEST_GUILESS_MAIN(StatisticReportTest)
+#include "tst_statistic_report.moc"
