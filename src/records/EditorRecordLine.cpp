@@ -56,8 +56,7 @@ EditorFieldsRead editorFieldsFromRecord(QByteArrayView line, qsizetype recordInd
     }
     const auto level = parseInt(v[Level]);
     if (!level || !classifiers.levelName(*level)) {
-        read.error = badFieldMessage(recordIndex, QStringLiteral("Уровень образования"),
-                                     v[Level],
+        read.error = badFieldMessage(recordIndex, QStringLiteral("Уровень образования"), v[Level],
                                      QStringLiteral("номер уровня образования из классификатора"));
         return read;
     }

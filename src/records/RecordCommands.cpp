@@ -9,8 +9,8 @@
 
 namespace veritan {
 
-RecordCommands::RecordCommands(RegisterState& state, const Classifiers& classifiers,
-                               Operator& op, RegisterView& view, RecordEditor& editor)
+RecordCommands::RecordCommands(RegisterState& state, const Classifiers& classifiers, Operator& op,
+                               RegisterView& view, RecordEditor& editor)
     : m_state(state), m_classifiers(classifiers), m_op(op), m_view(view), m_editor(editor)
 {
 }

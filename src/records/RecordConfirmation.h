@@ -18,7 +18,7 @@ enum class EditorFocus { None, YearEnd, DocNum };
 struct RecordVerdict
 {
     bool accepted = false;
-    QString message;                      // empty when refused without a word
+    QString message;                       // empty when refused without a word
     EditorFocus focus = EditorFocus::None; // where the operator corrects the refused value
 };
 

@@ -7,7 +7,8 @@ namespace veritan {
 
 bool isStorableChar(QChar c)
 {
-    return c.unicode() != char16_t(FieldSeparator) && c != u'\n' && c != u'\r' && cp1251::canEncode(c);
+    return c.unicode() != char16_t(FieldSeparator) && c != u'\n' && c != u'\r' &&
+           cp1251::canEncode(c);
 }
 
 qsizetype firstUnstorable(QStringView text)

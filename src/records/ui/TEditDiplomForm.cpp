@@ -220,19 +220,18 @@ void TEditDiplomForm::buildControls()
     connect(Specialization_CB, &QComboBox::activated, this,
             &TEditDiplomForm::Specialization_CBSelect);
 
-    const QList<QWidget*> tabOrder{DType_CB,    EduLevel_CB,   RegNo_Edit,   F_Edit,
-                                   I_Edit,      O_Edit,        DSeria_Edit,  DNum_Edit,
-                                   IssDate_C,   YearBegin_CB,  YearEnd_CB,   SName_CB,
-                                   Specialization_CB, Kw_CB,   PasportEdit,  AddDiplomButton,
-                                   CancelButton};
+    const QList<QWidget*> tabOrder{
+        DType_CB,          EduLevel_CB, RegNo_Edit,  F_Edit,          I_Edit,      O_Edit,
+        DSeria_Edit,       DNum_Edit,   IssDate_C,   YearBegin_CB,    YearEnd_CB,  SName_CB,
+        Specialization_CB, Kw_CB,       PasportEdit, AddDiplomButton, CancelButton};
     for (qsizetype i = 0; i + 1 < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i], tabOrder[i + 1]);
     SchoolNameLabel->setFocusPolicy(Qt::NoFocus);
 
-    const QList<QWidget*> enterChain{DType_CB,     EduLevel_CB,  RegNo_Edit,        F_Edit,
-                                     I_Edit,       O_Edit,       DSeria_Edit,       DNum_Edit,
-                                     IssDate_C,    YearBegin_CB, YearEnd_CB,        PasportEdit,
-                                     SName_CB,     Specialization_CB, Kw_CB,        AddDiplomButton};
+    const QList<QWidget*> enterChain{
+        DType_CB,    EduLevel_CB,       RegNo_Edit, F_Edit,         I_Edit,     O_Edit,
+        DSeria_Edit, DNum_Edit,         IssDate_C,  YearBegin_CB,   YearEnd_CB, PasportEdit,
+        SName_CB,    Specialization_CB, Kw_CB,      AddDiplomButton};
     for (qsizetype i = 0; i + 1 < enterChain.size(); ++i)
         m_enterChain.insert(enterChain[i], enterChain[i + 1]);
 }
@@ -250,8 +249,8 @@ void TEditDiplomForm::InitVariables()
 
     YearEnd_CB->setEditText(QString::number(m_state.CurrentYear));
     YearBegin_CB->setEditText(QString::number(m_state.CurrentYear - 5));
-    IssDate_C->setDate(parseDateText(QString(QStringLiteral("01.03.") +
-                                             QString::number(m_state.CurrentYear))));
+    IssDate_C->setDate(
+        parseDateText(QString(QStringLiteral("01.03.") + QString::number(m_state.CurrentYear))));
     SetComboBoxes(0);
     m_school = m_state.CurrentSchoolId;
     SchoolNameLabel->setText(m_classifiers.SchoolNameById(m_school));
