@@ -410,6 +410,9 @@ bool TEditDiplomForm::eventFilter(QObject* watched, QEvent* event)
             }
             return true; // Enter never reaches the dialog: no button is the default one
         }
+        // Tab leaves the date picker at once instead of walking its day, month and year.
+        if (control == IssDate_C && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab))
+            return focusNextPrevChild(key->key() == Qt::Key_Tab);
         if (key->key() == Qt::Key_Backspace)
             return false;
         if (typesCharacter(key) && !acceptsTyped(control, key->text()))
