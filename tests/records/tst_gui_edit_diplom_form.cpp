@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace veritan;
 using namespace veritan::test;
@@ -462,6 +463,38 @@ private Q_SLOTS:
         t.form->AddDiplomButtonClick();
         QVERIFY(t.op.messages.isEmpty());
         QCOMPARE(t.form->result(), int(QDialog::Accepted));
+    }
+
+    void showingAsTheCommandsDo_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void showingAsTheCommandsDo()
+    {
+        QFETCH(bool, confirm);
+        Fixture t;
+        t.fillValid();
+        EditorFields fields = t.form->currentFields();
+        t.form->hide();
+        fields.num = u"54321"_qs;
+        fields.school = 7;
+        QString focusOnShow;
+        QTimer::singleShot(0, t.form.get(), [&] {
+            focusOnShow = t.form->focusWidget() ? t.form->focusWidget()->objectName() : QString();
+            t.edit(u"I_Edit"_qs)->setText(u"Павел"_qs);
+            if (confirm)
+                t.form->AddDiplomButtonClick();
+            else
+                t.form->CancelButtonClick();
+        });
+        QCOMPARE(t.form->show(fields, EditKey{}), confirm);
+        QCOMPARE(focusOnShow, u"RegNo_Edit"_qs);
+        QCOMPARE(t.get<QLabel>(u"SchoolNameLabel"_qs)->text(), t.classifiers.SchoolNameById(7));
+        QCOMPARE(fields.i, confirm ? u"Павел"_qs : u"Пётр"_qs);
+        QCOMPARE(fields.num, u"54321"_qs);
+        QCOMPARE(fields.school, 7);
     }
 
     void specialityLists()
