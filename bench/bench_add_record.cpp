@@ -1,0 +1,140 @@
+// The add command in a register of a million records: the time from confirming the editor to
+// the record appended and the key index updated. The first confirmation after opening builds
+// the key index once; the following ones only look up and add a key.
+#include "app/Operator.h"
+#include "app/RegisterView.h"
+#include "records/RecordCommands.h"
+#include "records/RecordConfirmation.h"
+#include "records/RecordEditor.h"
+#include "reference/Classifiers.h"
+#include "register/Cp1251.h"
+#include "register/DocumentRecord.h"
+#include "register/RegisterState.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace veritan;
+
+namespace {
+
+constexpr int RegisterSize = 1'000'000;
+constexpr int Adds = 2000;
+
+QElapsedTimer clock;
+std::vector<qint64> timesNs;
+
+class SilentOperator final : public Operator
+{
+public:
+    void message(const QString&) override {}
+    bool confirm(const QString&) override { return false; }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    QString openFile(const QString&) override { return {}; }
+    QStringList openFiles(const QString&, const QString&) override { return {}; }
+    void openDocument(const QString&) override {}
+    std::optional<int> correctSchoolName(const SchoolCorrectionRequest&) override
+    {
+        return std::nullopt;
+    }
+    void reportError(const QString&, const QString&) override {}
+};
+
+// Stops the clock when the add has told the view everything.
+class TimingView final : public RegisterView
+{
+public:
+    void registerRedrawn() override {}
+    void registerClosed() override {}
+    void setTitle(const QString&) override {}
+    void setRecordCountText(const QString&) override {}
+    void updateCommandState() override { timesNs.push_back(clock.nsecsElapsed()); }
+};
+
+// Confirms a new number each pass, through the editor's own rules, then cancels.
+class BatchEditor final : public RecordEditor
+{
+public:
+    BatchEditor(RegisterState& state, const Classifiers& classifiers)
+        : m_state(state), m_classifiers(classifiers)
+    {
+    }
+    EditorFields currentFields() const override { return m_fields; }
+    bool show(EditorFields& fields, const EditKey& key) override
+    {
+        if (m_passes == Adds)
+            return false;
+        fields.docTypeIndex = 0;
+        fields.levelIndex = 0;
+        fields.regNum = QStringLiteral("1");
+        fields.f = QStringLiteral("Петров");
+        fields.i = QStringLiteral("Пётр");
+        fields.o = QStringLiteral("Петрович");
+        fields.start = QStringLiteral("2001");
+        fields.stop = QStringLiteral("2006");
+        fields.create = QDate(2006, 6, 30);
+        fields.ser = QStringLiteral("ZZ");
+        fields.num = QString::number(5'000'000 + m_passes++);
+        fields.spec = fields.spz = fields.kw = QStringLiteral("Правоведение");
+        clock.start();
+        if (!ConfirmRecordFields(fields, key, m_state, m_classifiers).accepted)
+            std::fprintf(stderr, "refused\n");
+        m_fields = fields;
+        return true;
+    }
+
+private:
+    RegisterState& m_state;
+    const Classifiers& m_classifiers;
+    EditorFields m_fields;
+    int m_passes = 0;
+};
+
+} // namespace
+
+int main()
+{
+    Classifiers classifiers;
+    classifiers.LevelClassifier = {{1, QStringLiteral("высшее/специалист")}};
+    classifiers.DocTypeClassifier = {{1, QStringLiteral("Диплом о высшем образовании")},
+                                     {2, QStringLiteral("Дубликат диплома")}};
+    classifiers.rebuildIndexes();
+
+    RegisterState state;
+    state.CurrentFileName = QStringLiteral("bench.diplom");
+    state.ListsCreated = true;
+    state.DiplomList.reserve(RegisterSize + Adds);
+    RecordFields f;
+    f[Level] = "0";
+    f[DocType] = "0";
+    f[F] = cp1251::encode(QStringLiteral("Иванов"));
+    f[Create] = "30.06.2006";
+    f[Ser] = "AB";
+    f[School] = "1";
+    for (int i = 0; i < RegisterSize; ++i) {
+        f[RegNum] = QByteArray::number(i);
+        f[Num] = QByteArray::number(1'000'000 + i);
+        state.DiplomList.append(JoinRecord(f));
+    }
+    state.DocKeyList.invalidate(); // as after opening
+
+    SilentOperator op;
+    TimingView view;
+    BatchEditor editor(state, classifiers);
+    RecordCommands commands(state, classifiers, op, view, editor);
+    commands.AddRecordButtonClick();
+
+    std::vector<qint64> rest(timesNs.begin() + 1, timesNs.end());
+    std::sort(rest.begin(), rest.end());
+    std::printf("register of %d records, %zu adds\n", RegisterSize, timesNs.size());
+    std::printf("first add (builds the key index): %.1f ms\n", timesNs.front() / 1e6);
+    std::printf("later adds: median %.1f us, max %.1f us\n", rest[rest.size() / 2] / 1e3,
+                rest.back() / 1e3);
+    return 0;
+}

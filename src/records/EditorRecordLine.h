@@ -1,0 +1,32 @@
+// Between a record line and the values of the record editor: the line the add and edit
+// commands store from a confirmed editor, and the editor values of a stored line.
+#pragma once
+
+#include "records/EditorFields.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace veritan {
+
+class Classifiers;
+
+// The sixteen fields in Windows-1251; an unset personal number is stored as "-", the date of
+// issue as dd.MM.yyyy. School is given by the command: the current institution for a new
+// record, the stored field unchanged for an edited one.
+QByteArray recordLineFromEditor(const EditorFields& fields, QByteArrayView school);
+
+struct EditorFieldsRead
+{
+    EditorFields fields;
+    QString error; // names the field that cannot be shown; empty when read
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The editor values of a stored line. A type or level that is no position of its classifier,
+// or a date of issue that is no date is refused with a message naming the record (by its
+// 1-based place in the register) and the field.
+EditorFieldsRead editorFieldsFromRecord(QByteArrayView line, qsizetype recordIndex,
+                                        const Classifiers& classifiers);
+
+} // namespace veritan

@@ -1,0 +1,104 @@
+#include "records/RecordCommands.h"
+
+#include "app/Operator.h"
+#include "app/RegisterView.h"
+#include "records/EditorRecordLine.h"
+#include "records/RecordEditor.h"
+#include "register/DocumentRecord.h"
+#include "register/RegisterState.h"
+
+namespace veritan {
+
+RecordCommands::RecordCommands(RegisterState& state, const Classifiers& classifiers, Operator& op,
+                               RegisterView& view, RecordEditor& editor)
+    : m_state(state), m_classifiers(classifiers), m_op(op), m_view(view), m_editor(editor)
+{
+}
+
+QString RecordCommands::deleteQuestion()
+{
+    return QStringLiteral("Удаленная запись восстановлению не подлежит!\n\rВы действительно "
+                          "хотите удалить текущую запись?");
+}
+
+std::optional<qsizetype> RecordCommands::focusedIndex() const
+{
+    const auto index = m_view.focusedRecord();
+    if (!index || *index < 0 || *index >= m_state.DiplomList.size())
+        return std::nullopt;
+    return index;
+}
+
+void RecordCommands::AddRecordButtonClick()
+{
+    if (!m_state.isOpen())
+        return;
+    for (;;) {
+        // Type, level, years, date and speciality carry over from the previous entry.
+        EditorFields fields = m_editor.currentFields();
+        fields.f.clear();
+        fields.i.clear();
+        fields.o.clear();
+        fields.ser.clear();
+        fields.num.clear();
+        fields.regNum.clear();
+        fields.pasp = paspNotGivenText();
+        fields.school = m_state.CurrentSchoolId;
+        if (!m_editor.show(fields, EditKey{}))
+            return;
+
+        const QByteArray line =
+            recordLineFromEditor(fields, QByteArray::number(m_state.CurrentSchoolId));
+        m_state.DiplomList.append(line);
+        m_view.recordAppended(m_state.DiplomList.size() - 1);
+        m_state.DocKeyList.add(DocKeyIndex::keyOfRecord(line));
+        m_state.Modified = true;
+        m_view.updateCommandState();
+    }
+}
+
+void RecordCommands::EditButtonClick()
+{
+    if (!m_state.isOpen())
+        return;
+    const auto index = focusedIndex();
+    if (index) {
+        const QByteArray old = m_state.DiplomList.at(*index);
+        EditorFieldsRead read = editorFieldsFromRecord(old, *index, m_classifiers);
+        if (!read.ok()) {
+            // Nothing was shown, nothing changes.
+            m_op.message(read.error);
+            return;
+        }
+        const EditKey key{read.fields.docTypeIndex, read.fields.ser, read.fields.num};
+        if (m_editor.show(read.fields, key)) {
+            const QByteArray line =
+                recordLineFromEditor(read.fields, splitRecordViews(old)[School]);
+            m_state.DiplomList[*index] = line;
+            m_state.DocKeyList.remove(DocKeyIndex::keyOfRecord(old));
+            m_state.DocKeyList.add(DocKeyIndex::keyOfRecord(line));
+            m_view.recordChanged(*index);
+        }
+    }
+    // The register counts as changed once the editor was asked for, confirmed or not.
+    m_state.Modified = true;
+}
+
+void RecordCommands::DeleteRecordButtonClick()
+{
+    if (!m_state.isOpen())
+        return;
+    const auto index = focusedIndex();
+    if (!index)
+        return;
+    if (!m_op.confirm(deleteQuestion()))
+        return;
+    const QByteArray line = m_state.DiplomList.takeAt(*index);
+    m_view.recordRemoved(*index);
+    m_state.DocKeyList.remove(DocKeyIndex::keyOfRecord(line));
+    m_view.setRecordCountText(recordCountText(m_state.DiplomList.size()));
+    m_state.Modified = true;
+    m_view.updateCommandState();
+}
+
+} // namespace veritan

@@ -1,0 +1,95 @@
+#include "records/RecordConfirmation.h"
+
+#include "reference/Classifiers.h"
+#include "register/Cp1251.h"
+#include "register/DocumentRecord.h"
+#include "register/RegisterState.h"
+
+namespace veritan {
+
+QString endBeforeStartMessage()
+{
+    return QStringLiteral("Дата окончания должна быть больше даты начала обучения ");
+}
+
+QString issueBeforeEndMessage()
+{
+    return QStringLiteral("Дата выдачи диплома должна быть больше даты окончания");
+}
+
+QString numberNotNumericMessage()
+{
+    return QStringLiteral("Номер документа должен быть числовым значением!");
+}
+
+QString numberTooShortMessage()
+{
+    return QStringLiteral("Номер документа слишком короткий!");
+}
+
+QString duplicateDocumentMessage()
+{
+    return QStringLiteral("Документ такого типа с таким номером и серией уже присутствует в "
+                          "списке");
+}
+
+namespace {
+
+RecordVerdict refuse(const QString& message, EditorFocus focus)
+{
+    return {false, message, focus};
+}
+
+bool anyEmpty(const EditorFields& f, const Classifiers& classifiers)
+{
+    const QString type = classifiers.docTypeName(f.docTypeIndex).value_or(QString());
+    const QString level = classifiers.levelName(f.levelIndex).value_or(QString());
+    for (const QString* text : {&type, &level, &f.regNum, &f.f, &f.i, &f.o, &f.ser, &f.num,
+                                &f.start, &f.stop, &f.pasp, &f.spec, &f.spz, &f.kw})
+        if (text->isEmpty())
+            return true;
+    return false;
+}
+
+} // namespace
+
+RecordVerdict ConfirmRecordFields(const EditorFields& f, const EditKey& key, RegisterState& state,
+                                  const Classifiers& classifiers)
+{
+    if (anyEmpty(f, classifiers))
+        return refuse(QString(), EditorFocus::None);
+
+    const int start = parseInt(QStringView(f.start)).value_or(0);
+    const int stop = parseInt(QStringView(f.stop)).value_or(0);
+    const QString type = classifiers.docTypeName(f.docTypeIndex).value_or(QString());
+    if (start >= 1986 && stop >= 1991 && !type.contains(QStringLiteral("Дубликат"))) {
+        if (start > stop)
+            return refuse(endBeforeStartMessage(), EditorFocus::YearEnd);
+        if (f.create.year() < stop)
+            return refuse(issueBeforeEndMessage(), EditorFocus::YearEnd);
+    }
+
+    const auto number = parseInt(QStringView(f.num));
+    if (!number || *number == -1)
+        return refuse(numberNotNumericMessage(), EditorFocus::DocNum);
+    if (f.num.size() < 5)
+        return refuse(numberTooShortMessage(), EditorFocus::DocNum);
+
+    if (f.docTypeIndex == key.EditedTypeIndex && f.ser == key.EditedSeries &&
+        f.num == key.EditedNumber)
+        return {true, {}, EditorFocus::None};
+    if (!state.ListsCreated)
+        return {true, {}, EditorFocus::None};
+
+    // Every document of the register counts, loaded or entered since. The record being edited
+    // still carries its old key in the index, and that key differs from this one (the test
+    // above let an unchanged key pass), so any count here is another document.
+    state.DocKeyList.ensureBuilt(state.DiplomList);
+    const QByteArray docKey = DocKeyIndex::keyOf(QByteArray::number(f.docTypeIndex),
+                                                 cp1251::encode(f.ser), cp1251::encode(f.num));
+    if (state.DocKeyList.count(docKey) > 0)
+        return refuse(duplicateDocumentMessage(), EditorFocus::DocNum);
+    return {true, {}, EditorFocus::None};
+}
+
+} // namespace veritan

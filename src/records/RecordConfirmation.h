@@ -1,0 +1,35 @@
+// The rules a record must pass before the editor closes with OK, in their fixed order: all
+// fields filled, the year and date rules, a numeric and long enough document number, and no
+// other document of the register with the same type, series and number.
+#pragma once
+
+#include "records/EditKey.h"
+#include "records/EditorFields.h"
+
+#include <QString>
+
+namespace veritan {
+
+class Classifiers;
+struct RegisterState;
+
+enum class EditorFocus { None, YearEnd, DocNum };
+
+struct RecordVerdict
+{
+    bool accepted = false;
+    QString message;                       // empty when refused without a word
+    EditorFocus focus = EditorFocus::None; // where the operator corrects the refused value
+};
+
+// Builds the document key index of state when it is out of date.
+RecordVerdict ConfirmRecordFields(const EditorFields& fields, const EditKey& key,
+                                  RegisterState& state, const Classifiers& classifiers);
+
+QString endBeforeStartMessage();
+QString issueBeforeEndMessage();
+QString numberNotNumericMessage();
+QString numberTooShortMessage();
+QString duplicateDocumentMessage();
+
+} // namespace veritan

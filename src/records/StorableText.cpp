@@ -1,0 +1,22 @@
+#include "records/StorableText.h"
+
+#include "register/Cp1251.h"
+#include "register/DocumentRecord.h"
+
+namespace veritan {
+
+bool isStorableChar(QChar c)
+{
+    return c.unicode() != char16_t(FieldSeparator) && c != u'\n' && c != u'\r' &&
+           cp1251::canEncode(c);
+}
+
+qsizetype firstUnstorable(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!isStorableChar(text[i]))
+            return i;
+    return -1;
+}
+
+} // namespace veritan

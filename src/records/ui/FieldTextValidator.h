@@ -1,0 +1,24 @@
+// Keeps a record editor field to what its record field can hold, whether the text is typed or
+// pasted: no field separator, no line break, nothing Windows-1251 lacks, and for the name,
+// series and number fields their own characters and lengths.
+#pragma once
+
+#include <QValidator>
+
+namespace veritan {
+
+class FieldTextValidator final : public QValidator
+{
+public:
+    enum class Kind { Text, Name, Digits };
+
+    FieldTextValidator(Kind kind, int maxLength, QObject* parent);
+
+    State validate(QString& input, int& pos) const override;
+
+private:
+    Kind m_kind;
+    int m_maxLength; // -1: no limit
+};
+
+} // namespace veritan

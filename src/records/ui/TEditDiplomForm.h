@@ -1,0 +1,98 @@
+// The record editor: the one modal dialog in which the operator types or corrects the fields
+// of a document record. It filters keystrokes field by field, fills its lists from the
+// classifiers and the speciality catalogue, and closes with OK only when the fields pass.
+// One instance lives for the whole run; its controls keep their values between showings.
+#pragma once
+
+#include "records/EditKey.h"
+#include "records/RecordEditor.h"
+
+#include <QDialog>
+#include <QHash>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace veritan {
+
+class Classifiers;
+class Operator;
+class SettingsLocation;
+struct RegisterState;
+
+class TEditDiplomForm final : public QDialog, public RecordEditor
+{
+    Q_OBJECT
+
+public:
+    // The classifiers must be loaded: creating the dialog runs InitVariables.
+    TEditDiplomForm(const Classifiers& classifiers, RegisterState& state,
+                    const SettingsLocation& location, Operator& op, QWidget* parent = nullptr);
+
+    // Reloads the type and level lists, the default years and date of issue, the speciality
+    // lists and the institution name; the other fields keep their texts.
+    void InitVariables();
+    // Fills the speciality lists from the catalogue: 0 all of them, 1 those of the speciality
+    // shown, 2 those of the speciality and specialization shown.
+    void SetComboBoxes(int mode);
+
+    void setFields(const EditorFields& fields);
+    EditorFields currentFields() const override;
+    void setEditKey(const EditKey& key) { m_editKey = key; }
+    const EditKey& editKey() const { return m_editKey; }
+    bool show(EditorFields& fields, const EditKey& key) override;
+    using QDialog::show;
+
+public Q_SLOTS:
+    void AddDiplomButtonClick();
+    void CancelButtonClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SName_CBSelect();
+    void Specialization_CBSelect();
+
+    void buildControls();
+    QLabel* addCaption(const QString& text, int left, int top);
+    QComboBox* addComboBox(const char* name, bool editable, const QRect& geometry);
+    QLineEdit* addEdit(const char* name, const QRect& geometry);
+    void watch(QWidget* control);
+    // Whether the typed text may go into control; Enter is handled before.
+    bool acceptsTyped(QWidget* control, const QString& typed) const;
+
+    const Classifiers& m_classifiers;
+    RegisterState& m_state;
+    const SettingsLocation& m_location;
+    Operator& m_op;
+    EditKey m_editKey;
+    int m_school = 1;
+
+    QLabel* SchoolNameLabel = nullptr;
+    QComboBox* DType_CB = nullptr;
+    QComboBox* EduLevel_CB = nullptr;
+    QLineEdit* RegNo_Edit = nullptr;
+    QLineEdit* F_Edit = nullptr;
+    QLineEdit* I_Edit = nullptr;
+    QLineEdit* O_Edit = nullptr;
+    QComboBox* SName_CB = nullptr;
+    QComboBox* Specialization_CB = nullptr;
+    QComboBox* Kw_CB = nullptr;
+    QLineEdit* PasportEdit = nullptr;
+    QLineEdit* DSeria_Edit = nullptr;
+    QLineEdit* DNum_Edit = nullptr;
+    QDateEdit* IssDate_C = nullptr;
+    QComboBox* YearBegin_CB = nullptr;
+    QComboBox* YearEnd_CB = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QPushButton* AddDiplomButton = nullptr;
+
+    QHash<QObject*, QWidget*> m_controlOf;  // a watched widget or inner edit -> its control
+    QHash<QWidget*, QWidget*> m_enterChain; // where Enter moves the focus from a control
+};
+
+} // namespace veritan

@@ -1,0 +1,344 @@
+// The add, edit and delete commands against a scripted editor that applies the editor's
+// confirmation rules, and a view that records what it was told.
+#include "app/RecordCells.h"
+#include "records/EditorRecordLine.h"
+#include "records/RecordCommands.h"
+#include "records/RecordConfirmation.h"
+#include "register/Cp1251.h"
+#include "register/DocumentRecord.h"
+#include "register/RegisterState.h"
+#include "support/Fixtures.h"
+#include "support/RecordListRecorder.h"
+#include "support/ScriptedOperator.h"
+#include "support/ScriptedRecordEditor.h"
+
+#include <QTest>
+
+using namespace veritan;
+using namespace veritan::test;
+
+namespace {
+
+// A record of type 0, series АБ and the given number, of institution 3.
+QByteArray storedLine(const QString& num, const QString& name = QStringLiteral("Иванов"),
+                      const QString& type = QStringLiteral("0"),
+                      const QString& ser = QStringLiteral("АБ"))
+{
+    return recordLine({QStringLiteral("15"), QStringLiteral("0"), type, name,
+                       QStringLiteral("Иван"), QStringLiteral("Иванович"), QStringLiteral("2001"),
+                       QStringLiteral("2006"), QStringLiteral("30.06.2006"), ser, num,
+                       QStringLiteral("-"), QStringLiteral("Правоведение"), QStringLiteral("-"),
+                       QStringLiteral("Юрист"), QStringLiteral("3")});
+}
+
+// What an operator types into a prepared editor for one new document.
+ScriptedRecordEditor::Answer typed(const QString& num, int type = 0,
+                                   const QString& ser = QStringLiteral("АБ"))
+{
+    return [=](EditorFields& f) {
+        f.docTypeIndex = type;
+        f.regNum = QStringLiteral("101");
+        f.f = QStringLiteral("Петров");
+        f.i = QStringLiteral("Пётр");
+        f.o = QStringLiteral("Петрович");
+        f.ser = ser;
+        f.num = num;
+    };
+}
+
+const ScriptedRecordEditor::Answer cancel = std::nullopt;
+
+} // namespace
+
+class RecordCommandsTest : public QObject
+{
+    Q_OBJECT
+
+    TempApp app;
+    Classifiers classifiers = app.loadClassifiers();
+
+    struct Fixture
+    {
+        RegisterState state;
+        ScriptedOperator op;
+        RecordListRecorder view;
+        ScriptedRecordEditor editor;
+        RecordCommands commands;
+
+        // An open register holding lines, its key index out of date as after opening.
+        Fixture(const Classifiers& classifiers, QList<QByteArray> lines = {})
+            : editor(state, classifiers), commands(state, classifiers, op, view, editor)
+        {
+            state.CurrentFileName = QStringLiteral("/tmp/uni.diplom");
+            state.ListsCreated = true;
+            state.DiplomList = std::move(lines);
+            state.DocKeyList.invalidate();
+            // The editor as the previous entry left it.
+            editor.fields.levelIndex = 1;
+            editor.fields.docTypeIndex = 3;
+            editor.fields.start = QStringLiteral("2001");
+            editor.fields.stop = QStringLiteral("2006");
+            editor.fields.create = QDate(2006, 6, 30);
+            editor.fields.spec = QStringLiteral("Правоведение");
+            editor.fields.spz = QStringLiteral("-");
+            editor.fields.kw = QStringLiteral("Юрист");
+            editor.fields.f = QStringLiteral("Старый");
+            editor.fields.num = QStringLiteral("99999");
+        }
+    };
+
+private Q_SLOTS:
+    void addRepeatsUntilCancelWithFreshFields()
+    {
+        Fixture t(classifiers, {storedLine(QStringLiteral("10000"))});
+        t.editor.answers = {typed(QStringLiteral("12345"), 3), typed(QStringLiteral("12346"), 3),
+                            cancel};
+        t.commands.AddRecordButtonClick();
+
+        QCOMPARE(t.state.DiplomList.size(), 3);
+        QCOMPARE(t.view.appended, (QList<qsizetype>{1, 2}));
+        QCOMPARE(t.editor.shown.size(), 3);
+        for (const EditorFields& shown : t.editor.shown) {
+            QVERIFY(shown.f.isEmpty() && shown.i.isEmpty() && shown.o.isEmpty());
+            QVERIFY(shown.ser.isEmpty() && shown.num.isEmpty() && shown.regNum.isEmpty());
+            QCOMPARE(shown.pasp, QStringLiteral("Не установлен"));
+            QCOMPARE(shown.docTypeIndex, 3);
+            QCOMPARE(shown.spec, QStringLiteral("Правоведение"));
+            QCOMPARE(shown.stop, QStringLiteral("2006"));
+            QCOMPARE(shown.school, t.state.CurrentSchoolId);
+        }
+        for (const EditKey& key : t.editor.keys) {
+            QCOMPARE(key.EditedTypeIndex, -1);
+            QVERIFY(key.EditedSeries.isEmpty() && key.EditedNumber.isEmpty());
+        }
+        QVERIFY(t.state.Modified);
+        QCOMPARE(t.view.commandStateUpdates, 2);
+        QVERIFY(t.view.countTexts.isEmpty()); // the count waits for the next rebuild
+    }
+
+    void addCancelledChangesNothing()
+    {
+        Fixture t(classifiers, {storedLine(QStringLiteral("10000"))});
+        t.editor.answers = {cancel};
+        t.commands.AddRecordButtonClick();
+        QCOMPARE(t.state.DiplomList.size(), 1);
+        QVERIFY(!t.state.Modified);
+        QVERIFY(t.view.appended.isEmpty());
+    }
+
+    void addStoresTheLineOfTheEditor()
+    {
+        Fixture t(classifiers);
+        t.state.CurrentSchoolId = 7;
+        t.editor.answers = {typed(QStringLiteral("1234567")), cancel};
+        t.commands.AddRecordButtonClick();
+
+        QCOMPARE(t.state.DiplomList.size(), 1);
+        const QByteArray line = t.state.DiplomList.first();
+        QVERIFY(line.endsWith("\x0F"
+                              "7"));
+        const RecordFields f = SplitRecord(line);
+        QCOMPARE(f[Pasp], QByteArray("-"));
+        QCOMPARE(f[Create], QByteArray("30.06.2006"));
+        QCOMPARE(f[DocType], QByteArray("0"));
+        QCOMPARE(f[Level], QByteArray("1"));
+        QCOMPARE(cp1251::decode(f[I]), QStringLiteral("Пётр"));
+        QCOMPARE(f[Num], QByteArray("1234567"));
+
+        const RecordCells cells(classifiers);
+        QCOMPARE(cells.text(line, Pasp), QStringLiteral("Не установлен"));
+        QCOMPARE(cells.text(line, School), classifiers.SchoolNameById(7));
+    }
+
+    void duplicateTest_data()
+    {
+        QTest::addColumn<QByteArray>("loaded");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("ser");
+        QTest::addColumn<QString>("num");
+        QTest::addColumn<bool>("refused");
+        const QByteArray loaded = storedLine(QStringLiteral("12345"));
+        QTest::newRow("same type, series and number")
+            << loaded << 0 << u"АБ"_qs << u"12345"_qs << true;
+        QTest::newRow("other type") << loaded << 1 << u"АБ"_qs << u"12345"_qs << false;
+        QTest::newRow("other series") << loaded << 0 << u"АВ"_qs << u"12345"_qs << false;
+        QTest::newRow("series differs in case") << loaded << 0 << u"аб"_qs << u"12345"_qs << false;
+        QTest::newRow("other number") << loaded << 0 << u"АБ"_qs << u"123456"_qs << false;
+        QTest::newRow("type 10 is not type 1 with a longer series")
+            << storedLine(u"12345"_qs, u"Иванов"_qs, u"1"_qs, u"0АБ"_qs) << 10 << u"АБ"_qs
+            << u"12345"_qs << false;
+        QTest::newRow("two-digit type") << storedLine(u"12345"_qs, u"Иванов"_qs, u"10"_qs) << 10
+                                        << u"АБ"_qs << u"12345"_qs << true;
+    }
+    void duplicateTest()
+    {
+        QFETCH(QByteArray, loaded);
+        QFETCH(int, type);
+        QFETCH(QString, ser);
+        QFETCH(QString, num);
+        QFETCH(bool, refused);
+        Fixture t(classifiers, {loaded});
+        t.editor.answers = {typed(num, type, ser), cancel};
+        t.commands.AddRecordButtonClick();
+        QCOMPARE(t.state.DiplomList.size(), refused ? 1 : 2);
+        QCOMPARE(t.editor.messages,
+                 refused ? QStringList{duplicateDocumentMessage()} : QStringList());
+    }
+
+    void addedDocumentsBlockTheirKey()
+    {
+        Fixture t(classifiers);
+        t.editor.answers = {typed(u"55555"_qs), typed(u"55555"_qs), cancel};
+        t.commands.AddRecordButtonClick();
+        QCOMPARE(t.state.DiplomList.size(), 1);
+        QCOMPARE(t.editor.messages, QStringList{duplicateDocumentMessage()});
+    }
+
+    void editMovesTheKeyAndKeepsTheInstitution()
+    {
+        Fixture t(classifiers, {storedLine(u"10000"_qs), storedLine(u"12345"_qs)});
+        t.state.CurrentSchoolId = 7;
+        t.view.focused = 1;
+        t.editor.answers = {[](EditorFields& f) { f.num = u"12346"_qs; }};
+        t.commands.EditButtonClick();
+
+        QCOMPARE(t.editor.keys.size(), 1);
+        QCOMPARE(t.editor.keys[0].EditedTypeIndex, 0);
+        QCOMPARE(t.editor.keys[0].EditedSeries, u"АБ"_qs);
+        QCOMPARE(t.editor.keys[0].EditedNumber, u"12345"_qs);
+        QCOMPARE(t.editor.shown[0].pasp, u"Не установлен"_qs);
+        QCOMPARE(t.editor.shown[0].school, 3);
+        QCOMPARE(t.state.DiplomList[1], storedLine(u"12346"_qs));
+        QCOMPARE(t.view.changed, QList<qsizetype>{1});
+        QVERIFY(t.state.Modified);
+
+        t.editor.answers = {typed(u"12345"_qs), typed(u"12346"_qs), cancel};
+        t.commands.AddRecordButtonClick();
+        QCOMPARE(t.state.DiplomList.size(), 3);
+        QCOMPARE(SplitRecord(t.state.DiplomList[2])[Num], QByteArray("12345"));
+        QCOMPARE(t.editor.messages, QStringList{duplicateDocumentMessage()});
+        QCOMPARE(t.editor.shown.last().school, 7);
+    }
+
+    void editKeepingItsKeyPassesItsOwnKey()
+    {
+        Fixture t(classifiers, {storedLine(u"12345"_qs)});
+        t.view.focused = 0;
+        t.editor.answers = {[](EditorFields& f) { f.f = u"Сидоров"_qs; }};
+        t.commands.EditButtonClick();
+        QVERIFY(t.editor.messages.isEmpty());
+        QCOMPARE(t.state.DiplomList[0], storedLine(u"12345"_qs, u"Сидоров"_qs));
+    }
+
+    void editToAnotherDocumentsKeyIsRefused()
+    {
+        Fixture t(classifiers, {storedLine(u"12345"_qs), storedLine(u"12346"_qs)});
+        t.view.focused = 0;
+        t.editor.answers = {[](EditorFields& f) { f.num = u"12346"_qs; }, cancel};
+        t.commands.EditButtonClick();
+        QCOMPARE(t.editor.messages, QStringList{duplicateDocumentMessage()});
+        QCOMPARE(t.state.DiplomList[0], storedLine(u"12345"_qs));
+    }
+
+    void editCancelledStillMarksTheRegister()
+    {
+        Fixture t(classifiers, {storedLine(u"12345"_qs)});
+        t.view.focused = 0;
+        t.editor.answers = {cancel};
+        t.commands.EditButtonClick();
+        QCOMPARE(t.state.DiplomList[0], storedLine(u"12345"_qs));
+        QVERIFY(t.view.changed.isEmpty());
+        QVERIFY(t.state.Modified);
+    }
+
+    void editRefusesStoredFieldsItCannotShow_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("type no number") << int(DocType) << u"x"_qs << u"\"Тип документа\""_qs;
+        QTest::newRow("type out of the classifier")
+            << int(DocType) << u"99"_qs << u"\"Тип документа\""_qs;
+        QTest::newRow("level empty") << int(Level) << QString() << u"\"Уровень образования\""_qs;
+        QTest::newRow("date of issue no date")
+            << int(Create) << u"31.02.2006"_qs << u"\"Дата выдачи\""_qs;
+    }
+    void editRefusesStoredFieldsItCannotShow()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        QFETCH(QString, named);
+        RecordFields f = SplitRecord(storedLine(u"12345"_qs));
+        f[field] = cp1251::encode(value);
+        const QByteArray bad = JoinRecord(f);
+        Fixture t(classifiers, {storedLine(u"10000"_qs), bad});
+        t.view.focused = 1;
+        t.editor.answers = {typed(u"11111"_qs)};
+        t.commands.EditButtonClick();
+
+        QVERIFY(t.editor.shown.isEmpty());
+        QCOMPARE(t.op.messages.size(), 1);
+        QVERIFY2(t.op.messages[0].contains(named), qPrintable(t.op.messages[0]));
+        QVERIFY(t.op.messages[0].contains(u"№ 2"_qs));
+        QCOMPARE(t.state.DiplomList[1], bad);
+        QVERIFY(!t.state.Modified);
+    }
+
+    void deleteRemovesExactlyTheFocusedRecord()
+    {
+        const QByteArray same = storedLine(u"12345"_qs);
+        Fixture t(classifiers, {same, storedLine(u"10000"_qs), same, same});
+        t.view.focused = 2;
+        t.op.confirmAnswers.enqueue(true);
+        t.commands.DeleteRecordButtonClick();
+
+        QCOMPARE(t.op.questions, QStringList{RecordCommands::deleteQuestion()});
+        QCOMPARE(t.view.removed, QList<qsizetype>{2});
+        QCOMPARE(t.state.DiplomList, (QList<QByteArray>{same, storedLine(u"10000"_qs), same}));
+        QCOMPARE(t.view.countTexts, QStringList{u"Записей: 3"_qs});
+        QVERIFY(t.state.Modified);
+        QCOMPARE(t.view.commandStateUpdates, 1);
+    }
+
+    void deletedDocumentsBlockNothing()
+    {
+        Fixture t(classifiers, {storedLine(u"12345"_qs), storedLine(u"12345"_qs)});
+        t.view.focused = 0;
+        t.op.confirmAnswers << true << true;
+        t.commands.DeleteRecordButtonClick(); // the twin still blocks the key
+        t.editor.answers = {typed(u"12345"_qs), cancel};
+        t.commands.AddRecordButtonClick();
+        QCOMPARE(t.editor.messages, QStringList{duplicateDocumentMessage()});
+
+        t.commands.DeleteRecordButtonClick();
+        QVERIFY(t.state.DiplomList.isEmpty());
+        t.editor.answers = {typed(u"12345"_qs), cancel};
+        t.commands.AddRecordButtonClick();
+        QCOMPARE(t.state.DiplomList.size(), 1);
+    }
+
+    void deleteAnsweredNoChangesNothing()
+    {
+        Fixture t(classifiers, {storedLine(u"12345"_qs)});
+        t.view.focused = 0;
+        t.op.confirmAnswers.enqueue(false);
+        t.commands.DeleteRecordButtonClick();
+        QCOMPARE(t.state.DiplomList.size(), 1);
+        QVERIFY(t.view.removed.isEmpty() && t.view.countTexts.isEmpty());
+        QVERIFY(!t.state.Modified);
+    }
+
+    void withoutFocusedRecordNothingIsTouched()
+    {
+        Fixture t(classifiers, {storedLine(u"12345"_qs)});
+        t.op.confirmAnswers.enqueue(true);
+        t.commands.DeleteRecordButtonClick();
+        t.editor.answers = {typed(u"11111"_qs)};
+        t.commands.EditButtonClick();
+        QCOMPARE(t.state.DiplomList, QList<QByteArray>{storedLine(u"12345"_qs)});
+        QVERIFY(t.op.questions.isEmpty() && t.editor.shown.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(RecordCommandsTest)
+#include "tst_record_commands.moc"
