@@ -122,7 +122,7 @@ bool TContact::CollectLegacyKeys(const QString& path)
 {
     TarvikFile file;
     m_error = file.read(path, TarvikFile::EmptyRecordLines::AreRecords,
-                        [&](QByteArrayView line) { ++Keys[legacyKey(line)]; });
+                        [&](QByteArrayView line, qsizetype) { ++Keys[legacyKey(line)]; });
     return m_error.isEmpty();
 }
 

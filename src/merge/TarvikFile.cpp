@@ -51,6 +51,7 @@ public:
     {
         if (m_file.atEnd())
             return false;
+        ++m_lineNumber;
         line = m_file.readLine();
         if (line.endsWith('\n')) {
             line.chop(1);
@@ -60,8 +61,11 @@ public:
         return m_file.error() == QFileDevice::NoError;
     }
 
+    qsizetype lineNumber() const { return m_lineNumber; }
+
 private:
     QFile& m_file;
+    qsizetype m_lineNumber = 0;
 };
 
 } // namespace
@@ -118,10 +122,12 @@ QString TarvikFile::read(const QString& path, EmptyRecordLines emptyLines,
             break;
         if (line.isEmpty() && emptyLines == EmptyRecordLines::Skipped)
             continue;
-        if (onRecord)
-            onRecord(line);
-        else
+        if (onRecord) {
+            onRecord(line, reader.lineNumber());
+        } else {
             Records.append(line);
+            RecordLineNumbers.append(reader.lineNumber());
+        }
     }
     return failed();
 }

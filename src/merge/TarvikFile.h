@@ -63,8 +63,9 @@ public:
 
     // Called before each line after "~DIP~" is read, with the bytes read so far and the size.
     using PositionHandler = std::function<void(qint64 bytesRead, qint64 fileSize)>;
-    // Receives each record line; without one the lines are kept in Records.
-    using RecordHandler = std::function<void(QByteArrayView line)>;
+    // Receives each record line with its 1-based line number in the file; without one the lines
+    // are kept in Records.
+    using RecordHandler = std::function<void(QByteArrayView line, qsizetype lineNumber)>;
 
     // Reads the file; an error text naming the file, or an empty text. A file whose sections
     // are not where they belong is no error: what stands after the misplaced section is unread.
@@ -76,6 +77,7 @@ public:
     TarvikSection Specializations; // "~SP~"
     TarvikSection Qualifications; // "~KW~"
     QList<QByteArray> Records;    // "~DIP~", when no record handler is given
+    QList<qsizetype> RecordLineNumbers; // the line in the file of each of Records
 };
 
 } // namespace veritan
