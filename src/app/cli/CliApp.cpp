@@ -3,6 +3,8 @@
 #include "app/Progress.h"
 #include "app/RecordCells.h"
 #include "app/RegisterCommands.h"
+#include "app/cli/CliContext.h"
+#include "app/cli/CliMergeCommands.h"
 #include "app/cli/CliOperator.h"
 #include "app/cli/CliView.h"
 #include "reference/ClassifierLoader.h"
@@ -22,18 +24,12 @@ QString usage()
     return QStringLiteral(
         "usage: veritan-cli [--files DIR] COMMAND ...\n"
         "  open [--rows] FILE   read FILE as the open command does and print its record count\n"
-        "  save FILE            open FILE, then save it as the save command does");
+        "  save FILE            open FILE, then save it as the save command does\n"
+        "  merge [--school NAME=ID]... RESULT SOURCE...\n"
+        "                       merge the sources into RESULT.diplom in the current folder\n"
+        "  import [--school NAME=ID]... FILE\n"
+        "                       import an older .tarvik file, then save it as .diplom");
 }
-
-struct CliContext
-{
-    CliOperator op;
-    NullProgress progress;
-    CliView view;
-    RegisterState state;
-    Classifiers classifiers;
-    SettingsLocation location;
-};
 
 int openCommand(CliContext& ctx, QStringList args)
 {
@@ -92,6 +88,8 @@ int runCli(int argc, char** argv)
     const QHash<QString, Handler> handlers{
         {QStringLiteral("open"), [](CliContext& c, QStringList a) { return openCommand(c, a); }},
         {QStringLiteral("save"), [](CliContext& c, QStringList a) { return saveCommand(c, a); }},
+        {QStringLiteral("merge"), [](CliContext& c, QStringList a) { return mergeCommand(c, a); }},
+        {QStringLiteral("import"), [](CliContext& c, QStringList a) { return importCommand(c, a); }},
     };
     const auto handler = handlers.value(command);
     if (!handler) {
