@@ -26,9 +26,8 @@ ImportOutcome ImportFromZelkClick(RegisterState& state, const Classifiers& class
     return importTarvikFile(state, classifiers, op, progress, view, path);
 }
 
-ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifiers,
-                               Operator& op, Progress& progress, RegisterView& view,
-                               const QString& path)
+ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifiers, Operator& op,
+                               Progress& progress, RegisterView& view, const QString& path)
 {
     state.closeRegister();
     state.CurrentFileName = path;

@@ -18,9 +18,8 @@ ImportOutcome ImportFromZelkClick(RegisterState& state, const Classifiers& class
                                   Operator& op, Progress& progress, RegisterView& view);
 
 // The command after its file dialog. "Error.txt" lies in the current working folder.
-ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifiers,
-                               Operator& op, Progress& progress, RegisterView& view,
-                               const QString& path);
+ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifiers, Operator& op,
+                               Progress& progress, RegisterView& view, const QString& path);
 
 QString tarvikFilter(); // "Веритан|*.tarvik"
 

@@ -28,8 +28,8 @@ bool isSameFile(const QString& a, const QString& b)
 MergeOutcome ContactFilesButtonClick(const Classifiers& classifiers, Operator& op,
                                      Progress& progress)
 {
-    const QStringList files = op.openFiles(QStringLiteral("Веритан|*.diplom"),
-                                           QStringLiteral("Объединить файлы..."));
+    const QStringList files =
+        op.openFiles(QStringLiteral("Веритан|*.diplom"), QStringLiteral("Объединить файлы..."));
     if (files.isEmpty())
         return MergeOutcome::Cancelled;
     if (files.size() < 2) {

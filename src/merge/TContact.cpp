@@ -79,8 +79,7 @@ QByteArray TContact::legacyKey(QByteArrayView line)
     return MergeKey::ofLegacyRecord(typeIndexOf(f[LegacyTypeName]), f[LegacySer], f[LegacyNum]);
 }
 
-QByteArray TContact::convertLegacyRecord(const TarvikFile& file, QByteArrayView line,
-                                         int schoolId)
+QByteArray TContact::convertLegacyRecord(const TarvikFile& file, QByteArrayView line, int schoolId)
 {
     const LegacyFields l = SplitLegacyRecord(line);
     RecordFields r;
@@ -147,8 +146,8 @@ bool TContact::FindDuplicates()
     QList<Repeated> repeated;
     for (auto it = Keys.cbegin(); it != Keys.cend(); ++it)
         if (it.value() > 1)
-            repeated.append({cp1251::toLower(MergeKey::displayText(it.key())), it.key(),
-                             it.value()});
+            repeated.append(
+                {cp1251::toLower(MergeKey::displayText(it.key())), it.key(), it.value()});
     if (repeated.isEmpty())
         return false;
     std::sort(repeated.begin(), repeated.end(), [](const Repeated& a, const Repeated& b) {
@@ -219,12 +218,11 @@ QByteArray TContact::reportRecordLines(const DuplicateRecord& record) const
     const auto typeIndex = parseInt(f[DocType]);
     const auto typeName = m_classifiers.docTypeName(typeIndex.value_or(-1));
     // A type that is no position of the classifier is named by the value the record holds.
-    const QByteArray type =
-        typeName ? enc(*typeName)
-                 : enc(QStringLiteral("неизвестный тип документа (")) + f[DocType].toByteArray() +
-                       ')';
-    const QByteArray pasp = isPaspNotGiven(f[Pasp]) ? enc(QStringLiteral("не установлен"))
-                                                    : f[Pasp].toByteArray();
+    const QByteArray type = typeName ? enc(*typeName)
+                                     : enc(QStringLiteral("неизвестный тип документа (")) +
+                                           f[DocType].toByteArray() + ')';
+    const QByteArray pasp =
+        isPaspNotGiven(f[Pasp]) ? enc(QStringLiteral("не установлен")) : f[Pasp].toByteArray();
     const int school = parseInt(f[School]).value_or(-1);
     const auto bytes = [](QByteArrayView v) { return v.toByteArray(); };
 

@@ -66,8 +66,8 @@ private:
     QString m_reportDir;
     QStringList SourceFiles;
 
-    QHash<QByteArray, int> Keys;       // how often each merge key occurs
-    QList<QByteArray> DuplicateKeys;   // at most 102 entries, in report order
+    QHash<QByteArray, int> Keys;     // how often each merge key occurs
+    QList<QByteArray> DuplicateKeys; // at most 102 entries, in report order
     QHash<QByteArray, bool> m_duplicateKeySet;
     QList<DuplicateRecord> DuplicateRecords;
     QHash<QString, int> NameCorrections; // institution name -> id chosen by the operator

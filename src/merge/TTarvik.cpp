@@ -125,9 +125,8 @@ ImportOutcome TTarvik::Convert()
         r[Kw] = m_file.Qualifications.lookup(l[LegacyKwKey]);
         r[School] = QByteArray::number(id);
         Records.append(JoinRecord(r));
-        Keys.append(DocKeyIndex::keyOf(
-            QByteArray::number(m_classifiers.DocTypeIndexOf(typeName)), l[LegacySer],
-            l[LegacyNum]));
+        Keys.append(DocKeyIndex::keyOf(QByteArray::number(m_classifiers.DocTypeIndexOf(typeName)),
+                                       l[LegacySer], l[LegacyNum]));
         steps.at(i + 1);
     }
     findDuplicates();

@@ -72,11 +72,11 @@ public:
     QString read(const QString& path, EmptyRecordLines emptyLines,
                  const RecordHandler& onRecord = {}, const PositionHandler& onPosition = {});
 
-    TarvikSection Institutions;   // "~VUZ~"
-    TarvikSection Specialities;   // "~SPEC~"
-    TarvikSection Specializations; // "~SP~"
-    TarvikSection Qualifications; // "~KW~"
-    QList<QByteArray> Records;    // "~DIP~", when no record handler is given
+    TarvikSection Institutions;         // "~VUZ~"
+    TarvikSection Specialities;         // "~SPEC~"
+    TarvikSection Specializations;      // "~SP~"
+    TarvikSection Qualifications;       // "~KW~"
+    QList<QByteArray> Records;          // "~DIP~", when no record handler is given
     QList<qsizetype> RecordLineNumbers; // the line in the file of each of Records
 };
 

@@ -89,7 +89,8 @@ int runCli(int argc, char** argv)
         {QStringLiteral("open"), [](CliContext& c, QStringList a) { return openCommand(c, a); }},
         {QStringLiteral("save"), [](CliContext& c, QStringList a) { return saveCommand(c, a); }},
         {QStringLiteral("merge"), [](CliContext& c, QStringList a) { return mergeCommand(c, a); }},
-        {QStringLiteral("import"), [](CliContext& c, QStringList a) { return importCommand(c, a); }},
+        {QStringLiteral("import"),
+         [](CliContext& c, QStringList a) { return importCommand(c, a); }},
     };
     const auto handler = handlers.value(command);
     if (!handler) {

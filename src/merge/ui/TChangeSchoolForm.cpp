@@ -53,8 +53,8 @@ TChangeSchoolForm::TChangeSchoolForm(const Classifiers& classifiers, QWidget* pa
     setFont(font);
     setFixedSize(721, 286);
 
-    QLabel* label1 = makeLabel(this, "Label1", QStringLiteral("ОБНАРУЖЕНО НЕСООТВЕТСТВИЕ:"),
-                               QPoint(8, 8));
+    QLabel* label1 =
+        makeLabel(this, "Label1", QStringLiteral("ОБНАРУЖЕНО НЕСООТВЕТСТВИЕ:"), QPoint(8, 8));
     QFont red = font;
     red.setPointSize(9);
     label1->setFont(red);
@@ -84,8 +84,8 @@ TChangeSchoolForm::TChangeSchoolForm(const Classifiers& classifiers, QWidget* pa
     label3->setWordWrap(true);
     label3->setGeometry(8, 128, 637, 26);
 
-    QPushButton* breakButton = makeButton(this, "BreakOperationButton",
-                                          QStringLiteral("Прервать"), QRect(272, 168, 169, 25));
+    QPushButton* breakButton = makeButton(this, "BreakOperationButton", QStringLiteral("Прервать"),
+                                          QRect(272, 168, 169, 25));
     makeLabel(this, "Label4",
               QStringLiteral("Если название учебного заведения было введено некорректно, "
                              "выберите в списке корректную форму и нажмите кнопку \"Заменить\""),
@@ -101,8 +101,8 @@ TChangeSchoolForm::TChangeSchoolForm(const Classifiers& classifiers, QWidget* pa
     m_filterEdit->setObjectName(QStringLiteral("FilterEdit"));
     m_filterEdit->setGeometry(7, 255, 98, 21);
 
-    QPushButton* filterButton = makeButton(this, "Button1", QStringLiteral("Применить фильтр"),
-                                           QRect(111, 255, 117, 20));
+    QPushButton* filterButton =
+        makeButton(this, "Button1", QStringLiteral("Применить фильтр"), QRect(111, 255, 117, 20));
     QPushButton* changeButton = makeButton(this, "ChangeSchoolNameButton",
                                            QStringLiteral("Заменить"), QRect(272, 256, 169, 25));
 
