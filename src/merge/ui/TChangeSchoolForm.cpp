@@ -34,7 +34,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 QFont boldFont(const QFont& base)
 {
     QFont f = base;
-    f.setPointSize(9);
+    f.setPixelSize(12);
     f.setBold(true);
     return f;
 }
@@ -48,15 +48,20 @@ TChangeSchoolForm::TChangeSchoolForm(const Classifiers& classifiers, QWidget* pa
     setWindowTitle(QStringLiteral("Некорректное название учебного заведения..."));
     // A fixed border and no title-bar buttons: the dialog ends through its two buttons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(8);
+    // MS Sans Serif 8 pt is 11 pixels high; pixel sizes keep the fixed layout whatever font
+    // stands in for it.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Nimbus Sans")});
+    font.setPixelSize(11);
     setFont(font);
     setFixedSize(721, 286);
 
     QLabel* label1 =
         makeLabel(this, "Label1", QStringLiteral("ОБНАРУЖЕНО НЕСООТВЕТСТВИЕ:"), QPoint(8, 8));
     QFont red = font;
-    red.setPointSize(9);
+    red.setPixelSize(12);
     label1->setFont(red);
     label1->setStyleSheet(QStringLiteral("color: red;"));
     label1->adjustSize();
