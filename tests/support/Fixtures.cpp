@@ -53,6 +53,11 @@ QByteArray recordLine(const QStringList& fields)
     return JoinRecord(f);
 }
 
+QString joinedFields(const QStringList& fields)
+{
+    return fields.join(QChar(u'\x0F'));
+}
+
 TempApp::TempApp()
 {
     QDir().mkpath(filesDir());

@@ -21,6 +21,8 @@ QByteArray readBytes(const QString& path);
 
 // A record line from up to 16 UTF-8 field texts.
 QByteArray recordLine(const QStringList& fields);
+// Field texts joined by the field separator, for files written with writeCp1251Lines.
+QString joinedFields(const QStringList& fields);
 
 // A temporary application folder with a copy of the sample "Files".
 class TempApp

@@ -5,6 +5,7 @@
 #include "app/cli/CliContext.h"
 #include "app/cli/CliExportCommand.h"
 #include "app/cli/CliStatsCommand.h"
+#include "app/cli/CliMergeCommands.h"
 #include "reference/ClassifierLoader.h"
 
 #include <QCoreApplication>
@@ -23,7 +24,11 @@ QString usage()
         "  open [--rows] FILE   read FILE as the open command does and print its record count\n"
         "  save FILE            open FILE, then save it as the save command does\n"
         "  export FILE          open FILE, then write its XML exchange file beside it\n"
-        "  stats FILE           open FILE, then write its statistics report in the current folder");
+        "  stats FILE           open FILE, then write its statistics report in the current folder\n"
+        "  merge [--school NAME=ID]... RESULT SOURCE...\n"
+        "                       merge the sources into RESULT.diplom in the current folder\n"
+        "  import [--school NAME=ID]... FILE\n"
+        "                       import an older .tarvik file, then save it as .diplom");
 }
 
 int openCommand(CliContext& ctx, QStringList args)
@@ -85,6 +90,9 @@ int runCli(int argc, char** argv)
         {QStringLiteral("save"), [](CliContext& c, QStringList a) { return saveCommand(c, a); }},
         {QStringLiteral("export"), exportCommand},
         {QStringLiteral("stats"), statsCommand},
+        {QStringLiteral("merge"), [](CliContext& c, QStringList a) { return mergeCommand(c, a); }},
+        {QStringLiteral("import"),
+         [](CliContext& c, QStringList a) { return importCommand(c, a); }},
     };
     const auto handler = handlers.value(command);
     if (!handler) {

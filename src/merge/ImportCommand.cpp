@@ -1,0 +1,74 @@
+#include "merge/ImportCommand.h"
+
+#include "app/Operator.h"
+#include "app/RegisterView.h"
+#include "merge/TTarvik.h"
+#include "register/Cp1251.h"
+#include "register/DocumentRecord.h"
+#include "register/RegisterState.h"
+#include "register/TextFile.h"
+
+#include <QDir>
+
+namespace veritan {
+
+QString tarvikFilter()
+{
+    return QStringLiteral("Веритан|*.tarvik");
+}
+
+ImportOutcome ImportFromZelkClick(RegisterState& state, const Classifiers& classifiers,
+                                  Operator& op, Progress& progress, RegisterView& view)
+{
+    const QString path = op.openFile(tarvikFilter());
+    if (path.isEmpty())
+        return ImportOutcome::Cancelled;
+    return importTarvikFile(state, classifiers, op, progress, view, path);
+}
+
+ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifiers, Operator& op,
+                               Progress& progress, RegisterView& view, const QString& path)
+{
+    state.closeRegister();
+    state.CurrentFileName = path;
+    state.ListsCreated = true;
+
+    TTarvik tarvik(classifiers, op, progress);
+    tarvik.SetFileName(path);
+    const ImportOutcome outcome = tarvik.Run();
+    if (outcome == ImportOutcome::Failed) {
+        // Nothing half-imported stays open: back to the closed state.
+        state.closeRegister();
+        view.registerClosed();
+        view.setTitle(applicationTitle());
+        view.setRecordCountText(QString());
+        view.updateCommandState();
+        op.message(QStringLiteral("Импорт не выполнен. ") + tarvik.error());
+        return outcome;
+    }
+
+    state.DiplomList = std::exchange(tarvik.GetRecords(), {});
+    for (const QByteArray& key : std::as_const(tarvik.GetKeys()))
+        state.DocKeyList.add(key);
+    view.registerRedrawn();
+    if (outcome == ImportOutcome::Imported) {
+        view.setRecordCountText(recordCountText(state.DiplomList.size()));
+        const QList<QByteArray>& duplicates = tarvik.GetDuplicates();
+        if (!duplicates.isEmpty()) {
+            QList<QByteArray> lines{cp1251::encode(TTarvik::reportHeading())};
+            lines += duplicates;
+            const QString report = QDir::current().absoluteFilePath(QStringLiteral("Error.txt"));
+            const QString error = writeFileAtomically(report, joinCrLf(lines));
+            if (error.isEmpty())
+                op.openDocument(report);
+            else
+                op.message(error);
+        }
+    }
+    view.setTitle(titleFor(FileBaseName(path)));
+    view.updateCommandState();
+    state.Modified = false;
+    return outcome;
+}
+
+} // namespace veritan

@@ -1,0 +1,26 @@
+// The legacy import of the main window ("Импорт данных из tarvik"): one ".tarvik" file becomes
+// the open, unchanged register; saving it later writes "<base>.diplom" beside it.
+#pragma once
+
+#include "merge/ImportOutcome.h"
+
+#include <QString>
+
+namespace veritan {
+
+class Classifiers;
+class Operator;
+class Progress;
+class RegisterView;
+struct RegisterState;
+
+ImportOutcome ImportFromZelkClick(RegisterState& state, const Classifiers& classifiers,
+                                  Operator& op, Progress& progress, RegisterView& view);
+
+// The command after its file dialog. "Error.txt" lies in the current working folder.
+ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifiers, Operator& op,
+                               Progress& progress, RegisterView& view, const QString& path);
+
+QString tarvikFilter(); // "Веритан|*.tarvik"
+
+} // namespace veritan

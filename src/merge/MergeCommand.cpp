@@ -1,0 +1,69 @@
+#include "merge/MergeCommand.h"
+
+#include "app/Operator.h"
+#include "merge/TContact.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+
+namespace veritan {
+
+bool isSameFile(const QString& a, const QString& b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (fa.exists() && fb.exists()) {
+        std::error_code ec;
+        const bool same = std::filesystem::equivalent(
+            std::filesystem::path(QFile::encodeName(fa.absoluteFilePath()).toStdString()),
+            std::filesystem::path(QFile::encodeName(fb.absoluteFilePath()).toStdString()), ec);
+        if (!ec)
+            return same;
+    }
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+MergeOutcome ContactFilesButtonClick(const Classifiers& classifiers, Operator& op,
+                                     Progress& progress)
+{
+    const QStringList files =
+        op.openFiles(QStringLiteral("Веритан|*.diplom"), QStringLiteral("Объединить файлы..."));
+    if (files.isEmpty())
+        return MergeOutcome::Cancelled;
+    if (files.size() < 2) {
+        op.message(QStringLiteral("Укажите не менее двух файлов для объединения..."));
+        return MergeOutcome::Refused;
+    }
+    const QString typed = op.input(QStringLiteral("Объединение файлов"),
+                                   QStringLiteral("Имя результирующего файла"), QString())
+                              .value_or(QString());
+    return mergeChosenFiles(classifiers, op, progress, files, typed);
+}
+
+MergeOutcome mergeChosenFiles(const Classifiers& classifiers, Operator& op, Progress& progress,
+                              const QStringList& files, const QString& typedName)
+{
+    if (files.size() < 2) {
+        op.message(QStringLiteral("Укажите не менее двух файлов для объединения..."));
+        return MergeOutcome::Refused;
+    }
+    if (typedName.isEmpty()) {
+        op.message(QStringLiteral("Не указано имя файла..."));
+        return MergeOutcome::Refused;
+    }
+    const QDir current = QDir::current();
+    const QString typedPath = current.absoluteFilePath(typedName);
+    const QString resultPath = current.absoluteFilePath(typedName + QStringLiteral(".diplom"));
+    for (const QString& source : files) {
+        if (isSameFile(typedPath, source) || isSameFile(resultPath, source)) {
+            op.message(QStringLiteral("Укажите имя файла, отличное от имени файла-источника..."));
+            return MergeOutcome::Refused;
+        }
+    }
+    TContact contact(classifiers, op, progress, current.absolutePath());
+    return contact.MergeFiles(files, resultPath);
+}
+
+} // namespace veritan

@@ -1,0 +1,378 @@
+#include "merge/TContact.h"
+
+#include "app/Operator.h"
+#include "app/Progress.h"
+#include "merge/MergeKey.h"
+#include "merge/TarvikFile.h"
+#include "reference/Classifiers.h"
+#include "register/Cp1251.h"
+#include "register/DocumentRecord.h"
+#include "register/RegisterFile.h"
+#include "register/TextFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace veritan {
+namespace {
+
+// The report lists at most this many entries; above MaxReportedErrors the operator is told.
+constexpr qsizetype MaxDuplicateEntries = 102;
+constexpr qsizetype MaxReportedErrors = 100;
+
+bool isRegisterFile(const QString& path)
+{
+    return QFileInfo(path).suffix().toUpper() == u"DIPLOM";
+}
+
+bool isLegacyFile(const QString& path)
+{
+    return QFileInfo(path).suffix().toUpper() == u"TARVIK";
+}
+
+QByteArray enc(const QString& text)
+{
+    return cp1251::encode(text);
+}
+
+} // namespace
+
+TContact::TContact(const Classifiers& classifiers, Operator& op, Progress& progress,
+                   const QString& reportDir)
+    : m_classifiers(classifiers), m_op(op), m_progress(progress), m_reportDir(reportDir)
+{
+}
+
+QString TContact::reportFileName()
+{
+    return QStringLiteral("Error.txt");
+}
+
+QString TContact::tooManyErrorsMessage()
+{
+    return QStringLiteral("Слишком много ошибок (более 100)\n\rПродолжение невозможно!!");
+}
+
+int TContact::typeIndexOf(const QByteArray& typeText)
+{
+    // Few distinct type texts occur, so each is looked up in the classifier once.
+    auto it = m_typeIndexByText.constFind(typeText);
+    if (it == m_typeIndexByText.cend())
+        it = m_typeIndexByText.insert(typeText,
+                                      m_classifiers.DocTypeIndexOf(cp1251::decode(typeText)));
+    return *it;
+}
+
+QByteArray TContact::diplomKey(QByteArrayView line)
+{
+    const RecordFieldViews f = splitRecordViews(line);
+    return MergeKey::ofRegisterRecord(typeIndexOf(f[DocType].toByteArray()), f[Ser], f[Num],
+                                      f[School]);
+}
+
+QByteArray TContact::legacyKey(QByteArrayView line)
+{
+    const LegacyFields f = SplitLegacyRecord(line);
+    return MergeKey::ofLegacyRecord(typeIndexOf(f[LegacyTypeName]), f[LegacySer], f[LegacyNum]);
+}
+
+QByteArray TContact::convertLegacyRecord(const TarvikFile& file, QByteArrayView line, int schoolId)
+{
+    const LegacyFields l = SplitLegacyRecord(line);
+    RecordFields r;
+    r[RegNum] = l[LegacyRegNum];
+    r[Level] = "0";
+    r[DocType] = QByteArray::number(typeIndexOf(l[LegacyTypeName]));
+    r[F] = l[LegacyF];
+    r[I] = l[LegacyI];
+    r[O] = l[LegacyO];
+    r[Start] = l[LegacyStart];
+    r[Stop] = l[LegacyStop];
+    r[Create] = l[LegacyCreate];
+    r[Ser] = l[LegacySer];
+    r[Num] = l[LegacyNum];
+    r[Pasp] = PaspNotSet;
+    r[Spec] = file.Specialities.lookup(l[LegacySpecKey]);
+    r[Spz] = file.Specializations.lookup(l[LegacySpzKey]);
+    r[Kw] = file.Qualifications.lookup(l[LegacyKwKey]);
+    r[School] = QByteArray::number(schoolId);
+    return JoinRecord(r);
+}
+
+bool TContact::readTarvik(const QString& path, TarvikFile& file)
+{
+    m_error = file.read(path, TarvikFile::EmptyRecordLines::AreRecords);
+    return m_error.isEmpty();
+}
+
+bool TContact::CollectDiplomKeys(const QString& path)
+{
+    const ReadRegisterResult read = ReadDiplomFile(path);
+    m_error = read.error;
+    for (const QByteArray& line : read.lines)
+        ++Keys[diplomKey(line)];
+    return m_error.isEmpty();
+}
+
+bool TContact::CollectLegacyKeys(const QString& path)
+{
+    TarvikFile file;
+    m_error = file.read(path, TarvikFile::EmptyRecordLines::AreRecords,
+                        [&](QByteArrayView line, qsizetype) { ++Keys[legacyKey(line)]; });
+    return m_error.isEmpty();
+}
+
+bool TContact::DuplicateIndex(const QByteArray& key) const
+{
+    return m_duplicateKeySet.contains(key);
+}
+
+bool TContact::FindDuplicates()
+{
+    DuplicateKeys.clear();
+    DuplicateRecords.clear();
+    m_duplicateKeySet.clear();
+
+    // Only the repeated keys are put in order, letter case ignored, as the report lists them.
+    struct Repeated
+    {
+        QByteArray folded;
+        QByteArray key;
+        int count;
+    };
+    QList<Repeated> repeated;
+    for (auto it = Keys.cbegin(); it != Keys.cend(); ++it)
+        if (it.value() > 1)
+            repeated.append(
+                {cp1251::toLower(MergeKey::displayText(it.key())), it.key(), it.value()});
+    if (repeated.isEmpty())
+        return false;
+    std::sort(repeated.begin(), repeated.end(), [](const Repeated& a, const Repeated& b) {
+        return a.folded != b.folded ? a.folded < b.folded : a.key < b.key;
+    });
+    // A key that occurs m times gives m - 1 entries.
+    for (const Repeated& r : repeated) {
+        for (int k = 1; k < r.count && DuplicateKeys.size() < MaxDuplicateEntries; ++k)
+            DuplicateKeys.append(r.key);
+        m_duplicateKeySet.insert(r.key, true);
+        if (DuplicateKeys.size() >= MaxDuplicateEntries)
+            break;
+    }
+
+    if (DuplicateKeys.size() > MaxReportedErrors)
+        m_op.message(tooManyErrorsMessage());
+    for (const QString& source : std::as_const(SourceFiles)) {
+        const bool ok = isLegacyFile(source) ? CollectLegacyDuplicates(source)
+                                             : CollectDiplomDuplicates(source);
+        if (!ok)
+            break;
+    }
+    if (m_error.isEmpty())
+        WriteDuplicateReport();
+    DuplicateKeys.clear();
+    DuplicateRecords.clear();
+    m_duplicateKeySet.clear();
+    return true;
+}
+
+bool TContact::CollectDiplomDuplicates(const QString& path)
+{
+    const ReadRegisterResult read = ReadDiplomFile(path);
+    m_error = read.error;
+    for (const QByteArray& line : read.lines) {
+        const QByteArray key = diplomKey(line);
+        if (!DuplicateIndex(key))
+            continue;
+        RecordFields fields = SplitRecord(line);
+        fields[Level] = "0";
+        DuplicateRecords.append({path, JoinRecord(fields), MergeKey::documentPart(key)});
+    }
+    return m_error.isEmpty();
+}
+
+bool TContact::CollectLegacyDuplicates(const QString& path)
+{
+    TarvikFile file;
+    if (!readTarvik(path, file))
+        return false;
+    for (const QByteArray& line : std::as_const(file.Records)) {
+        const QByteArray key = legacyKey(line);
+        if (!DuplicateIndex(key))
+            continue;
+        // No question is asked here: a name the classifier lacks is reported with -1.
+        const LegacyFields l = SplitLegacyRecord(line);
+        const int school = m_classifiers.SchoolIdByName(
+            cp1251::decode(file.Institutions.lookup(l[LegacySchoolKey])));
+        DuplicateRecords.append(
+            {path, convertLegacyRecord(file, line, school), MergeKey::documentPart(key)});
+    }
+    return true;
+}
+
+QByteArray TContact::reportRecordLines(const DuplicateRecord& record) const
+{
+    const RecordFieldViews f = splitRecordViews(record.line);
+    const auto typeIndex = parseInt(f[DocType]);
+    const auto typeName = m_classifiers.docTypeName(typeIndex.value_or(-1));
+    // A type that is no position of the classifier is named by the value the record holds.
+    const QByteArray type = typeName ? enc(*typeName)
+                                     : enc(QStringLiteral("неизвестный тип документа (")) +
+                                           f[DocType].toByteArray() + ')';
+    const QByteArray pasp =
+        isPaspNotGiven(f[Pasp]) ? enc(QStringLiteral("не установлен")) : f[Pasp].toByteArray();
+    const int school = parseInt(f[School]).value_or(-1);
+    const auto bytes = [](QByteArrayView v) { return v.toByteArray(); };
+
+    QList<QByteArray> lines;
+    lines << enc(QStringLiteral("    Файл \"") + QDir::toNativeSeparators(record.file) + u'"');
+    lines << enc(QStringLiteral("     запись ")) + bytes(f[RegNum]) + ", " + type +
+                 enc(QStringLiteral(" на имя ")) + bytes(f[F]) + ' ' + bytes(f[I]) + ' ' +
+                 bytes(f[O]) + enc(QStringLiteral(" (личн.номер ")) + pasp + ')';
+    lines << enc(QStringLiteral("     серия ")) + bytes(f[Ser]) + enc(QStringLiteral(" номер ")) +
+                 bytes(f[Num]) + enc(QStringLiteral(" выдан ")) + bytes(f[Create]);
+    lines << enc(QStringLiteral("     специальность \"")) + bytes(f[Spec]) + '"';
+    lines << enc(QStringLiteral("     специализация \"")) + bytes(f[Spz]) + '"';
+    lines << enc(QStringLiteral("     квалификация \"")) + bytes(f[Kw]) + '"';
+    lines << enc(QStringLiteral("     учебное заведение \"") +
+                 m_classifiers.SchoolNameById(school) + u'"');
+    lines << QByteArray();
+    return joinCrLf(lines);
+}
+
+void TContact::WriteDuplicateReport()
+{
+    // The records of each document, whatever their institution, in source order.
+    QHash<QByteArray, QList<qsizetype>> recordsOf;
+    for (qsizetype i = 0; i < DuplicateRecords.size(); ++i)
+        recordsOf[DuplicateRecords.at(i).documentKey].append(i);
+
+    QByteArray report = joinCrLf({enc(QStringLiteral("Внимание: невозможно объединить файлы!")),
+                                  enc(QStringLiteral("Имеются дубликаты записей")), QByteArray()});
+    QHash<QByteArray, QByteArray> linesOf; // the eight lines of every record of a document
+    for (qsizetype n = 0; n < DuplicateKeys.size(); ++n) {
+        report += enc(QStringLiteral("  Ошибка № ")) + QByteArray::number(n + 1) + ":\r\n";
+        const QByteArray document = MergeKey::documentPart(DuplicateKeys.at(n));
+        auto cached = linesOf.constFind(document);
+        if (cached == linesOf.cend()) {
+            QByteArray block;
+            for (qsizetype i : recordsOf.value(document))
+                block += reportRecordLines(DuplicateRecords.at(i));
+            cached = linesOf.insert(document, block);
+        }
+        report += *cached;
+    }
+    const QString path = QDir(m_reportDir).filePath(reportFileName());
+    m_error = writeFileAtomically(path, report);
+    if (m_error.isEmpty())
+        m_op.openDocument(path);
+}
+
+bool TContact::write(QSaveFile& result, const QByteArray& bytes)
+{
+    if (result.write(bytes) == bytes.size())
+        return true;
+    m_error = cannotWriteMessage(result.fileName(), result.errorString());
+    return false;
+}
+
+bool TContact::AppendDiplomFile(const QString& path, QSaveFile& result)
+{
+    const ReadRegisterResult read = ReadDiplomFile(path);
+    if (!read.error.isEmpty()) {
+        m_error = read.error;
+        return false;
+    }
+    return write(result, joinCrLf(read.lines));
+}
+
+bool TContact::AppendLegacyFile(const QString& path, QSaveFile& result)
+{
+    TarvikFile file;
+    if (!readTarvik(path, file))
+        return false;
+    QList<QByteArray> lines;
+    for (const QByteArray& line : std::as_const(file.Records)) {
+        const LegacyFields l = SplitLegacyRecord(line);
+        const QString name = cp1251::decode(file.Institutions.lookup(l[LegacySchoolKey]));
+        int school = m_classifiers.SchoolIdByName(name);
+        if (school < 0) {
+            auto known = NameCorrections.constFind(name);
+            if (known == NameCorrections.cend()) {
+                SchoolCorrectionRequest request;
+                request.oldName = name;
+                const std::optional<int> chosen = m_op.correctSchoolName(request);
+                // "Прервать": the rest of this file is not written, the merge goes on.
+                if (!chosen)
+                    break;
+                known = NameCorrections.insert(name, *chosen);
+            }
+            school = *known;
+        }
+        lines.append(convertLegacyRecord(file, line, school));
+    }
+    return write(result, joinCrLf(lines));
+}
+
+MergeOutcome TContact::MergeFiles(const QStringList& sourceFiles, const QString& resultPath)
+{
+    SourceFiles = sourceFiles;
+    Keys.clear();
+    NameCorrections.clear();
+    m_error.clear();
+    const qsizetype n = SourceFiles.size();
+
+    ProgressGuard hideAtEnd(m_progress);
+    m_progress.show(QStringLiteral("Выполняется объединение файлов"));
+    const auto fail = [&] {
+        m_op.message(QStringLiteral("Файлы не объединены. ") + m_error);
+        return MergeOutcome::Failed;
+    };
+
+    int position = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        position = int(10 * i / n);
+        m_progress.setPosition(position);
+        const QString& source = SourceFiles.at(i);
+        const bool ok = isLegacyFile(source)     ? CollectLegacyKeys(source)
+                        : isRegisterFile(source) ? CollectDiplomKeys(source)
+                                                 : true;
+        if (!ok)
+            return fail();
+    }
+    const bool duplicates = FindDuplicates();
+    Keys = {};
+    if (!m_error.isEmpty())
+        return fail();
+    if (duplicates)
+        return MergeOutcome::Duplicates;
+    position += 8;
+    m_progress.setPosition(position);
+
+    // The result replaces a file of that name only once it is written whole.
+    QSaveFile result(resultPath);
+    if (!result.open(QIODevice::WriteOnly)) {
+        m_error = cannotWriteMessage(resultPath, result.errorString());
+        return fail();
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        m_progress.setPosition(position + int(10 * i / n));
+        const QString& source = SourceFiles.at(i);
+        const bool ok = isLegacyFile(source)     ? AppendLegacyFile(source, result)
+                        : isRegisterFile(source) ? AppendDiplomFile(source, result)
+                                                 : true;
+        if (!ok) {
+            result.cancelWriting();
+            return fail();
+        }
+    }
+    if (!result.commit()) {
+        m_error = cannotWriteMessage(resultPath, result.errorString());
+        return fail();
+    }
+    return MergeOutcome::Merged;
+}
+
+} // namespace veritan

@@ -1,0 +1,78 @@
+// One merge of register files (".diplom") and older files (".tarvik") into one new register
+// file. The merge refuses while any document occurs more than once among the sources and then
+// writes the duplicate report "Error.txt" instead.
+#pragma once
+
+#include "merge/MergeOutcome.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QSaveFile;
+
+namespace veritan {
+
+class Classifiers;
+class Operator;
+class Progress;
+class TarvikFile;
+
+class TContact
+{
+public:
+    // reportDir: the folder of "Error.txt" (the current working folder).
+    TContact(const Classifiers& classifiers, Operator& op, Progress& progress,
+             const QString& reportDir);
+
+    // Merges sourceFiles, in this order, into resultPath. Messages go to the operator.
+    MergeOutcome MergeFiles(const QStringList& sourceFiles, const QString& resultPath);
+
+    static QString reportFileName(); // "Error.txt"
+    static QString tooManyErrorsMessage();
+
+private:
+    struct DuplicateRecord
+    {
+        QString file;
+        QByteArray line;        // a record line as the report prints it
+        QByteArray documentKey; // type index, series and number it is matched on
+    };
+
+    bool CollectDiplomKeys(const QString& path);
+    bool CollectLegacyKeys(const QString& path);
+    // True when duplicates exist; m_error is set when a file could not be read or written.
+    bool FindDuplicates();
+    bool CollectDiplomDuplicates(const QString& path);
+    bool CollectLegacyDuplicates(const QString& path);
+    bool DuplicateIndex(const QByteArray& key) const;
+    void WriteDuplicateReport();
+    bool AppendDiplomFile(const QString& path, QSaveFile& result);
+    bool AppendLegacyFile(const QString& path, QSaveFile& result);
+
+    int typeIndexOf(const QByteArray& typeText);
+    QByteArray diplomKey(QByteArrayView line);
+    QByteArray legacyKey(QByteArrayView line);
+    QByteArray convertLegacyRecord(const TarvikFile& file, QByteArrayView line, int schoolId);
+    bool readTarvik(const QString& path, TarvikFile& file);
+    bool write(QSaveFile& result, const QByteArray& bytes);
+    QByteArray reportRecordLines(const DuplicateRecord& record) const;
+
+    const Classifiers& m_classifiers;
+    Operator& m_op;
+    Progress& m_progress;
+    QString m_reportDir;
+    QStringList SourceFiles;
+
+    QHash<QByteArray, int> Keys;     // how often each merge key occurs
+    QList<QByteArray> DuplicateKeys; // at most 102 entries, in report order
+    QHash<QByteArray, bool> m_duplicateKeySet;
+    QList<DuplicateRecord> DuplicateRecords;
+    QHash<QString, int> NameCorrections; // institution name -> id chosen by the operator
+    QHash<QByteArray, int> m_typeIndexByText;
+    QString m_error;
+};
+
+} // namespace veritan

@@ -1,0 +1,163 @@
+#include "merge/TTarvik.h"
+
+#include "app/Operator.h"
+#include "app/Progress.h"
+#include "reference/Classifiers.h"
+#include "register/Cp1251.h"
+#include "register/DateText.h"
+#include "register/DocKeyIndex.h"
+#include "register/DocumentRecord.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+namespace veritan {
+
+TTarvik::TTarvik(const Classifiers& classifiers, Operator& op, Progress& progress)
+    : m_classifiers(classifiers), m_op(op), m_progress(progress)
+{
+}
+
+QString TTarvik::reportHeading()
+{
+    return QStringLiteral("Обнаружены дубликаты");
+}
+
+int TTarvik::LegacyDocTypeIndex(const QString& typeName)
+{
+    if (typeName == QStringLiteral("Диплом аспиранта"))
+        return 8;
+    if (typeName == QStringLiteral("Диплом магистра"))
+        return 10;
+    if (typeName == QStringLiteral("Дубликат диплома"))
+        return 1;
+    if (typeName == QStringLiteral("Диплом с отличием"))
+        return 2;
+    return 0;
+}
+
+ImportOutcome TTarvik::Run()
+{
+    ProgressGuard hideAtEnd(m_progress);
+    m_progress.show(QStringLiteral("Выполняется открытие файла"));
+    if (!ReadSections())
+        return ImportOutcome::Failed;
+    m_progress.show(QStringLiteral("Выполняется конвертация файла в формат .diplom"));
+    return Convert();
+}
+
+bool TTarvik::ReadSections()
+{
+    int last = -1;
+    m_error = m_file.read(FileName, TarvikFile::EmptyRecordLines::Skipped, {},
+                          [&](qint64 read, qint64 size) {
+                              const int position = size > 0 ? int(read * ProgressMax / size) : 0;
+                              if (position != last)
+                                  m_progress.setPosition(last = position);
+                          });
+    return m_error.isEmpty();
+}
+
+ImportOutcome TTarvik::Convert()
+{
+    const QList<QByteArray> lines = std::exchange(m_file.Records, {});
+    const qsizetype n = lines.size();
+    QHash<QString, int> corrections; // institution name -> id chosen for it in this import
+    ProgressSteps steps(m_progress, n);
+    Records.reserve(n);
+    Keys.reserve(n);
+
+    for (qsizetype i = 0; i < n; ++i) {
+        const LegacyFields l = SplitLegacyRecord(lines.at(i));
+        const QString name = cp1251::decode(m_file.Institutions.lookup(l[LegacySchoolKey]));
+        int id = m_classifiers.SchoolIdByName(name);
+        if (id < 0) {
+            // The chosen name is brought to the one in force on the date of issue, so that
+            // date must be one.
+            const QDate issued = parseDateText(QByteArrayView(l[LegacyCreate]));
+            if (!issued.isValid()) {
+                m_error = QStringLiteral("Файл \"") + QDir::toNativeSeparators(FileName) +
+                          QStringLiteral("\", строка ") +
+                          QString::number(m_file.RecordLineNumbers.at(i)) +
+                          QStringLiteral(": дата выдачи \"") + cp1251::decode(l[LegacyCreate]) +
+                          QStringLiteral("\" не является датой (ожидается ДД.ММ.ГГГГ)");
+                Records.clear();
+                Keys.clear();
+                return ImportOutcome::Failed;
+            }
+            auto known = corrections.constFind(name);
+            if (known == corrections.cend()) {
+                SchoolCorrectionRequest request;
+                request.oldName = name;
+                request.issueDateText = cp1251::decode(l[LegacyCreate]);
+                request.listDate = issued;
+                const std::optional<int> chosen = m_op.correctSchoolName(request);
+                if (!chosen) {
+                    Records.clear();
+                    Keys.clear();
+                    return ImportOutcome::Abandoned;
+                }
+                known = corrections.insert(name, *chosen);
+            }
+            id = *known;
+            const auto period = m_classifiers.SchoolPeriod(id);
+            if (period && (issued < period->from || issued > period->to))
+                id = m_classifiers.SchoolIdAtDate(id, issued);
+        }
+
+        const QString typeName = cp1251::decode(l[LegacyTypeName]);
+        RecordFields r;
+        r[RegNum] = l[LegacyRegNum];
+        r[Level] = "0";
+        r[DocType] = QByteArray::number(LegacyDocTypeIndex(typeName));
+        r[F] = l[LegacyF];
+        r[I] = l[LegacyI];
+        r[O] = l[LegacyO];
+        r[Start] = l[LegacyStart];
+        r[Stop] = l[LegacyStop];
+        r[Create] = l[LegacyCreate];
+        r[Ser] = l[LegacySer];
+        r[Num] = l[LegacyNum];
+        r[Pasp] = PaspNotSet;
+        r[Spec] = m_file.Specialities.lookup(l[LegacySpecKey]);
+        r[Spz] = m_file.Specializations.lookup(l[LegacySpzKey]);
+        r[Kw] = m_file.Qualifications.lookup(l[LegacyKwKey]);
+        r[School] = QByteArray::number(id);
+        Records.append(JoinRecord(r));
+        Keys.append(DocKeyIndex::keyOf(QByteArray::number(m_classifiers.DocTypeIndexOf(typeName)),
+                                       l[LegacySer], l[LegacyNum]));
+        steps.at(i + 1);
+    }
+    findDuplicates();
+    return ImportOutcome::Imported;
+}
+
+void TTarvik::findDuplicates()
+{
+    // Letter case is ignored for the order only; equal neighbours must match exactly.
+    QList<std::pair<QByteArray, QByteArray>> sorted;
+    sorted.reserve(Keys.size());
+    for (const QByteArray& key : std::as_const(Keys))
+        sorted.append({cp1251::toLower(key), key});
+    std::sort(sorted.begin(), sorted.end());
+    Keys.clear();
+    for (auto& [folded, key] : sorted)
+        Keys.append(std::move(key));
+    for (qsizetype k = 1; k < Keys.size(); ++k)
+        if (Keys.at(k) == Keys.at(k - 1))
+            AddDuplicate(duplicateLine(Keys.at(k)));
+}
+
+QByteArray TTarvik::duplicateLine(const QByteArray& key) const
+{
+    const QList<QByteArray> parts = key.split(FieldSeparator);
+    const auto name = m_classifiers.docTypeName(parseInt(parts.value(0)).value_or(-1));
+    const QString type = name ? *name
+                              : QStringLiteral("неизвестный тип документа (") +
+                                    QString::fromLatin1(parts.value(0)) + u')';
+    return cp1251::encode(QString(type + QStringLiteral(", серия: "))) + parts.value(1) +
+           cp1251::encode(QStringLiteral(", номер: ")) + parts.value(2);
+}
+
+} // namespace veritan

@@ -1,0 +1,83 @@
+// The older register file ".tarvik": up to four small classifier sections (institutions,
+// specialities, specializations, qualifications), each a header line and "key<0x0F>text"
+// entries, then the document records after "~DIP~". Both the merge and the legacy import read
+// it here.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace veritan {
+
+inline constexpr int LegacyFieldCount = 14;
+
+// Field positions within a record line of the older format.
+enum LegacyField : int {
+    LegacyRegNum,
+    LegacyTypeName,
+    LegacyF,
+    LegacyI,
+    LegacyO,
+    LegacyStart,
+    LegacyStop,
+    LegacyCreate,
+    LegacySer,
+    LegacyNum,
+    LegacySchoolKey,
+    LegacySpecKey,
+    LegacySpzKey,
+    LegacyKwKey,
+};
+
+using LegacyFields = std::array<QByteArray, LegacyFieldCount>;
+
+// Splits a record line into its fourteen fields; missing fields are empty, text after the
+// fourteenth field is dropped.
+LegacyFields SplitLegacyRecord(QByteArrayView line);
+
+// One classifier section: keys are found with letter case ignored, the first entry of a key wins.
+class TarvikSection
+{
+public:
+    // An entry is divided at its first separator; a line without one adds nothing.
+    void addEntry(QByteArrayView line);
+    // The text of the key, empty when the section lacks it.
+    QByteArray lookup(QByteArrayView key) const;
+    qsizetype size() const { return m_textByKey.size(); }
+
+private:
+    QHash<QByteArray, QByteArray> m_textByKey; // by the key in lower case
+};
+
+class TarvikFile
+{
+public:
+    // The merge takes every line after "~DIP~" as a record, the import passes over empty ones.
+    enum class EmptyRecordLines { AreRecords, Skipped };
+
+    // Called before each line after "~DIP~" is read, with the bytes read so far and the size.
+    using PositionHandler = std::function<void(qint64 bytesRead, qint64 fileSize)>;
+    // Receives each record line with its 1-based line number in the file; without one the lines
+    // are kept in Records.
+    using RecordHandler = std::function<void(QByteArrayView line, qsizetype lineNumber)>;
+
+    // Reads the file; an error text naming the file, or an empty text. A file whose sections
+    // are not where they belong is no error: what stands after the misplaced section is unread.
+    QString read(const QString& path, EmptyRecordLines emptyLines,
+                 const RecordHandler& onRecord = {}, const PositionHandler& onPosition = {});
+
+    TarvikSection Institutions;         // "~VUZ~"
+    TarvikSection Specialities;         // "~SPEC~"
+    TarvikSection Specializations;      // "~SP~"
+    TarvikSection Qualifications;       // "~KW~"
+    QList<QByteArray> Records;          // "~DIP~", when no record handler is given
+    QList<qsizetype> RecordLineNumbers; // the line in the file of each of Records
+};
+
+} // namespace veritan

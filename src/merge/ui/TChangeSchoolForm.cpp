@@ -1,0 +1,184 @@
+#include "merge/ui/TChangeSchoolForm.h"
+
+#include "reference/Classifiers.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace veritan {
+namespace {
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QPoint at)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, QRect place)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(place);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QFont boldFont(const QFont& base)
+{
+    QFont f = base;
+    f.setPixelSize(12);
+    f.setBold(true);
+    return f;
+}
+
+} // namespace
+
+TChangeSchoolForm::TChangeSchoolForm(const Classifiers& classifiers, QWidget* parent)
+    : QDialog(parent), m_classifiers(classifiers), m_schoolFilterDate(QDate(1991, 1, 1))
+{
+    setObjectName(QStringLiteral("ChangeSchoolForm"));
+    setWindowTitle(QStringLiteral("Некорректное название учебного заведения..."));
+    // A fixed border and no title-bar buttons: the dialog ends through its two buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // MS Sans Serif 8 pt is 11 pixels high; pixel sizes keep the fixed layout whatever font
+    // stands in for it.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Nimbus Sans")});
+    font.setPixelSize(11);
+    setFont(font);
+    setFixedSize(721, 286);
+
+    QLabel* label1 =
+        makeLabel(this, "Label1", QStringLiteral("ОБНАРУЖЕНО НЕСООТВЕТСТВИЕ:"), QPoint(8, 8));
+    QFont red = font;
+    red.setPixelSize(12);
+    label1->setFont(red);
+    label1->setStyleSheet(QStringLiteral("color: red;"));
+    label1->adjustSize();
+    makeLabel(this, "Label2", QStringLiteral("Учреждение образования"), QPoint(8, 32));
+
+    m_oldSchoolNameLabel = new QLabel(this);
+    m_oldSchoolNameLabel->setObjectName(QStringLiteral("OldSchoolNameLabel"));
+    m_oldSchoolNameLabel->setGeometry(8, 48, 705, 33);
+    m_oldSchoolNameLabel->setWordWrap(true);
+    m_oldSchoolNameLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_oldSchoolNameLabel->setFont(boldFont(font));
+
+    makeLabel(this, "Label5", QStringLiteral("Дата выдачи документа"), QPoint(8, 88));
+    m_yearLabel = new QLabel(QStringLiteral("00.00.0000"), this);
+    m_yearLabel->setObjectName(QStringLiteral("YearLabel"));
+    m_yearLabel->setGeometry(138, 88, 87, 17);
+    m_yearLabel->setFont(boldFont(font));
+
+    auto* label3 = new QLabel(
+        QStringLiteral("не найдено в республиканском классификаторе учебных заведений. Если вы "
+                       "уверены в коректности указанного названия, нажмите кнопку \"Прервать\" и "
+                       "сообщите о сложившейся ситуации в службу сопровождения."),
+        this);
+    label3->setObjectName(QStringLiteral("Label3"));
+    label3->setWordWrap(true);
+    label3->setGeometry(8, 128, 637, 26);
+
+    QPushButton* breakButton = makeButton(this, "BreakOperationButton", QStringLiteral("Прервать"),
+                                          QRect(272, 168, 169, 25));
+    makeLabel(this, "Label4",
+              QStringLiteral("Если название учебного заведения было введено некорректно, "
+                             "выберите в списке корректную форму и нажмите кнопку \"Заменить\""),
+              QPoint(8, 200));
+
+    m_schoolCB = new QComboBox(this);
+    m_schoolCB->setObjectName(QStringLiteral("SchoolCB"));
+    m_schoolCB->setEditable(true);
+    m_schoolCB->setInsertPolicy(QComboBox::NoInsert);
+    m_schoolCB->setGeometry(8, 224, 705, m_schoolCB->sizeHint().height());
+
+    m_filterEdit = new QLineEdit(this);
+    m_filterEdit->setObjectName(QStringLiteral("FilterEdit"));
+    m_filterEdit->setGeometry(7, 255, 98, 21);
+
+    QPushButton* filterButton =
+        makeButton(this, "Button1", QStringLiteral("Применить фильтр"), QRect(111, 255, 117, 20));
+    QPushButton* changeButton = makeButton(this, "ChangeSchoolNameButton",
+                                           QStringLiteral("Заменить"), QRect(272, 256, 169, 25));
+
+    connect(filterButton, &QPushButton::clicked, this, &TChangeSchoolForm::Button1Click);
+    connect(changeButton, &QPushButton::clicked, this,
+            &TChangeSchoolForm::ChangeSchoolNameButtonClick);
+    connect(breakButton, &QPushButton::clicked, this,
+            &TChangeSchoolForm::BreakOperationButtonClick);
+
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TChangeSchoolForm::setOldSchoolName(const QString& name)
+{
+    m_oldSchoolNameLabel->setText(name);
+}
+
+void TChangeSchoolForm::setIssueDateText(const QString& text)
+{
+    m_yearLabel->setText(text);
+}
+
+void TChangeSchoolForm::fillList(const QString& filter)
+{
+    // A name is in force on a date within its period, both ends included.
+    QStringList names;
+    for (const TSchoolInfo& s : m_classifiers.SchoolClassifier) {
+        const auto period = m_classifiers.SchoolPeriod(s.Id);
+        if (!period || period->from > m_schoolFilterDate || period->to < m_schoolFilterDate)
+            continue;
+        if (filter.isEmpty() || s.Name.contains(filter, Qt::CaseSensitive))
+            names.append(s.Name);
+    }
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return QString::localeAwareCompare(a, b) < 0;
+    });
+    m_schoolCB->clear();
+    m_schoolCB->addItems(names);
+    m_schoolCB->setCurrentIndex(-1);
+}
+
+void TChangeSchoolForm::InitSchoolsList(QDate date)
+{
+    m_schoolFilterDate = date;
+    fillList(QString());
+}
+
+void TChangeSchoolForm::Button1Click()
+{
+    fillList(m_filterEdit->text());
+}
+
+void TChangeSchoolForm::ChangeSchoolNameButtonClick()
+{
+    // Only an entry of the list counts, not text typed into the box.
+    const int index = m_schoolCB->currentIndex();
+    if (index < 0 || m_schoolCB->currentText() != m_schoolCB->itemText(index))
+        return;
+    const QString chosen = m_schoolCB->itemText(index);
+    m_chosenSchoolId = -1;
+    for (const TSchoolInfo& s : m_classifiers.SchoolClassifier)
+        if (s.Name == chosen)
+            m_chosenSchoolId = s.Id;
+    if (m_chosenSchoolId >= 0)
+        done(Yes);
+}
+
+void TChangeSchoolForm::BreakOperationButtonClick()
+{
+    done(Abort);
+}
+
+} // namespace veritan

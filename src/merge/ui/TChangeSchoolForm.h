@@ -1,0 +1,52 @@
+// The name-correction dialog: an institution name of an older file that the classifier lacks,
+// and a list of the names in force from which the operator picks the correct one.
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace veritan {
+
+class Classifiers;
+
+class TChangeSchoolForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The dialog's results: "Заменить" and "Прервать".
+    enum ModalResult { Yes = 6, Abort = 3 };
+
+    explicit TChangeSchoolForm(const Classifiers& classifiers, QWidget* parent = nullptr);
+
+    // Lists the names in force on date; nothing is selected afterwards.
+    void InitSchoolsList(QDate date);
+    void setOldSchoolName(const QString& name);
+    void setIssueDateText(const QString& text);
+
+    int ChosenSchoolId() const { return m_chosenSchoolId; }
+    QDate SchoolFilterDate() const { return m_schoolFilterDate; }
+
+private:
+    void Button1Click();
+    void ChangeSchoolNameButtonClick();
+    void BreakOperationButtonClick();
+    // Fills the list with the names in force on SchoolFilterDate that contain filter.
+    void fillList(const QString& filter);
+
+    const Classifiers& m_classifiers;
+    int m_chosenSchoolId = -1;
+    QDate m_schoolFilterDate;
+
+    QLabel* m_oldSchoolNameLabel;
+    QLabel* m_yearLabel;
+    QComboBox* m_schoolCB;
+    QLineEdit* m_filterEdit;
+};
+
+} // namespace veritan

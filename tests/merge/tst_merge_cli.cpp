@@ -1,0 +1,128 @@
+// The merge and the legacy import of veritan-cli, run as a separate process.
+#include "register/Cp1251.h"
+#include "register/RegisterFile.h"
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+using namespace veritan;
+using namespace veritan::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString legacyLine(const QString& num, const QString& vuzKey)
+{
+    return joinedFields({u"R"_s + num, u"Диплом"_s, u"Петров"_s, u"Пётр"_s, u"Петрович"_s,
+                         u"1999"_s, u"2004"_s, u"30.06.2004"_s, u"А"_s, num, vuzKey, u"1"_s, u"1"_s,
+                         u"1"_s});
+}
+
+QStringList tarvik()
+{
+    return {u"~VUZ~"_s,
+            joinedFields({u"1"_s, u"Лесногорский институт экономики и права"_s}),
+            joinedFields({u"2"_s, u"Старое имя"_s}),
+            u"~DIP~"_s,
+            legacyLine(u"1"_s, u"1"_s),
+            legacyLine(u"2"_s, u"2"_s)};
+}
+
+} // namespace
+
+class MergeCliTest : public QObject
+{
+    Q_OBJECT
+
+    TempApp m_app;
+
+    struct Run
+    {
+        int exitCode;
+        QString err;
+    };
+    Run cli(const QStringList& args)
+    {
+        QProcess p;
+        p.setWorkingDirectory(m_app.appDir());
+        p.start(QStringLiteral(VERITAN_CLI), QStringList{u"--files"_s, m_app.filesDir()} + args);
+        p.waitForFinished(60000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+    }
+    QStringList lines(const QString& name)
+    {
+        QStringList out;
+        for (const QByteArray& l : ReadDiplomFile(m_app.path(name)).lines)
+            out.append(cp1251::decode(l));
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        for (const QString& name :
+             {u"out.diplom"_s, u"old.diplom"_s, u"old.tarvik.temp"_s, u"Error.txt"_s})
+            QFile::remove(m_app.path(name));
+        writeCp1251Lines(m_app.path(u"old.tarvik"_s), tarvik());
+        writeBytes(m_app.path(u"a.diplom"_s), recordLine({u"X"_s, u"0"_s, u"3"_s}) + "\r\n");
+    }
+
+    void mergeWithAnswer()
+    {
+        const Run r = cli({u"merge"_s, u"--school"_s, u"Старое имя=6"_s, u"out"_s, u"a.diplom"_s,
+                           u"old.tarvik"_s});
+        QCOMPARE(r.exitCode, 0);
+        const QStringList merged = lines(u"out.diplom"_s);
+        QCOMPARE(merged.size(), 3);
+        QVERIFY(merged.at(1).endsWith(u"\x0F"
+                                      "8"_s));
+        QVERIFY(merged.at(2).endsWith(u"\x0F"
+                                      "6"_s));
+    }
+
+    void mergeWithoutAnswerStopsThatSource()
+    {
+        const Run r = cli({u"merge"_s, u"out"_s, u"a.diplom"_s, u"old.tarvik"_s});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.err.contains(u"Старое имя"_s));
+        QCOMPARE(lines(u"out.diplom"_s).size(), 2);
+    }
+
+    void mergeRefusals_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("duplicates") << QStringList{u"out"_s, u"a.diplom"_s, u"a.diplom"_s};
+        QTest::newRow("result is a source") << QStringList{u"a"_s, u"a.diplom"_s, u"old.tarvik"_s};
+    }
+    void mergeRefusals()
+    {
+        QFETCH(QStringList, args);
+        QCOMPARE(cli(QStringList{u"merge"_s} + args).exitCode, 1);
+        QVERIFY(!QFile::exists(m_app.path(u"out.diplom"_s)));
+    }
+
+    void importThenSave()
+    {
+        const Run r = cli({u"import"_s, u"--school"_s, u"Старое имя=6"_s, u"old.tarvik"_s});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(readBytes(m_app.path(u"old.diplom"_s))
+                    .startsWith(QByteArray(cp1251::encode(registerHeading()) + "\r\n")));
+        QCOMPARE(lines(u"old.diplom"_s).size(), 2);
+        QVERIFY(QFile::exists(m_app.path(u"old.tarvik.temp"_s)));
+    }
+
+    void importWithoutAnswerIsAbandoned()
+    {
+        const Run r = cli({u"import"_s, u"old.tarvik"_s});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.err.contains(u"Старое имя"_s));
+        QVERIFY(!QFile::exists(m_app.path(u"old.diplom"_s)));
+        QVERIFY(QFile::exists(m_app.path(u"old.tarvik"_s)));
+    }
+};
+
+QTEST_GUILESS_MAIN(MergeCliTest)
+#include "tst_merge_cli.moc"

@@ -1,0 +1,151 @@
+// Reading the older register format: the order of its sections, its classifier entries and
+// the split of its record lines.
+#include "merge/TarvikFile.h"
+#include "register/Cp1251.h"
+#include "support/Fixtures.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace veritan;
+using namespace veritan::test;
+using namespace Qt::StringLiterals;
+
+class TarvikFileTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString write(const QStringList& lines)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("t.tarvik"));
+        writeCp1251Lines(path, lines);
+        return path;
+    }
+    static QString text(const QByteArray& bytes) { return cp1251::decode(bytes); }
+
+private Q_SLOTS:
+    void sections_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("vuz"); // lookup of key "1" in each section
+        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("kw");
+        QTest::addColumn<QStringList>("records");
+
+        const QString e = joinedFields({u"1"_s, u"x"_s});
+        const QString r = joinedFields({u"R1"_s, u"Диплом"_s});
+        QTest::newRow("only the five headers")
+            << QStringList{u"~VUZ~"_s, u"~SPEC~"_s, u"~SP~"_s, u"~KW~"_s, u"~DIP~"_s} << u""_s
+            << u""_s << u""_s << QStringList{};
+        QTest::newRow("absent sections are passed over")
+            << QStringList{u"~VUZ~"_s, joinedFields({u"1"_s, u"Вуз"_s}),
+                           u"~KW~"_s,  joinedFields({u"1"_s, u"Кв"_s}),
+                           u"~DIP~"_s, r}
+            << u"Вуз"_s << u""_s << u"Кв"_s << QStringList{r};
+        QTest::newRow("a section out of order ends the reading")
+            << QStringList{u"~VUZ~"_s,  joinedFields({u"1"_s, u"Вуз"_s}),
+                           u"~KW~"_s,   joinedFields({u"1"_s, u"Кв"_s}),
+                           u"~SPEC~"_s, e,
+                           u"~DIP~"_s,  r}
+            << u"Вуз"_s << u""_s << u"Кв"_s << QStringList{};
+        QTest::newRow("an unknown header ends the reading")
+            << QStringList{u"~VUZ~"_s, e, u"~XYZ~"_s, u"~DIP~"_s, r} << u"x"_s << u""_s << u""_s
+            << QStringList{};
+        QTest::newRow("first line without a tilde")
+            << QStringList{u"VUZ"_s, u"~VUZ~"_s, e, u"~DIP~"_s, r} << u""_s << u""_s << u""_s
+            << QStringList{};
+        QTest::newRow("empty first line") << QStringList{u""_s, u"~VUZ~"_s, e, u"~DIP~"_s, r}
+                                          << u""_s << u""_s << u""_s << QStringList{};
+        QTest::newRow("entry lines without a separator add nothing")
+            << QStringList{u"~VUZ~"_s, u""_s, u"1"_s, joinedFields({u"1"_s, u"Вуз"_s}), u"~DIP~"_s}
+            << u"Вуз"_s << u""_s << u""_s << QStringList{};
+        QTest::newRow("the first entry of a key wins, the text keeps further separators")
+            << QStringList{u"~VUZ~"_s, joinedFields({u"1"_s, u"a"_s, u"b"_s}),
+                           joinedFields({u"1"_s, u"c"_s}), u"~DIP~"_s}
+            << joinedFields({u"a"_s, u"b"_s}) << u""_s << u""_s << QStringList{};
+        QTest::newRow("records up to the end, lines beginning with a tilde too")
+            << QStringList{u"~DIP~"_s, r, u"~VUZ~"_s, r} << u""_s << u""_s << u""_s
+            << QStringList{r, u"~VUZ~"_s, r};
+        QTest::newRow("classifier section up to the end of the file")
+            << QStringList{u"~VUZ~"_s, e} << u"x"_s << u""_s << u""_s << QStringList{};
+    }
+    void sections()
+    {
+        QFETCH(QStringList, lines);
+        TarvikFile file;
+        QCOMPARE(file.read(write(lines), TarvikFile::EmptyRecordLines::AreRecords), QString());
+        QTEST(text(file.Institutions.lookup("1")), "vuz");
+        QTEST(text(file.Specialities.lookup("1")), "spec");
+        QTEST(text(file.Qualifications.lookup("1")), "kw");
+        QStringList records;
+        for (const QByteArray& l : std::as_const(file.Records))
+            records.append(text(l));
+        QTEST(records, "records");
+    }
+
+    void keysIgnoreLetterCase()
+    {
+        TarvikFile file;
+        file.read(write({u"~SPEC~"_s, joinedFields({u"Аб-1"_s, u"Право"_s}),
+                         joinedFields({u"аБ-1"_s, u"Нет"_s}), u"~DIP~"_s}),
+                  TarvikFile::EmptyRecordLines::AreRecords);
+        QCOMPARE(text(file.Specialities.lookup(cp1251::encode(u"аб-1"))), QStringLiteral("Право"));
+        QCOMPARE(text(file.Specialities.lookup(cp1251::encode(u"АБ-1"))), QStringLiteral("Право"));
+        QCOMPARE(file.Specialities.lookup("2"), QByteArray());
+    }
+
+    void emptyRecordLines_data()
+    {
+        QTest::addColumn<bool>("skipped");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<qsizetype>>("lineNumbers");
+        QTest::newRow("merge takes them as records") << false << 4 << QList<qsizetype>{2, 3, 4, 5};
+        QTest::newRow("import passes over them") << true << 2 << QList<qsizetype>{2, 4};
+    }
+    void emptyRecordLines()
+    {
+        QFETCH(bool, skipped);
+        TarvikFile file;
+        file.read(write({u"~DIP~"_s, u"a"_s, QString(), u"b"_s, QString()}),
+                  skipped ? TarvikFile::EmptyRecordLines::Skipped
+                          : TarvikFile::EmptyRecordLines::AreRecords);
+        QTEST(int(file.Records.size()), "count");
+        QTEST(file.RecordLineNumbers, "lineNumbers");
+    }
+
+    void missingFileIsNamed()
+    {
+        TarvikFile file;
+        const QString path = m_dir.filePath(QStringLiteral("нет.tarvik"));
+        const QString error = file.read(path, TarvikFile::EmptyRecordLines::AreRecords);
+        QVERIFY(error.contains(path));
+    }
+
+    void splitLegacyRecord_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("field14");
+        QTest::addColumn<QByteArray>("field2");
+        QByteArray sixteen;
+        for (int i = 1; i <= 16; ++i)
+            sixteen += (i > 1 ? "\x0F" : "") + QByteArray::number(i);
+        QTest::newRow("fields 15 and 16 are dropped")
+            << sixteen << QByteArray("14") << QByteArray("2");
+        QTest::newRow("missing fields are empty") << QByteArray("1\x0F"
+                                                                "2")
+                                                  << QByteArray() << QByteArray("2");
+        QTest::newRow("empty line") << QByteArray() << QByteArray() << QByteArray();
+    }
+    void splitLegacyRecord()
+    {
+        QFETCH(QByteArray, line);
+        const LegacyFields f = SplitLegacyRecord(line);
+        QTEST(f[LegacyKwKey], "field14");
+        QTEST(f[LegacyTypeName], "field2");
+    }
+};
+
+QTEST_GUILESS_MAIN(TarvikFileTest)
+#include "tst_tarvik_file.moc"
