@@ -48,8 +48,9 @@ ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifi
     }
 
     state.DiplomList = std::exchange(tarvik.GetRecords(), {});
-    for (const QByteArray& key : std::as_const(tarvik.GetKeys()))
-        state.DocKeyList.add(key);
+    // The record editor's duplicate test reads the types as stored, so the index is counted
+    // again from the imported lines when it is next used.
+    state.DocKeyList.invalidate();
     view.registerRedrawn();
     if (outcome == ImportOutcome::Imported) {
         view.setRecordCountText(recordCountText(state.DiplomList.size()));

@@ -139,11 +139,13 @@ private Q_SLOTS:
                  recordLine({u"R5"_s, u"0"_s, u"10"_s, u"Петров"_s, u"Пётр"_s, u"Петрович"_s,
                              u"1999"_s, u"2004"_s, u"30.06.2004"_s, u"М"_s, u"5"_s, u"-"_s,
                              u"Право"_s, QString(), u"Юрист"_s, u"8"_s}));
-        // A type name outside the four the older format knew is stored as 0, while its key
-        // takes the classifier's position of that name.
+        // A type name outside the four the older format knew is stored as 0; the duplicate test
+        // of the record editor counts the documents by the type they are stored with.
         QCOMPARE(field(1, DocType), u"0"_s);
+        m_state.DocKeyList.ensureBuilt(m_state.DiplomList);
         QCOMPARE(m_state.DocKeyList.count(DocKeyIndex::keyOf("10", cp1251::encode(u"М"), "5")), 1);
-        QCOMPARE(m_state.DocKeyList.count(DocKeyIndex::keyOf("3", cp1251::encode(u"Б"), "6")), 1);
+        QCOMPARE(m_state.DocKeyList.count(DocKeyIndex::keyOf("0", cp1251::encode(u"Б"), "6")), 1);
+        QCOMPARE(m_state.DocKeyList.count(DocKeyIndex::keyOf("3", cp1251::encode(u"Б"), "6")), 0);
         QVERIFY(op.corrections.isEmpty());
         QVERIFY(!QFile::exists(path(u"Error.txt"_s)));
     }
