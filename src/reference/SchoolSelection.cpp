@@ -91,8 +91,7 @@ void sortSchoolNames(QStringList& names)
     });
 }
 
-NamePeriod periodOfName(const QList<TSchoolInfo>& schools, const QString& name,
-                        QDate previousFrom)
+NamePeriod periodOfName(const QList<TSchoolInfo>& schools, const QString& name, QDate previousFrom)
 {
     NamePeriod period{previousFrom, openPeriodEnd()};
     int code = 0;

@@ -94,9 +94,9 @@ SpecWorkbook readSpecWorkbook(const QString& path, const QString& fileLabel)
         for (unsigned short c = 0; c < 3 && c < columnCount; ++c) {
             FreeXL_CellValue cell;
             if (freexl_get_cell_value(xls.handle, r, c, &cell) != FREEXL_OK) {
-                book.error = unreadableMessage(
-                    fileLabel, path,
-                    QStringLiteral("не читается ячейка строки ") + QString::number(r + 1));
+                book.error = unreadableMessage(fileLabel, path,
+                                               QStringLiteral("не читается ячейка строки ") +
+                                                   QString::number(r + 1));
                 return book;
             }
             row[c] = cellText(cell);

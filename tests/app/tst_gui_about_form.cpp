@@ -93,7 +93,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QWidget* w = target.isEmpty() ? &form : form.findChild<QWidget*>(target);
         QVERIFY(w);
-        QTest::mouseClick(w, Qt::LeftButton, {}, target.isEmpty() ? QPoint(300, 200) : QPoint(4, 4));
+        QTest::mouseClick(w, Qt::LeftButton, {},
+                          target.isEmpty() ? QPoint(300, 200) : QPoint(4, 4));
         QVERIFY(!form.isVisible());
         QCOMPARE(form.result(), int(QDialog::Accepted));
     }

@@ -43,8 +43,7 @@ struct Fixture
     }
     QCheckBox* box(int position) const
     {
-        return form->findChild<QCheckBox*>(QStringLiteral("CheckBox") +
-                                           QString::number(position));
+        return form->findChild<QCheckBox*>(QStringLiteral("CheckBox") + QString::number(position));
     }
     void click(const char* name) const
     {
@@ -59,7 +58,8 @@ struct Fixture
 
 QByteArray columnsFile(const char* line)
 {
-    return QByteArray("[\xC2\xE8\xE4\xE8\xEC\xEE\xF1\xF2\xFC \xF1\xF2\xEE\xEB\xE1\xF6\xEE\xE2]\r\n") +
+    return QByteArray(
+               "[\xC2\xE8\xE4\xE8\xEC\xEE\xF1\xF2\xFC \xF1\xF2\xEE\xEB\xE1\xF6\xEE\xE2]\r\n") +
            line + "\r\n";
 }
 
@@ -100,8 +100,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("checked");
         QTest::addColumn<QByteArray>("file");
         QTest::newRow("all cleared") << QList<int>{} << columnsFile("0000000000000000");
-        QTest::newRow("surname and first name") << QList<int>{4, 5}
-                                                << columnsFile("0001100000000000");
+        QTest::newRow("surname and first name")
+            << QList<int>{4, 5} << columnsFile("0001100000000000");
         QTest::newRow("first and last") << QList<int>{1, 16} << columnsFile("1000000000000001");
     }
     void okWritesAndApplies()

@@ -72,10 +72,7 @@ struct Fixture
     {
         return form->findChild<QComboBox*>(QStringLiteral("SchoolName_CB"));
     }
-    QString period() const
-    {
-        return form->findChild<QLabel*>(QStringLiteral("Label1"))->text();
-    }
+    QString period() const { return form->findChild<QLabel*>(QStringLiteral("Label1"))->text(); }
     void click(const char* name) const
     {
         form->findChild<QPushButton*>(QString::fromLatin1(name))->click();
@@ -176,8 +173,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("year");
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("no name of a renaming year") << QStringLiteral("2004") << QString()
-                                                    << QStringList{College};
+        QTest::newRow("no name of a renaming year")
+            << QStringLiteral("2004") << QString() << QStringList{College};
         QTest::newRow("2005") << QStringLiteral("2005") << QString()
                               << QStringList{College, Academy};
         QTest::newRow("filter text with its letter case")
@@ -210,15 +207,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QDate>("from");
         QTest::addColumn<QDate>("to");
-        QTest::newRow("second name") << QStringLiteral("2004") << Academy
-                                     << QStringLiteral("с 15.06.2004 по 01.01.2010")
-                                     << QDate(2004, 6, 15) << QDate(2010, 1, 1);
-        QTest::newRow("last name runs to 2100") << QStringLiteral("2012") << University
-                                                << QStringLiteral("с 01.01.2010 по 01.01.2100")
-                                                << QDate(2010, 1, 1) << QDate(2100, 1, 1);
-        QTest::newRow("first name") << QStringLiteral("2004") << Institute
-                                    << QStringLiteral("с 01.09.1995 по 15.06.2004")
-                                    << QDate(1995, 9, 1) << QDate(2004, 6, 15);
+        QTest::newRow("second name")
+            << QStringLiteral("2004") << Academy << QStringLiteral("с 15.06.2004 по 01.01.2010")
+            << QDate(2004, 6, 15) << QDate(2010, 1, 1);
+        QTest::newRow("last name runs to 2100")
+            << QStringLiteral("2012") << University << QStringLiteral("с 01.01.2010 по 01.01.2100")
+            << QDate(2010, 1, 1) << QDate(2100, 1, 1);
+        QTest::newRow("first name")
+            << QStringLiteral("2004") << Institute << QStringLiteral("с 01.09.1995 по 15.06.2004")
+            << QDate(1995, 9, 1) << QDate(2004, 6, 15);
     }
     void pickingANameShowsItsPeriod()
     {
@@ -378,8 +375,8 @@ private Q_SLOTS:
             if (probe.open(QIODevice::WriteOnly)) {
                 probe.close();
                 probe.remove();
-                QFile::setPermissions(f.filesDir(), QFile::ReadOwner | QFile::WriteOwner |
-                                                         QFile::ExeOwner);
+                QFile::setPermissions(f.filesDir(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
                 QSKIP("the permissions of the folder do not bind this user");
             }
         } else {

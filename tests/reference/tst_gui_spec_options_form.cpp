@@ -123,9 +123,9 @@ private Q_SLOTS:
         f.open();
         QCOMPARE(f.model()->rowCount(), 3);
         // Descending by the speciality name.
-        QCOMPARE(f.row(0), (QStringList{QStringLiteral("1-24 01 02"),
-                                        QStringLiteral("Правоведение"), QStringLiteral("-"),
-                                        QStringLiteral("Юрист")}));
+        QCOMPARE(f.row(0),
+                 (QStringList{QStringLiteral("1-24 01 02"), QStringLiteral("Правоведение"),
+                              QStringLiteral("-"), QStringLiteral("Юрист")}));
         QCOMPARE(f.row(1), (QStringList{QStringLiteral("1-74 02 01"), QStringLiteral("Агрономия"),
                                         QStringLiteral("-"), QStringLiteral("Агроном~старший")}));
         QCOMPARE(f.row(2), (QStringList{QStringLiteral("K1-001"), QStringLiteral("-"),
@@ -167,9 +167,9 @@ private Q_SLOTS:
         Fixture f;
         f.open();
         f.choose("ComboBox1", QStringLiteral("1-74 02 01")); // the last used row of the sheet
-        QCOMPARE(f.focused(), (QStringList{QStringLiteral("1-74 02 01"),
-                                           QStringLiteral("Агрономия"), QStringLiteral("-"),
-                                           QStringLiteral("Агроном")}));
+        QCOMPARE(f.focused(),
+                 (QStringList{QStringLiteral("1-74 02 01"), QStringLiteral("Агрономия"),
+                              QStringLiteral("-"), QStringLiteral("Агроном")}));
         QCOMPARE(f.items("ComboBox2"), QStringList{QStringLiteral("-")});
         QCOMPARE(f.box("ComboBox2")->currentText(), QStringLiteral("-"));
     }
@@ -180,9 +180,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("specializations");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("qualification");
-        QTest::newRow("A then B")
-            << QStringLiteral("1-40 01 01") << QStringList{QStringLiteral("1-40 01 01 01")}
-            << QStringLiteral("1-40 01 01 01") << QStringLiteral("Инженер-программист; Программист");
+        QTest::newRow("A then B") << QStringLiteral("1-40 01 01")
+                                  << QStringList{QStringLiteral("1-40 01 01 01")}
+                                  << QStringLiteral("1-40 01 01 01")
+                                  << QStringLiteral("Инженер-программист; Программист");
         QTest::newRow("A; B then A again, compared with the whole text")
             << QStringLiteral("1-40 01 01")
             << QStringList{QStringLiteral("1-40 01 01 01"), QStringLiteral("1-40 01 01 01")}
@@ -229,11 +230,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("next");
         QTest::newRow("none yet") << QStringList{QStringLiteral("1-24 01 02")}
                                   << QStringLiteral("K1-001");
-        QTest::newRow("after the highest") << QStringList{QStringLiteral("K1-001"),
-                                                          QStringLiteral("K1-007")}
-                                           << QStringLiteral("K1-008");
-        QTest::newRow("past three digits") << QStringList{QStringLiteral("K1-999")}
-                                           << QStringLiteral("K1-1000");
+        QTest::newRow("after the highest")
+            << QStringList{QStringLiteral("K1-001"), QStringLiteral("K1-007")}
+            << QStringLiteral("K1-008");
+        QTest::newRow("past three digits")
+            << QStringList{QStringLiteral("K1-999")} << QStringLiteral("K1-1000");
         QTest::newRow("a K1 code without number is passed by")
             << QStringList{QStringLiteral("K1-abc"), QStringLiteral("K1-004")}
             << QStringLiteral("K1-005");
@@ -250,8 +251,9 @@ private Q_SLOTS:
         f.open();
         f.op.inputAnswers.enqueue(QStringLiteral("Ландшафтный дизайн"));
         f.click("SpeedButton1");
-        QCOMPARE(f.op.inputs, QStringList{QStringLiteral(
-                                  "Добавить...|Укажите название специальности|Новая специальность")});
+        QCOMPARE(f.op.inputs,
+                 QStringList{QStringLiteral(
+                     "Добавить...|Укажите название специальности|Новая специальность")});
         QCOMPARE(f.model()->rowCount(), codes.size() + 1);
         QCOMPARE(f.focused(), (QStringList{next, QStringLiteral("Ландшафтный дизайн"),
                                            QStringLiteral("-"), QStringLiteral("-")}));
@@ -300,9 +302,9 @@ private Q_SLOTS:
         f.open();
         f.choose("ComboBox1", QStringLiteral("1-24 01 02")); // its qualification cell is empty
         f.click("Button2");
-        QCOMPARE(f.op.messages, QStringList{QStringLiteral(
-                                    "\"Квалификация\" должна быть указана для всего списка "
-                                    "специальностей!!")});
+        QCOMPARE(f.op.messages,
+                 QStringList{QStringLiteral("\"Квалификация\" должна быть указана для всего списка "
+                                            "специальностей!!")});
         QVERIFY(f.form->isVisible());
         QCOMPARE(readBytes(f.catalogPath()), before);
         QCOMPARE(f.stored, 0);
@@ -374,8 +376,8 @@ private Q_SLOTS:
         QFile::remove(f.location().path(QStringLiteral("spec.xls")));
         writeCp1251Lines(f.catalogPath(), {QStringLiteral("1-24 01 02~Правоведение~-~Юрист")});
         f.open();
-        QCOMPARE(f.op.messages, QStringList{SettingsLocation::missingFileMessage(
-                                    QStringLiteral("spec.xls"))});
+        QCOMPARE(f.op.messages,
+                 QStringList{SettingsLocation::missingFileMessage(QStringLiteral("spec.xls"))});
         QCOMPARE(f.model()->rowCount(), 1);
         QCOMPARE(f.box("ComboBox1")->count(), 0);
         f.list()->setCurrentIndex(f.model()->index(0, 0));

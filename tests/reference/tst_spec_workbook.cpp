@@ -26,7 +26,7 @@ private Q_SLOTS:
         QCOMPARE(book.rows.at(2).name, QStringLiteral("Встроенные системы"));
         QCOMPARE(book.rows.at(2).qualification, QStringLiteral("Программист"));
         QCOMPARE(book.rows.at(3).qualification, QString()); // empty cell
-        QCOMPARE(book.rows.at(7).code, QString());           // empty row inside the range
+        QCOMPARE(book.rows.at(7).code, QString());          // empty row inside the range
         QCOMPARE(book.rows.at(8).code, QStringLiteral("1234567"));
         QCOMPARE(book.rows.at(8).name, QStringLiteral("2.5"));
         QCOMPARE(book.rows.at(9).code, QStringLiteral("1-74 02 01"));
@@ -54,8 +54,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("content"); // empty: no file at all
         QTest::addColumn<QString>("start");
-        QTest::newRow("missing")
-            << QByteArray() << QStringLiteral("Файл настроек \"spec.xls\" не найден");
+        QTest::newRow("missing") << QByteArray()
+                                 << QStringLiteral("Файл настроек \"spec.xls\" не найден");
         QTest::newRow("not a workbook")
             << QByteArray("Код;Название\r\n")
             << QStringLiteral("Не удалось прочитать классификатор специальностей \"spec.xls\"");

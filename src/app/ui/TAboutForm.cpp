@@ -43,6 +43,10 @@ TAboutForm::TAboutForm(const SettingsLocation& location, Operator& op, QWidget* 
     setObjectName(QStringLiteral("TAboutForm"));
     setWindowTitle(QStringLiteral("О программе \"Веритан\""));
     setFixedSize(336, 322);
+    // The fixed client area is laid out for an 8 pt font.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
 
     m_image = new QLabel(this);
     m_image->setObjectName(QStringLiteral("Image1"));
@@ -55,8 +59,8 @@ TAboutForm::TAboutForm(const SettingsLocation& location, Operator& op, QWidget* 
               << textLine(this, "Label9", QStringLiteral("«Веритан-Софт»"), 104, true)
               << textLine(this, "Label2",
                           QStringLiteral("Программа формирует банк данных документов"), 128, false)
-              << textLine(this, "Label11",
-                          QStringLiteral("об образовании, выданных учреждениями"), 144, false)
+              << textLine(this, "Label11", QStringLiteral("об образовании, выданных учреждениями"),
+                          144, false)
               << textLine(this, "Label1", QStringLiteral("высшего образования."), 160, false);
 
     auto* line = new QFrame(this);

@@ -52,9 +52,9 @@ void SpecCatalogModel::setEntries(QList<SpecCatalogEntry> entries)
 int SpecCatalogModel::insertEntry(const SpecCatalogEntry& entry)
 {
     // After the rows of an equal name, so a repeated choice lands below the first one.
-    const auto at = std::upper_bound(
-        m_entries.cbegin(), m_entries.cend(), entry,
-        [this](const auto& a, const auto& b) { return comesBefore(a, b); });
+    const auto at =
+        std::upper_bound(m_entries.cbegin(), m_entries.cend(), entry,
+                         [this](const auto& a, const auto& b) { return comesBefore(a, b); });
     const int row = int(at - m_entries.cbegin());
     beginInsertRows({}, row, row);
     m_entries.insert(row, entry);

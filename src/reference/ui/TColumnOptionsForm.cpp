@@ -4,6 +4,7 @@
 #include "register/TextFile.h"
 
 #include <QCheckBox>
+#include <QFont>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,11 +18,21 @@ namespace {
 
 // Captions of the check boxes, in the order of the list columns and of Columns.xml.
 constexpr const char16_t* BoxCaptions[ListColumnCount] = {
-    u"Регистрационный номер", u"Уровень образования", u"Тип документа",
-    u"Фамилия",               u"Имя",                 u"Отчество",
-    u"Поступил",              u"Окончил",             u"Дата вручения",
-    u"Серия",                 u"Номер",               u"Личный номер по паспорту",
-    u"Специальность",         u"Специализация",       u"Квалификация",
+    u"Регистрационный номер",
+    u"Уровень образования",
+    u"Тип документа",
+    u"Фамилия",
+    u"Имя",
+    u"Отчество",
+    u"Поступил",
+    u"Окончил",
+    u"Дата вручения",
+    u"Серия",
+    u"Номер",
+    u"Личный номер по паспорту",
+    u"Специальность",
+    u"Специализация",
+    u"Квалификация",
     u"Наименование учебного заведения",
 };
 
@@ -36,6 +47,10 @@ TColumnOptionsForm::TColumnOptionsForm(const ColumnVisibility& current, Settings
     setObjectName(QStringLiteral("TColumnOptionsForm"));
     setWindowTitle(QStringLiteral("Настройка отображения..."));
     setFixedSize(420, 271);
+    // The fixed client area is laid out for an 8 pt font.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
 
     auto* heading = new QLabel(QStringLiteral("Определите видимость полей таблицы:"), this);
     heading->setObjectName(QStringLiteral("Label1"));
@@ -68,7 +83,9 @@ TColumnOptionsForm::TColumnOptionsForm(const ColumnVisibility& current, Settings
     buttons->addWidget(deselect);
     buttons->addStretch(1);
     buttons->addWidget(ok);
+    boxes->setHorizontalSpacing(4);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(heading);
     layout->addWidget(line);
     layout->addLayout(boxes);

@@ -7,6 +7,7 @@
 #include "register/TextFile.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,15 +28,22 @@ TSchoolLevelForm::TSchoolLevelForm(const Classifiers& classifiers, RegisterState
     setObjectName(QStringLiteral("TSchoolLevelForm"));
     setWindowTitle(QStringLiteral("Атрибуты учебного заведения"));
     setFixedSize(707, 185);
+    // The fixed client area is laid out for an 8 pt font.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
 
     auto* yearLabel = new QLabel(QStringLiteral("Дата выдачи документа об образовании"), this);
     yearLabel->setObjectName(QStringLiteral("Label2"));
+    yearLabel->setWordWrap(true);
+    yearLabel->setFixedWidth(150);
     m_year = new QComboBox(this);
     m_year->setObjectName(QStringLiteral("Year_CB"));
     m_year->setEditable(true);
     // No completion: typing "200" must stay "200" instead of growing into a listed year.
     m_year->setCompleter(nullptr);
     m_year->setInsertPolicy(QComboBox::NoInsert);
+    m_year->setFixedWidth(150);
 
     auto* nameLabel = new QLabel(
         QStringLiteral("Наименование учреждения образования, выдавшего документ об образовании"),
@@ -164,9 +172,8 @@ void TSchoolLevelForm::Button1Click()
         return;
     }
     const InstitutionAttributes attributes{schoolId, *year};
-    const QString error =
-        writeFileAtomically(m_location.path(QStringLiteral("Attrib.xml")),
-                            attribFileContent(attributes));
+    const QString error = writeFileAtomically(m_location.path(QStringLiteral("Attrib.xml")),
+                                              attribFileContent(attributes));
     if (!error.isEmpty()) {
         m_op.message(error);
         return;

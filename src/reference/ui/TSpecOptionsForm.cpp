@@ -39,8 +39,7 @@ QComboBox* choiceBox(QWidget* parent, const char* name)
 
 TSpecOptionsForm::TSpecOptionsForm(SettingsLocation location, Operator& op,
                                    std::function<void()> onStored, QWidget* parent)
-    : QDialog(parent), m_location(std::move(location)), m_op(op),
-      m_onStored(std::move(onStored))
+    : QDialog(parent), m_location(std::move(location)), m_op(op), m_onStored(std::move(onStored))
 {
     setObjectName(QStringLiteral("TSpecOptionsForm"));
     setWindowTitle(QStringLiteral("SpecOptionsForm"));
@@ -208,10 +207,10 @@ void TSpecOptionsForm::ComboBox2Select(int index)
         entry.specialization = sheetRow.name;
         // Compared with the whole text only, so a qualification may come twice.
         if (!sheetRow.qualification.isEmpty() && sheetRow.qualification != entry.qualification)
-            entry.qualification = entry.qualification.isEmpty()
-                                      ? sheetRow.qualification
-                                      : entry.qualification + QStringLiteral("; ") +
-                                            sheetRow.qualification;
+            entry.qualification =
+                entry.qualification.isEmpty()
+                    ? sheetRow.qualification
+                    : entry.qualification + QStringLiteral("; ") + sheetRow.qualification;
     }
     m_model->replaceEntry(row, entry);
     m_list->setFocus();
@@ -219,14 +218,13 @@ void TSpecOptionsForm::ComboBox2Select(int index)
 
 void TSpecOptionsForm::SpeedButton1Click()
 {
-    const auto name = m_op.input(QStringLiteral("Добавить..."),
-                                 QStringLiteral("Укажите название специальности"),
-                                 QStringLiteral("Новая специальность"));
+    const auto name =
+        m_op.input(QStringLiteral("Добавить..."), QStringLiteral("Укажите название специальности"),
+                   QStringLiteral("Новая специальность"));
     if (!name || name->trimmed().isEmpty())
         return;
     m_specializations->clear();
-    const SpecCatalogEntry entry{nextHandMadeCode(m_model->entries()), *name, NoneText,
-                                 NoneText};
+    const SpecCatalogEntry entry{nextHandMadeCode(m_model->entries()), *name, NoneText, NoneText};
     focusRow(m_model->insertEntry(entry));
 }
 
