@@ -1,0 +1,116 @@
+#include "reference/SchoolSelection.h"
+
+#include "register/DateText.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace veritan {
+
+std::optional<int> issuingYearOf(const QString& text)
+{
+    bool ok = false;
+    const int year = text.toInt(&ok);
+    if (!ok || year < 1 || year > 9999)
+        return std::nullopt;
+    return year;
+}
+
+bool isCompleteYearText(const QString& text)
+{
+    return text.size() == 4 && issuingYearOf(text).has_value();
+}
+
+namespace {
+
+// Index of the record in force on day for each code: the latest ValidFrom not after day, the
+// later record in classifier order on equal dates.
+QHash<int, qsizetype> namesInForceOn(const QList<TSchoolInfo>& schools, QDate day)
+{
+    QHash<int, qsizetype> inForce;
+    for (qsizetype i = 0; i < schools.size(); ++i) {
+        const TSchoolInfo& s = schools.at(i);
+        if (s.ValidFrom > day)
+            continue;
+        const auto it = inForce.find(s.SchoolCode);
+        if (it == inForce.end())
+            inForce.insert(s.SchoolCode, i);
+        else if (schools.at(*it).ValidFrom <= s.ValidFrom)
+            *it = i;
+    }
+    return inForce;
+}
+
+} // namespace
+
+QStringList namesInForceDuringYear(const QList<TSchoolInfo>& schools, int year)
+{
+    QStringList names;
+    if (year < FirstListedYear) {
+        for (const TSchoolInfo& s : schools)
+            names.append(s.Name);
+        return names;
+    }
+    const auto atStart = namesInForceOn(schools, QDate(year, 1, 1));
+    const auto atEnd = namesInForceOn(schools, QDate(year, 12, 31));
+    for (qsizetype i = 0; i < schools.size(); ++i) {
+        const int code = schools.at(i).SchoolCode;
+        const bool chosen = atStart.value(code, -1) == i || atEnd.value(code, -1) == i;
+        if (chosen && !names.contains(schools.at(i).Name))
+            names.append(schools.at(i).Name);
+    }
+    return names;
+}
+
+QStringList namesCoveringYear(const Classifiers& classifiers, int year, const QString& filter)
+{
+    QStringList names;
+    const QDate yearStart(year, 1, 1), yearEnd(year, 12, 31);
+    for (const TSchoolInfo& s : classifiers.SchoolClassifier) {
+        if (!filter.isEmpty() && !s.Name.contains(filter, Qt::CaseSensitive))
+            continue;
+        if (year >= FirstListedYear) {
+            const auto period = classifiers.SchoolPeriod(s.Id);
+            if (!period || period->from > yearStart || period->to < yearEnd)
+                continue;
+        }
+        names.append(s.Name);
+    }
+    return names;
+}
+
+void sortSchoolNames(QStringList& names)
+{
+    QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(names.begin(), names.end(), [&collator](const QString& a, const QString& b) {
+        return collator.compare(a, b) < 0;
+    });
+}
+
+NamePeriod periodOfName(const QList<TSchoolInfo>& schools, const QString& name, QDate previousFrom)
+{
+    NamePeriod period{previousFrom, openPeriodEnd()};
+    int code = 0;
+    const auto first = std::find_if(schools.cbegin(), schools.cend(),
+                                    [&name](const TSchoolInfo& s) { return s.Name == name; });
+    if (first != schools.cend()) {
+        period.from = first->ValidFrom;
+        code = first->SchoolCode;
+    }
+    for (const TSchoolInfo& s : schools)
+        if (s.SchoolCode == code && s.ValidFrom > period.from && s.ValidFrom < period.to)
+            period.to = s.ValidFrom;
+    return period;
+}
+
+QString periodLabelText(const NamePeriod& period)
+{
+    return QStringLiteral("Период выдачи документов: с ") + formatDateText(period.from) +
+           QStringLiteral(" по ") + formatDateText(period.to);
+}
+
+} // namespace veritan

@@ -1,0 +1,271 @@
+#include "reference/ui/TSpecOptionsForm.h"
+
+#include "app/Operator.h"
+#include "records/CleanField.h"
+#include "reference/SpecialityChoice.h"
+#include "reference/ui/SpecCatalogModel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace veritan {
+
+namespace {
+
+const QString ChoosePrompt = QStringLiteral("Выбор...");
+const QString NoneText = QStringLiteral("-");
+
+QString orNone(const QString& text)
+{
+    return text.isEmpty() ? NoneText : text;
+}
+
+QComboBox* choiceBox(QWidget* parent, const char* name)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMaxVisibleItems(20);
+    return box;
+}
+
+} // namespace
+
+TSpecOptionsForm::TSpecOptionsForm(SettingsLocation location, Operator& op,
+                                   std::function<void()> onStored, QWidget* parent)
+    : QDialog(parent), m_location(std::move(location)), m_op(op), m_onStored(std::move(onStored))
+{
+    setObjectName(QStringLiteral("TSpecOptionsForm"));
+    setWindowTitle(QStringLiteral("SpecOptionsForm"));
+    resize(785, 464);
+
+    auto* top = new QWidget(this);
+    top->setObjectName(QStringLiteral("Panel1"));
+    top->setFixedHeight(89);
+    auto* specialityLabel = new QLabel(QStringLiteral("Специальность"), top);
+    specialityLabel->setObjectName(QStringLiteral("Label1"));
+    m_specialities = choiceBox(top, "ComboBox1");
+    auto* specializationLabel = new QLabel(QStringLiteral("Специализация"), top);
+    specializationLabel->setObjectName(QStringLiteral("Label2"));
+    m_specializations = choiceBox(top, "ComboBox2");
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(8, 4, 8, 4);
+    topLayout->setSpacing(2);
+    topLayout->addWidget(specialityLabel);
+    topLayout->addWidget(m_specialities);
+    topLayout->addWidget(specializationLabel);
+    topLayout->addWidget(m_specializations);
+
+    m_model = new SpecCatalogModel(this);
+    m_list = new QTreeView(this);
+    m_list->setObjectName(QStringLiteral("dxTreeList1"));
+    m_list->setModel(m_model);
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed);
+    m_list->header()->setSortIndicator(SpecCatalogModel::SpecialityColumn, Qt::DescendingOrder);
+    m_list->header()->setSortIndicatorShown(true);
+    m_list->setColumnWidth(SpecCatalogModel::CodeColumn, 110);
+    m_list->setColumnWidth(SpecCatalogModel::SpecialityColumn, 250);
+    m_list->setColumnWidth(SpecCatalogModel::SpecializationColumn, 200);
+
+    auto* bottom = new QWidget(this);
+    bottom->setObjectName(QStringLiteral("Panel2"));
+    bottom->setFixedHeight(41);
+    auto* add = new QPushButton(QStringLiteral("Добавить специальность"), bottom);
+    add->setObjectName(QStringLiteral("SpeedButton1"));
+    add->setFlat(true);
+    auto* remove = new QPushButton(QStringLiteral("Удалить специальность"), bottom);
+    remove->setObjectName(QStringLiteral("SpeedButton2"));
+    remove->setFlat(true);
+    auto* cancel = new QPushButton(QStringLiteral("Отмена"), bottom);
+    cancel->setObjectName(QStringLiteral("Button3"));
+    auto* ok = new QPushButton(QStringLiteral("ОК"), bottom);
+    ok->setObjectName(QStringLiteral("Button2"));
+    for (QPushButton* b : {add, remove, cancel, ok})
+        b->setAutoDefault(false);
+    auto* bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->setContentsMargins(8, 4, 8, 4);
+    bottomLayout->addWidget(add);
+    bottomLayout->addWidget(remove);
+    bottomLayout->addStretch(1);
+    bottomLayout->addWidget(cancel);
+    bottomLayout->addWidget(ok);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(top);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(bottom);
+
+    Button1Click();
+
+    connect(m_specialities, &QComboBox::activated, this, &TSpecOptionsForm::ComboBox1Select);
+    connect(m_specializations, &QComboBox::activated, this, &TSpecOptionsForm::ComboBox2Select);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TSpecOptionsForm::dxTreeList1ChangeNode);
+    connect(add, &QPushButton::clicked, this, &TSpecOptionsForm::SpeedButton1Click);
+    connect(remove, &QPushButton::clicked, this, &TSpecOptionsForm::SpeedButton2Click);
+    connect(ok, &QPushButton::clicked, this, &TSpecOptionsForm::Button2Click);
+    connect(cancel, &QPushButton::clicked, this, &TSpecOptionsForm::Button3Click);
+}
+
+TSpecOptionsForm::~TSpecOptionsForm() = default;
+
+void TSpecOptionsForm::LoadTempData()
+{
+    const SpecCatalogRead read = readSpecCatalog(m_location.path(QStringLiteral("spec.xml")));
+    if (!read.ok())
+        m_op.message(read.error);
+    QList<SpecCatalogEntry> rows = read.entries;
+    for (SpecCatalogEntry& e : rows)
+        e = SpecCatalogEntry{orNone(e.code), orNone(e.speciality), orNone(e.specialization),
+                             orNone(e.qualification)};
+    m_model->setEntries(std::move(rows));
+}
+
+void TSpecOptionsForm::Button1Click()
+{
+    LoadTempData();
+    // A missing or broken classifier still leaves the catalogue to be edited by hand.
+    const SpecWorkbook book =
+        readSpecWorkbook(m_location.path(QStringLiteral("spec.xls")), QStringLiteral("spec.xls"));
+    if (!book.ok())
+        m_op.message(book.error);
+    m_sheet = book.rows;
+    m_specialities->clear();
+    m_specialities->addItems(specialityItems(m_sheet));
+    m_specialities->setEditText(ChoosePrompt);
+}
+
+int TSpecOptionsForm::focusedRow() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void TSpecOptionsForm::focusRow(int row)
+{
+    const QModelIndex index = m_model->index(row, SpecCatalogModel::CodeColumn);
+    if (m_list->currentIndex() == index)
+        dxTreeList1ChangeNode();
+    else
+        m_list->setCurrentIndex(index);
+    m_list->setFocus();
+}
+
+void TSpecOptionsForm::ComboBox1Select(int index)
+{
+    m_specializations->clear();
+    const QString code = codeOfItem(m_specialities->itemText(index));
+    SpecCatalogEntry entry;
+    for (const SpecSheetRow& row : m_sheet)
+        if (row.code == code)
+            entry = SpecCatalogEntry{row.code, row.name, QString(), row.qualification};
+    if (specializationItems(m_sheet, entry.code).isEmpty())
+        entry.specialization = NoneText;
+    focusRow(m_model->insertEntry(entry));
+}
+
+void TSpecOptionsForm::dxTreeList1ChangeNode()
+{
+    m_specializations->clear();
+    const int row = focusedRow();
+    if (row < 0)
+        return;
+    const QStringList items = specializationItems(m_sheet, m_model->entry(row).code);
+    if (items.isEmpty()) {
+        m_specializations->addItem(NoneText);
+        m_specializations->setCurrentIndex(0);
+    } else {
+        m_specializations->addItems(items);
+        m_specializations->setEditText(ChoosePrompt);
+    }
+}
+
+void TSpecOptionsForm::ComboBox2Select(int index)
+{
+    const QString item = m_specializations->itemText(index);
+    const int row = focusedRow();
+    if (item == NoneText || item == ChoosePrompt || row < 0)
+        return;
+    const QString code = codeOfItem(item);
+    SpecCatalogEntry entry = m_model->entry(row);
+    for (const SpecSheetRow& sheetRow : m_sheet) {
+        if (sheetRow.code != code)
+            continue;
+        entry.code = sheetRow.code;
+        entry.specialization = sheetRow.name;
+        // Compared with the whole text only, so a qualification may come twice.
+        if (!sheetRow.qualification.isEmpty() && sheetRow.qualification != entry.qualification)
+            entry.qualification =
+                entry.qualification.isEmpty()
+                    ? sheetRow.qualification
+                    : entry.qualification + QStringLiteral("; ") + sheetRow.qualification;
+    }
+    m_model->replaceEntry(row, entry);
+    m_list->setFocus();
+}
+
+void TSpecOptionsForm::SpeedButton1Click()
+{
+    const auto name =
+        m_op.input(QStringLiteral("Добавить..."), QStringLiteral("Укажите название специальности"),
+                   QStringLiteral("Новая специальность"));
+    if (!name || name->trimmed().isEmpty())
+        return;
+    m_specializations->clear();
+    const SpecCatalogEntry entry{nextHandMadeCode(m_model->entries()), *name, NoneText, NoneText};
+    focusRow(m_model->insertEntry(entry));
+}
+
+void TSpecOptionsForm::SpeedButton2Click()
+{
+    const int row = focusedRow();
+    if (row < 0)
+        return;
+    m_model->removeEntry(row);
+    if (focusedRow() < 0)
+        m_specializations->clear();
+}
+
+void TSpecOptionsForm::Button2Click()
+{
+    for (const SpecCatalogEntry& e : m_model->entries()) {
+        if (e.qualification.trimmed().isEmpty()) {
+            m_op.message(QStringLiteral(
+                "\"Квалификация\" должна быть указана для всего списка специальностей!!"));
+            return;
+        }
+    }
+    QList<SpecCatalogEntry> cleaned;
+    cleaned.reserve(m_model->entries().size());
+    for (const SpecCatalogEntry& e : m_model->entries())
+        cleaned.append(SpecCatalogEntry{e.code, CleanField(e.speciality, true),
+                                        CleanField(e.specialization, true),
+                                        CleanField(e.qualification, true)});
+    const QString error = writeSpecCatalog(m_location.path(QStringLiteral("spec.xml")), cleaned);
+    if (!error.isEmpty()) {
+        m_op.message(error);
+        return;
+    }
+    if (m_onStored)
+        m_onStored();
+    accept();
+}
+
+void TSpecOptionsForm::Button3Click()
+{
+    reject();
+}
+
+} // namespace veritan
