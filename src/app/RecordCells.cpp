@@ -18,9 +18,8 @@ RecordCells::RecordCells(const Classifiers& classifiers)
     m_notInClassifier = cp1251::encode(Classifiers::notInClassifierText());
 }
 
-QByteArrayView RecordCells::view(QByteArrayView line, int column, QByteArray& scratch) const
+QByteArrayView RecordCells::cell(const RecordFieldViews& f, int column) const
 {
-    const RecordFieldViews f = splitRecordViews(line);
     switch (column) {
     case Level:
     case DocType: {
@@ -44,20 +43,17 @@ QByteArrayView RecordCells::view(QByteArrayView line, int column, QByteArray& sc
 
 QString RecordCells::text(QByteArrayView line, int column) const
 {
-    QByteArray scratch;
-    return cp1251::decode(view(line, column, scratch));
+    return cp1251::decode(cell(splitRecordViews(line), column));
 }
 
 QByteArray RecordCells::bytes(QByteArrayView line, int column) const
 {
-    QByteArray scratch;
-    return view(line, column, scratch).toByteArray();
+    return cell(splitRecordViews(line), column).toByteArray();
 }
 
 bool RecordCells::contains(QByteArrayView line, int column, QByteArrayView lowerNeedle) const
 {
-    QByteArray scratch;
-    return cp1251::containsFolded(view(line, column, scratch), lowerNeedle);
+    return cp1251::containsFolded(cell(splitRecordViews(line), column), lowerNeedle);
 }
 
 QStringList RecordCells::texts(QByteArrayView line) const

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "reference/Classifiers.h"
+#include "register/DocumentRecord.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -21,14 +22,14 @@ public:
     QByteArray bytes(QByteArrayView line, int column) const;
     // Whether the cell contains lowerNeedle, compared in lower case.
     bool contains(QByteArrayView line, int column, QByteArrayView lowerNeedle) const;
+    // The bytes of a cell of an already split line, without copying: a view into the line or
+    // into the names held here, valid as long as both live. Loops over many rows split once.
+    QByteArrayView cell(const RecordFieldViews& fields, int column) const;
     QStringList texts(QByteArrayView line) const;
 
     const Classifiers& classifiers() const { return m_classifiers; }
 
 private:
-    // The bytes of a cell without allocating where the cell is a stored field.
-    QByteArrayView view(QByteArrayView line, int column, QByteArray& scratch) const;
-
     const Classifiers& m_classifiers;
     QList<QByteArray> m_levelNames;
     QList<QByteArray> m_typeNames;
