@@ -358,6 +358,15 @@ void TMainForm::askInstitutionAttributes()
     // wired when the institution attributes dialog lands
 }
 
+bool TMainForm::commandEnabled(const QString& objectName) const
+{
+    const QAction* action = findChild<QAction*>(objectName);
+    if (!action)
+        return false;
+    const QVariant switched = action->property(CommandEnabledProperty);
+    return switched.isValid() ? switched.toBool() : action->isEnabled();
+}
+
 bool TMainForm::runCommand(const QString& name, const std::function<void()>& body)
 {
     NullProgress noWindowYet;
@@ -382,8 +391,11 @@ void TMainForm::ShowActiveButton()
     for (const SwitchedCommand& c : SwitchedCommands) {
         for (const char* name : {c.button, c.menuItem})
             if (name)
-                if (QAction* action = findChild<QAction*>(QString::fromLatin1(name)))
+                if (QAction* action = findChild<QAction*>(QString::fromLatin1(name))) {
                     action->setEnabled(enabledIn(c, phase));
+                    // An invisible action reads as disabled; its state is kept here as well.
+                    action->setProperty(CommandEnabledProperty, enabledIn(c, phase));
+                }
     }
 }
 

@@ -69,6 +69,9 @@ public:
 
     // ShowActiveButton: the enabled commands for the register's state (closed, empty, filled).
     void ShowActiveButton();
+    // Whether the command state enables the item, also for the hidden legacy import.
+    bool commandEnabled(const QString& objectName) const;
+    static constexpr char CommandEnabledProperty[] = "commandEnabled";
 
     void applyColumnVisibility(const ColumnVisibility& visibility);
     ColumnVisibility columnVisibility() const;

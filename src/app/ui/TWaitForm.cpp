@@ -50,7 +50,6 @@ void TWaitForm::show(const QString& text)
             move(screen->availableGeometry().center() - rect().center());
         holdOff(true);
         QWidget::show();
-        raise();
     }
     pumpEvents();
 }
