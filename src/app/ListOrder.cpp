@@ -20,14 +20,16 @@ constexpr size_t SortKeyThreshold = 64;
 QByteArrayView cellOf(const QList<QByteArray>& lines, const RecordCells& cells, quint32 record,
                       int column)
 {
-    return cells.cell(splitRecordViews(lines.at(record)), column);
+    return cells.cellOfLine(lines.at(record), column);
 }
 
-struct HashedCell
+// Texts of digits and full stops only (numbers, years, dates): every character has its own
+// weight in the locale's order, below the digits for the stop, just as in byte order.
+bool digitsAndStops(QByteArrayView text)
 {
-    size_t hash;
-    quint32 record;
-};
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+}
 
 } // namespace
 
@@ -45,63 +47,66 @@ std::vector<quint32> sortedRecords(const QList<QByteArray>& lines, const RecordC
     if (n < 2 || column < 0 || column >= FieldCount)
         return result;
 
-    // Distinct texts of the column, found through the hash of their bytes.
-    std::vector<HashedCell> hashed(n);
-    for (size_t i = 0; i < n; ++i)
-        hashed[i] = {qHash(cellOf(lines, cells, quint32(i), column)), quint32(i)};
-    std::sort(hashed.begin(), hashed.end(), [](const HashedCell& a, const HashedCell& b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.record < b.record;
-    });
+    // Distinct texts of the column, found by the hash of their bytes; the views point into the
+    // lines and the classifier names, which stay unchanged while the order is computed.
     std::vector<quint32> distinctOf(n);
-    std::vector<quint32> representative; // a record of each distinct text
-    for (size_t i = 0; i < n;) {
-        size_t j = i;
-        const size_t firstOfRun = representative.size();
-        for (; j < n && hashed[j].hash == hashed[i].hash; ++j) {
-            const QByteArrayView text = cellOf(lines, cells, hashed[j].record, column);
-            size_t d = firstOfRun;
-            while (d < representative.size() &&
-                   cellOf(lines, cells, representative[d], column) != text)
-                ++d;
-            if (d == representative.size())
-                representative.push_back(hashed[j].record);
-            distinctOf[hashed[j].record] = quint32(d);
+    std::vector<QByteArrayView> distinctTexts;
+    {
+        QHash<QByteArrayView, quint32> idOf;
+        for (size_t i = 0; i < n; ++i) {
+            const QByteArrayView text = cells.cellOfLine(lines.at(qsizetype(i)), column);
+            const auto it = idOf.constFind(text);
+            if (it != idOf.cend()) {
+                distinctOf[i] = *it;
+                continue;
+            }
+            const auto id = quint32(distinctTexts.size());
+            idOf.insert(text, id);
+            distinctTexts.push_back(text);
+            distinctOf[i] = id;
         }
-        i = j;
     }
-    hashed = {};
 
     // Only the distinct texts are collated; texts the locale holds equal share a rank.
-    const size_t distinct = representative.size();
-    QList<QString> texts;
-    texts.reserve(qsizetype(distinct));
-    for (const quint32 record : representative)
-        texts.append(cp1251::decode(cellOf(lines, cells, record, column)));
-    const QCollator collator = listCollator();
+    const size_t distinct = distinctTexts.size();
     std::vector<quint32> byText(distinct);
     std::iota(byText.begin(), byText.end(), quint32(0));
     std::vector<quint32> rankOf(distinct);
     quint32 rank = 0;
-    if (distinct > SortKeyThreshold) {
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(distinct);
-        for (const QString& t : texts)
-            keys.push_back(collator.sortKey(t));
+    if (std::all_of(distinctTexts.begin(), distinctTexts.end(), digitsAndStops)) {
+        // Numbers and dates: the locale orders them as their bytes.
         std::sort(byText.begin(), byText.end(),
-                  [&](quint32 a, quint32 b) { return keys[a].compare(keys[b]) < 0; });
-        for (size_t k = 0; k < distinct; ++k) {
-            if (k > 0 && keys[byText[k - 1]].compare(keys[byText[k]]) != 0)
-                ++rank;
-            rankOf[byText[k]] = rank;
-        }
+                  [&](quint32 a, quint32 b) { return distinctTexts[a] < distinctTexts[b]; });
+        for (size_t k = 0; k < distinct; ++k)
+            rankOf[byText[k]] = quint32(k);
+        rank = distinct > 0 ? quint32(distinct - 1) : 0;
     } else {
-        std::sort(byText.begin(), byText.end(), [&](quint32 a, quint32 b) {
-            return collator.compare(texts.at(a), texts.at(b)) < 0;
-        });
-        for (size_t k = 0; k < distinct; ++k) {
-            if (k > 0 && collator.compare(texts.at(byText[k - 1]), texts.at(byText[k])) != 0)
-                ++rank;
-            rankOf[byText[k]] = rank;
+        QList<QString> texts;
+        texts.reserve(qsizetype(distinct));
+        for (const QByteArrayView text : distinctTexts)
+            texts.append(cp1251::decode(text));
+        const QCollator collator = listCollator();
+        if (distinct > SortKeyThreshold) {
+            std::vector<QCollatorSortKey> keys;
+            keys.reserve(distinct);
+            for (const QString& t : texts)
+                keys.push_back(collator.sortKey(t));
+            std::sort(byText.begin(), byText.end(),
+                      [&](quint32 a, quint32 b) { return keys[a].compare(keys[b]) < 0; });
+            for (size_t k = 0; k < distinct; ++k) {
+                if (k > 0 && keys[byText[k - 1]].compare(keys[byText[k]]) != 0)
+                    ++rank;
+                rankOf[byText[k]] = rank;
+            }
+        } else {
+            std::sort(byText.begin(), byText.end(), [&](quint32 a, quint32 b) {
+                return collator.compare(texts.at(a), texts.at(b)) < 0;
+            });
+            for (size_t k = 0; k < distinct; ++k) {
+                if (k > 0 && collator.compare(texts.at(byText[k - 1]), texts.at(byText[k])) != 0)
+                    ++rank;
+                rankOf[byText[k]] = rank;
+            }
         }
     }
     if (order == Qt::DescendingOrder)

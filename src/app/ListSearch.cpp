@@ -4,7 +4,48 @@
 #include "register/Cp1251.h"
 #include "register/DocumentRecord.h"
 
+#include <cstring>
+
 namespace veritan {
+namespace {
+
+// Whether a line contains lowerNeedle in lower case. The first byte is found with memchr for
+// each of its cases, so most of the line is skipped at memory speed.
+class LineFilter
+{
+public:
+    explicit LineFilter(QByteArrayView lowerNeedle) : m_needle(lowerNeedle)
+    {
+        for (int b = 0; b < 256; ++b)
+            if (cp1251::toLower(uchar(b)) == uchar(lowerNeedle.front()))
+                m_firstBytes.append(char(b));
+    }
+    bool contains(QByteArrayView line) const
+    {
+        const qsizetype n = m_needle.size();
+        if (line.size() < n)
+            return false;
+        for (const char first : m_firstBytes) {
+            const char* begin = line.data();
+            const char* end = begin + line.size() - n + 1;
+            for (const char* p = begin; p < end;) {
+                p = static_cast<const char*>(std::memchr(p, first, size_t(end - p)));
+                if (!p)
+                    break;
+                if (cp1251::containsFolded(QByteArrayView(p, n), m_needle))
+                    return true;
+                ++p;
+            }
+        }
+        return false;
+    }
+
+private:
+    QByteArrayView m_needle;
+    QByteArray m_firstBytes;
+};
+
+} // namespace
 
 std::optional<QByteArray> searchNeedle(const QString& text)
 {
@@ -24,10 +65,18 @@ std::optional<SearchHit> findInRows(const QList<QByteArray>& lines, const Record
 {
     if (lowerNeedle.isEmpty())
         return std::nullopt;
+    // Unless a name shown in place of a stored text holds the needle, a row can match only
+    // where its line does: one pass over the line rules out most rows.
+    bool namesMayMatch = false;
+    for (const int column : columns)
+        namesMayMatch = namesMayMatch || cells.anyNameContains(column, lowerNeedle);
+    const LineFilter filter(lowerNeedle);
     const qsizetype rows = qsizetype(displayOrder.size());
     for (qsizetype row = qMax<qsizetype>(from, 0); row < rows; ++row) {
         const quint32 record = displayOrder[size_t(row)];
         if (record >= quint32(lines.size()))
+            continue;
+        if (!namesMayMatch && !filter.contains(lines.at(record)))
             continue;
         // One split per row; the cells are views into the line or into the classifier names.
         const RecordFieldViews fields = splitRecordViews(lines.at(record));

@@ -61,21 +61,37 @@ private Q_SLOTS:
         QCOMPARE(r.shown(0), (QStringList{u"0"_qs, u"3"_qs, u"4"_qs, u"1"_qs, u"2"_qs}));
     }
 
-    // Many distinct texts are ordered through sort keys, few through direct comparison: both
-    // must give the locale's order.
-    void manyDistinctTextsInLocaleOrder()
+    // Many distinct texts are ordered through sort keys, few through direct comparison, numbers
+    // and dates by their bytes: each way must give the locale's order.
+    void distinctTextsInLocaleOrder_data()
     {
-        const QStringList syllables{u"ё"_qs, u"е"_qs, u"ж"_qs, u"а"_qs, u"Я"_qs, u"б"_qs,
-                                    u"Е"_qs, u"э"_qs, u"ю"_qs, u"z"_qs, u"1"_qs};
-        QStringList names;
-        for (const QString& a : syllables)
-            for (const QString& b : syllables)
-                names.append(a + b + u"вич"_qs);
+        QTest::addColumn<QStringList>("syllables");
+        QTest::addColumn<int>("length");
+        QTest::newRow("few letters") << QStringList{u"ё"_qs, u"е"_qs, u"Ж"_qs, u"а"_qs} << 2;
+        QTest::newRow("many letters, digits, Latin")
+            << QStringList{u"ё"_qs, u"е"_qs, u"ж"_qs, u"а"_qs, u"Я"_qs, u"б"_qs,
+                           u"Е"_qs, u"э"_qs, u"ю"_qs, u"z"_qs, u"1"_qs, u"-"_qs}
+            << 2;
+        QTest::newRow("numbers and dates")
+            << QStringList{u"0"_qs, u"1"_qs, u"9"_qs, u"."_qs, u"10"_qs, u"30.06."_qs} << 3;
+    }
+    void distinctTextsInLocaleOrder()
+    {
+        QFETCH(QStringList, syllables);
+        QFETCH(int, length);
+        QStringList names{QString()};
+        for (int k = 0; k < length; ++k) {
+            QStringList longer;
+            for (const QString& n : names)
+                for (const QString& s : syllables)
+                    longer.append(n + s);
+            names = longer;
+        }
         Register r(names);
         const QStringList shown = r.shown();
         const QCollator collator = listCollator();
         for (qsizetype k = 1; k < shown.size(); ++k)
-            QVERIFY2(collator.compare(shown.at(k - 1), shown.at(k)) < 0,
+            QVERIFY2(collator.compare(shown.at(k - 1), shown.at(k)) <= 0,
                      qPrintable(shown.at(k - 1) + u" > "_qs + shown.at(k)));
         QCOMPARE(shown.size(), names.size());
     }
