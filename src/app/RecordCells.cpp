@@ -18,46 +18,85 @@ RecordCells::RecordCells(const Classifiers& classifiers)
     m_notInClassifier = cp1251::encode(Classifiers::notInClassifierText());
 }
 
-QByteArrayView RecordCells::view(QByteArrayView line, int column, QByteArray& scratch) const
+QByteArrayView RecordCells::cell(const RecordFieldViews& f, int column) const
 {
-    const RecordFieldViews f = splitRecordViews(line);
+    return cellOfField(f[column], column);
+}
+
+QByteArrayView RecordCells::cellOfLine(QByteArrayView line, int column) const
+{
+    // Each cell is made from its own field alone.
+    qsizetype begin = 0;
+    for (int k = 0; k < column; ++k) {
+        const qsizetype sep = line.indexOf(FieldSeparator, begin);
+        if (sep < 0)
+            return cellOfField(QByteArrayView(), column);
+        begin = sep + 1;
+    }
+    if (column == FieldCount - 1)
+        return cellOfField(line.sliced(begin), column);
+    const qsizetype end = line.indexOf(FieldSeparator, begin);
+    return cellOfField(line.sliced(begin, (end < 0 ? line.size() : end) - begin), column);
+}
+
+bool RecordCells::anyNameContains(int column, QByteArrayView lowerNeedle) const
+{
+    auto anyOf = [&](const auto& names) {
+        for (const QByteArray& name : names)
+            if (cp1251::containsFolded(name, lowerNeedle))
+                return true;
+        return false;
+    };
+    switch (column) {
+    case Level:
+        return anyOf(m_levelNames);
+    case DocType:
+        return anyOf(m_typeNames);
+    case Pasp:
+        return cp1251::containsFolded(m_paspNotGiven, lowerNeedle);
+    case School:
+        return anyOf(m_schoolNames) || cp1251::containsFolded(m_notInClassifier, lowerNeedle);
+    default:
+        return false;
+    }
+}
+
+QByteArrayView RecordCells::cellOfField(QByteArrayView field, int column) const
+{
     switch (column) {
     case Level:
     case DocType: {
         // A position that is no valid index shows the stored text.
         const auto& names = column == Level ? m_levelNames : m_typeNames;
-        const auto index = parseInt(f[column]);
+        const auto index = parseInt(field);
         if (index && *index >= 0 && *index < names.size())
             return names.at(*index);
-        return f[column];
+        return field;
     }
     case Pasp:
-        return isPaspNotGiven(f[Pasp]) ? QByteArrayView(m_paspNotGiven) : f[Pasp];
+        return isPaspNotGiven(field) ? QByteArrayView(m_paspNotGiven) : field;
     case School: {
-        const auto it = m_schoolNames.constFind(parseInt(f[School]).value_or(-1));
+        const auto it = m_schoolNames.constFind(parseInt(field).value_or(-1));
         return it == m_schoolNames.cend() ? QByteArrayView(m_notInClassifier) : QByteArrayView(*it);
     }
     default:
-        return f[column];
+        return field;
     }
 }
 
 QString RecordCells::text(QByteArrayView line, int column) const
 {
-    QByteArray scratch;
-    return cp1251::decode(view(line, column, scratch));
+    return cp1251::decode(cell(splitRecordViews(line), column));
 }
 
 QByteArray RecordCells::bytes(QByteArrayView line, int column) const
 {
-    QByteArray scratch;
-    return view(line, column, scratch).toByteArray();
+    return cell(splitRecordViews(line), column).toByteArray();
 }
 
 bool RecordCells::contains(QByteArrayView line, int column, QByteArrayView lowerNeedle) const
 {
-    QByteArray scratch;
-    return cp1251::containsFolded(view(line, column, scratch), lowerNeedle);
+    return cp1251::containsFolded(cell(splitRecordViews(line), column), lowerNeedle);
 }
 
 QStringList RecordCells::texts(QByteArrayView line) const

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "reference/Classifiers.h"
+#include "register/DocumentRecord.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -21,13 +22,21 @@ public:
     QByteArray bytes(QByteArrayView line, int column) const;
     // Whether the cell contains lowerNeedle, compared in lower case.
     bool contains(QByteArrayView line, int column, QByteArrayView lowerNeedle) const;
+    // The bytes of a cell of an already split line, without copying: a view into the line or
+    // into the names held here, valid as long as both live. Loops over many rows split once.
+    QByteArrayView cell(const RecordFieldViews& fields, int column) const;
+    // The same for one cell of a line, finding only the field the cell is made from.
+    QByteArrayView cellOfLine(QByteArrayView line, int column) const;
+    // Whether a name the column may show instead of the stored text (a classifier name, "Не
+    // установлен", "Нет в классификаторе.") contains lowerNeedle. When none does, a cell of
+    // the column can contain the needle only where the stored line does.
+    bool anyNameContains(int column, QByteArrayView lowerNeedle) const;
     QStringList texts(QByteArrayView line) const;
 
     const Classifiers& classifiers() const { return m_classifiers; }
 
 private:
-    // The bytes of a cell without allocating where the cell is a stored field.
-    QByteArrayView view(QByteArrayView line, int column, QByteArray& scratch) const;
+    QByteArrayView cellOfField(QByteArrayView field, int column) const;
 
     const Classifiers& m_classifiers;
     QList<QByteArray> m_levelNames;

@@ -1,0 +1,118 @@
+#include "app/ui/QtOperator.h"
+
+#include "app/RegisterView.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace veritan {
+namespace {
+
+// The folder of a chosen file becomes the current one: reports without a folder land there.
+void makeCurrentFolderOf(const QString& path)
+{
+    if (!path.isEmpty())
+        QDir::setCurrent(QFileInfo(path).absolutePath());
+}
+
+} // namespace
+
+QtOperator::QtOperator(QWidget* parent) : m_parent(parent) {}
+
+QString QtOperator::qtFileFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        out.append(parts.at(i) + QStringLiteral(" (") +
+                   parts.at(i + 1).split(u';', Qt::SkipEmptyParts).join(u' ') + u')');
+    return out.join(QStringLiteral(";;"));
+}
+
+QString QtOperator::displayText(const QString& text)
+{
+    QString out = text;
+    out.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return out;
+}
+
+QString QtOperator::errorText(const QString& command, const QString& what)
+{
+    return QStringLiteral("Команда \"") + command + QStringLiteral("\" не выполнена.\n") + what;
+}
+
+void QtOperator::message(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), displayText(text), QMessageBox::Ok,
+                    m_parent);
+    box.exec();
+}
+
+bool QtOperator::confirm(const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, applicationTitle(), displayText(text),
+                    QMessageBox::Yes | QMessageBox::No, m_parent);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtOperator::input(const QString& caption, const QString& prompt,
+                                         const QString& defaultText)
+{
+    QInputDialog dialog(m_parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Отмена"));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
+QString QtOperator::openFile(const QString& filter)
+{
+    const QString path = QFileDialog::getOpenFileName(m_parent, QStringLiteral("Открыть"),
+                                                      QDir::currentPath(), qtFileFilter(filter));
+    makeCurrentFolderOf(path);
+    return path;
+}
+
+QStringList QtOperator::openFiles(const QString& filter, const QString& title)
+{
+    const QStringList paths =
+        QFileDialog::getOpenFileNames(m_parent, title, QDir::currentPath(), qtFileFilter(filter));
+    if (!paths.isEmpty())
+        makeCurrentFolderOf(paths.first());
+    return paths;
+}
+
+void QtOperator::openDocument(const QString& path)
+{
+    // The desktop's application opens it; the result is not waited for.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+std::optional<int> QtOperator::correctSchoolName(const SchoolCorrectionRequest& request)
+{
+    return schoolCorrection ? schoolCorrection(request) : std::nullopt;
+}
+
+void QtOperator::reportError(const QString& command, const QString& what)
+{
+    QMessageBox box(QMessageBox::Critical, applicationTitle(),
+                    displayText(errorText(command, what)), QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+} // namespace veritan

@@ -1,0 +1,47 @@
+// The operator of the window application: every question and notice is a real dialog with the
+// caption "Веритан".
+#pragma once
+
+#include "app/Operator.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace veritan {
+
+class QtOperator final : public Operator
+{
+public:
+    explicit QtOperator(QWidget* parent = nullptr);
+
+    // The window the dialogs are centred on.
+    void setParentWidget(QWidget* parent) { m_parent = parent; }
+
+    void message(const QString& text) override;
+    bool confirm(const QString& text) override;
+    std::optional<QString> input(const QString& caption, const QString& prompt,
+                                 const QString& defaultText) override;
+    QString openFile(const QString& filter) override;
+    QStringList openFiles(const QString& filter, const QString& title) override;
+    void openDocument(const QString& path) override;
+    std::optional<int> correctSchoolName(const SchoolCorrectionRequest& request) override;
+    void reportError(const QString& command, const QString& what) override;
+
+    // The name-correction dialog, set by whoever provides it; unset, every correction is
+    // refused (std::nullopt).
+    std::function<std::optional<int>(const SchoolCorrectionRequest&)> schoolCorrection;
+
+    // "Веритан|*.diplom|Файлы XML|*.xml" as Qt's file dialogs take it:
+    // "Веритан (*.diplom);;Файлы XML (*.xml)".
+    static QString qtFileFilter(const QString& filter);
+    // Message texts break their lines with "\n\r"; a dialog wants plain line feeds.
+    static QString displayText(const QString& text);
+    static QString errorText(const QString& command, const QString& what);
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+} // namespace veritan

@@ -1,0 +1,158 @@
+// The main window: toolbar, main menu, the document list and the status bar. Every command of
+// the application starts from one of its buttons or menu items and runs inside one guard.
+#pragma once
+
+#include "app/ListSearch.h"
+#include "app/RegisterView.h"
+#include "reference/ClassifierFiles.h"
+#include "reference/Classifiers.h"
+#include "reference/SettingsLocation.h"
+#include "register/RegisterState.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPagedPaintDevice;
+class QTableView;
+class QToolBar;
+
+namespace veritan {
+
+class ListPrinter;
+class Operator;
+class Progress;
+class QtOperator;
+class RegisterCommands;
+class RegisterModel;
+class TWaitForm;
+
+class TMainForm : public QMainWindow, public RegisterView
+{
+    Q_OBJECT
+
+public:
+    // Whether the About window is shown as the start screen while the window is created; tests
+    // leave it out.
+    enum class StartScreen { Shown, Skipped };
+
+    // The window application: questions go to real dialogs.
+    explicit TMainForm(const SettingsLocation& location, QWidget* parent = nullptr);
+    // Questions go to op (tests script the answers).
+    TMainForm(Operator& op, const SettingsLocation& location,
+              StartScreen startScreen = StartScreen::Skipped, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // False when the classifiers could not be loaded: the message has been shown and the
+    // application ends.
+    bool started() const { return m_started; }
+
+    // What the commands of every subsystem work on.
+    RegisterState& state() { return m_state; }
+    const Classifiers& classifiers() const { return m_classifiers; }
+    const SettingsLocation& location() const { return m_location; }
+    Operator& op() { return *m_op; }
+    QtOperator* qtOperator() { return m_ownOperator.get(); } // null when another is given
+    Progress& progress();
+    TWaitForm& waitForm() { return *m_waitForm; }
+    RegisterCommands& commands() { return *m_commands; }
+    RegisterModel& model() { return *m_model; }
+    QTableView& list() { return *m_list; }
+
+    // Runs a command so that nothing it throws escapes: the failure is reported naming the
+    // command, the progress window hidden, the list and the command state brought in step.
+    bool runCommand(const QString& name, const std::function<void()>& body);
+
+    // ShowActiveButton: the enabled commands for the register's state (closed, empty, filled).
+    void ShowActiveButton();
+    // Whether the command state enables the item, also for the hidden legacy import.
+    bool commandEnabled(const QString& objectName) const;
+    static constexpr char CommandEnabledProperty[] = "commandEnabled";
+
+    void applyColumnVisibility(const ColumnVisibility& visibility);
+    ColumnVisibility columnVisibility() const;
+
+    // The list as it is shown, on a printer, a PDF writer or any paged device.
+    int printList(QPagedPaintDevice& device) const;
+
+    QString statusText(int panel) const;
+    qsizetype searchPosition() const { return m_search.position(); }
+
+    // RegisterView
+    void registerRedrawn() override;
+    void registerClosed() override;
+    void setTitle(const QString& title) override;
+    void setRecordCountText(const QString& text) override;
+    void updateCommandState() override;
+    void recordAppended(qsizetype recordIndex) override;
+    void recordChanged(qsizetype recordIndex) override;
+    void recordRemoved(qsizetype recordIndex) override;
+    std::optional<qsizetype> focusedRecord() const override;
+
+public Q_SLOTS:
+    void NewFileButtonClick();
+    void OpenFileButtonClick();
+    void SaveFileButtonClick();
+    void CloseItButtonClick();
+    void AddRecordButtonClick();
+    void DeleteRecordButtonClick();
+    void EditButtonClick();
+    void ContactFilesButtonClick();
+    void FileStatisticButtonClick();
+    void SearchButtonClick();
+    void PreViewButtonClick();
+    void PrintButtonClick();
+    void CloseButtonClick();
+    void Export_to_XMLClick();
+    void ImportFromZelkClick();
+    void SchoolItClick();
+    void N3Click();
+    void ColumnViewOptionsClick();
+    void AboutItClick();
+    void N2Click();
+    void TreeList1ChangeNode();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TMainForm(Operator* op, const SettingsLocation& location, StartScreen startScreen,
+              QWidget* parent);
+
+    void buildToolBar();
+    void buildMenu();
+    void buildList();
+    void buildStatusBar();
+    QAction* commandAction(const char* objectName, const QString& text, const QString& command,
+                           void (TMainForm::*slot)());
+    void FormCreate(StartScreen startScreen);
+    void FormClose(QCloseEvent* event);
+    void showStartScreen();
+    void askInstitutionAttributes();
+    void resyncAfterFailure();
+    ListPrinter listPrinter() const;
+
+    std::unique_ptr<QtOperator> m_ownOperator;
+    Operator* m_op;
+    SettingsLocation m_location;
+    RegisterState m_state;
+    Classifiers m_classifiers;
+    ListSearch m_search;
+    bool m_started = false;
+
+    QToolBar* m_toolBar = nullptr;
+    QLineEdit* m_edit1 = nullptr;
+    QTableView* m_list = nullptr;
+    QMenu* m_popup = nullptr;
+    QLabel* m_statusPanels[2] = {};
+    RegisterModel* m_model = nullptr;
+    TWaitForm* m_waitForm = nullptr;
+    std::unique_ptr<RegisterCommands> m_commands;
+};
+
+} // namespace veritan

@@ -1,0 +1,103 @@
+#include "app/ui/TWaitForm.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+
+namespace veritan {
+
+TWaitForm::TWaitForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("WaitForm"));
+    setFixedSize(344, 83);
+
+    auto* bevel = new QFrame(this);
+    bevel->setObjectName(QStringLiteral("Bevel1"));
+    bevel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    bevel->setGeometry(2, 2, 340, 79);
+
+    m_label1 = new QLabel(this);
+    m_label1->setObjectName(QStringLiteral("Label1"));
+    m_label1->setGeometry(16, 8, 313, 20);
+
+    m_label2 = new QLabel(QStringLiteral("Это может занять несколько секунд..."), this);
+    m_label2->setObjectName(QStringLiteral("Label2"));
+    m_label2->setGeometry(16, 30, 313, 20);
+
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("ProgressBar1"));
+    m_bar->setGeometry(16, 54, 313, 18);
+    m_bar->setRange(0, ProgressMax);
+    m_bar->setTextVisible(false);
+}
+
+void TWaitForm::setHeldOffWidgets(const QList<QWidget*>& widgets)
+{
+    m_heldOff.clear();
+    for (QWidget* w : widgets)
+        m_heldOff.append(w);
+}
+
+void TWaitForm::show(const QString& text)
+{
+    m_label1->setText(text);
+    m_label2->setText(QStringLiteral("Это может занять несколько секунд..."));
+    m_bar->setValue(0);
+    if (!isVisible()) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+        holdOff(true);
+        QWidget::show();
+    }
+    pumpEvents();
+}
+
+void TWaitForm::hide()
+{
+    QWidget::hide();
+    holdOff(false);
+}
+
+void TWaitForm::setPosition(int position)
+{
+    m_bar->setValue(qBound(0, position, ProgressMax));
+    if (!m_sincePump.isValid() || m_sincePump.elapsed() >= PumpIntervalMs)
+        pumpEvents();
+}
+
+int TWaitForm::position() const
+{
+    return m_bar->value();
+}
+
+QString TWaitForm::text() const
+{
+    return m_label1->text();
+}
+
+void TWaitForm::pumpEvents()
+{
+    QCoreApplication::processEvents();
+    m_sincePump.start();
+}
+
+void TWaitForm::holdOff(bool held)
+{
+    if (held) {
+        // Only what is enabled now is disabled, and only that is enabled again afterwards.
+        for (const QPointer<QWidget>& w : std::as_const(m_heldOff))
+            if (w && w->isEnabled()) {
+                w->setEnabled(false);
+                m_disabledByUs.append(w);
+            }
+        return;
+    }
+    for (const QPointer<QWidget>& w : std::as_const(m_disabledByUs))
+        if (w)
+            w->setEnabled(true);
+    m_disabledByUs.clear();
+}
+
+} // namespace veritan
