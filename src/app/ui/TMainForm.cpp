@@ -10,7 +10,19 @@
 #include "app/ui/RegisterModel.h"
 #include "app/ui/TWaitForm.h"
 #include "app/ui/ToolbarIcons.h"
+#include "app/UserManual.h"
+#include "app/ui/TAboutForm.h"
+#include "merge/ImportCommand.h"
+#include "merge/MergeCommand.h"
+#include "merge/ui/SchoolCorrection.h"
+#include "records/RecordCommands.h"
+#include "records/ui/TEditDiplomForm.h"
 #include "reference/ClassifierLoader.h"
+#include "reference/ui/TColumnOptionsForm.h"
+#include "reference/ui/TSchoolLevelForm.h"
+#include "reference/ui/TSpecOptionsForm.h"
+#include "register/XmlExchange.h"
+#include "stats/StatisticReport.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -68,6 +80,9 @@ TMainForm::TMainForm(Operator* op, const SettingsLocation& location, StartScreen
 {
     if (!m_op) {
         m_ownOperator = std::make_unique<QtOperator>(this);
+        m_ownOperator->schoolCorrection = [this](const SchoolCorrectionRequest& request) {
+            return askSchoolCorrection(m_classifiers, request, this);
+        };
         m_op = m_ownOperator.get();
     }
     setObjectName(QStringLiteral("MainForm"));
@@ -88,6 +103,10 @@ TMainForm::TMainForm(Operator* op, const SettingsLocation& location, StartScreen
     m_waitForm->setHeldOffWidgets({m_toolBar, menuBar(), m_list});
     m_commands = std::make_unique<RegisterCommands>(m_state, m_classifiers, m_location, *m_op,
                                                     *m_waitForm, *this);
+    // The record editor fills its lists from the classifiers and its defaults from the
+    // institution attributes, so it comes after both.
+    m_editor = new TEditDiplomForm(m_classifiers, m_state, m_location, *m_op, this);
+    m_records = std::make_unique<RecordCommands>(m_state, m_classifiers, *m_op, *this, *m_editor);
 }
 
 TMainForm::~TMainForm() = default;
@@ -342,7 +361,7 @@ void TMainForm::FormCreate(StartScreen startScreen)
         applyColumnVisibility(*settings.columns);
     m_state.CurrentSchoolId = settings.attributes.schoolId;
     m_state.CurrentYear = settings.attributes.year;
-    if (settings.attributesMissing)
+    if (settings.attributesMissing && startScreen == StartScreen::Shown)
         askInstitutionAttributes();
     ShowActiveButton();
     m_started = true;
@@ -350,12 +369,15 @@ void TMainForm::FormCreate(StartScreen startScreen)
 
 void TMainForm::showStartScreen()
 {
-    // The About window is shown here, modally, once it lands.
+    showAboutWindow(m_location, *m_op, this);
 }
 
 void TMainForm::askInstitutionAttributes()
 {
-    // wired when the institution attributes dialog lands
+    // At the first start the record editor does not exist yet; it reads the stored values
+    // when it is created.
+    TSchoolLevelForm form(m_classifiers, m_state, m_location, *m_op, {}, this);
+    form.exec();
 }
 
 bool TMainForm::commandEnabled(const QString& objectName) const
@@ -492,62 +514,68 @@ void TMainForm::CloseItButtonClick()
 
 void TMainForm::AddRecordButtonClick()
 {
-    // wired when the record commands land
+    m_records->AddRecordButtonClick();
 }
 
 void TMainForm::DeleteRecordButtonClick()
 {
-    // wired when the record commands land
+    m_records->DeleteRecordButtonClick();
 }
 
 void TMainForm::EditButtonClick()
 {
-    // wired when the record commands land
+    m_records->EditButtonClick();
 }
 
 void TMainForm::ContactFilesButtonClick()
 {
-    // wired when the register merging lands
+    veritan::ContactFilesButtonClick(m_classifiers, *m_op, progress());
 }
 
 void TMainForm::FileStatisticButtonClick()
 {
-    // wired when the statistics report lands
+    veritan::FileStatisticButtonClick(m_state, m_classifiers, *m_op, progress());
 }
 
 void TMainForm::Export_to_XMLClick()
 {
-    // wired when the XML export lands
+    veritan::Export_to_XMLClick(m_state, m_classifiers, *m_op);
 }
 
 void TMainForm::ImportFromZelkClick()
 {
-    // wired when the legacy import lands
+    veritan::ImportFromZelkClick(m_state, m_classifiers, *m_op, progress(), *this);
 }
 
 void TMainForm::SchoolItClick()
 {
-    // wired when the institution attributes dialog lands
+    TSchoolLevelForm form(m_classifiers, m_state, m_location, *m_op,
+                          [this] { m_editor->InitVariables(); }, this);
+    form.exec();
 }
 
 void TMainForm::N3Click()
 {
-    // wired when the speciality catalogue dialog lands
+    TSpecOptionsForm form(m_location, *m_op, [this] { m_editor->InitVariables(); }, this);
+    form.exec();
 }
 
 void TMainForm::ColumnViewOptionsClick()
 {
-    // wired when the column visibility dialog lands
+    TColumnOptionsForm form(
+        columnVisibility(), m_location, *m_op,
+        [this](const ColumnVisibility& visibility) { applyColumnVisibility(visibility); }, this);
+    form.exec();
 }
 
 void TMainForm::AboutItClick()
 {
-    // wired when the About window lands
+    showAboutWindow(m_location, *m_op, this);
 }
 
 void TMainForm::N2Click()
 {
-    // wired when the user manual command lands
+    openManual(m_location, *m_op);
 }
 
 void TMainForm::SearchButtonClick()

@@ -27,8 +27,10 @@ class ListPrinter;
 class Operator;
 class Progress;
 class QtOperator;
+class RecordCommands;
 class RegisterCommands;
 class RegisterModel;
+class TEditDiplomForm;
 class TWaitForm;
 
 class TMainForm : public QMainWindow, public RegisterView
@@ -36,8 +38,8 @@ class TMainForm : public QMainWindow, public RegisterView
     Q_OBJECT
 
 public:
-    // Whether the About window is shown as the start screen while the window is created; tests
-    // leave it out.
+    // Whether the start windows are shown while the window is created: the About window, and
+    // the institution attributes dialog when no attributes are stored yet. Tests leave them out.
     enum class StartScreen { Shown, Skipped };
 
     // The window application: questions go to real dialogs.
@@ -60,6 +62,8 @@ public:
     Progress& progress();
     TWaitForm& waitForm() { return *m_waitForm; }
     RegisterCommands& commands() { return *m_commands; }
+    // The one record editor of the run, created after the progress window.
+    TEditDiplomForm& editor() { return *m_editor; }
     RegisterModel& model() { return *m_model; }
     QTableView& list() { return *m_list; }
 
@@ -153,6 +157,8 @@ private:
     RegisterModel* m_model = nullptr;
     TWaitForm* m_waitForm = nullptr;
     std::unique_ptr<RegisterCommands> m_commands;
+    TEditDiplomForm* m_editor = nullptr;
+    std::unique_ptr<RecordCommands> m_records;
 };
 
 } // namespace veritan
