@@ -17,6 +17,7 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,6 +98,13 @@ QLabel* TEditDiplomForm::addCaption(const QString& text, int left, int top)
 {
     auto* label = new QLabel(text, this);
     label->move(left, top - 16);
+    // A caption never runs past the window's right edge: where the system font is wider than
+    // the one the layout was drawn for, the caption gets a smaller size.
+    const int room = 686 - left - 8;
+    QFont font = label->font();
+    while (QFontMetrics(font).horizontalAdvance(text) > room && font.pointSizeF() > 6)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
     label->adjustSize();
     return label;
 }
