@@ -2,6 +2,8 @@
 // i, so a planted duplicate can take the document of an earlier record without keeping it.
 #pragma once
 
+#include "register/Cp1251.h"
+
 #include "RussianNames.h"
 #include "SampleReference.h"
 #include "WeightedTable.h"
@@ -109,7 +111,12 @@ public:
         sep();
         out += pickFrom(m_names[sex], r);
         sep();
-        out += pickFrom(m_patronymics[sex], r);
+        // The record of the search needle sorts last by patronymic, so it is the last row the
+        // window shows and the search has to walk every row before it.
+        if (surname.empty())
+            out += pickFrom(m_patronymics[sex], r);
+        else
+            out += veritan::cp1251::encode(u"Ярославович").toStdString();
         sep();
         number(out, d.start);
         sep();

@@ -71,7 +71,7 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
                               Progress& progress, Operator& op, const QString& reportDir)
 {
     RedrawOutcome outcome;
-    state.DocKeyList.invalidate();
+    state.DocKeyList.clear();
     QList<QByteArray>& lines = state.DiplomList;
     const qsizetype n = lines.size();
     outcome.records = n;
@@ -81,6 +81,7 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     // First pass: the institution update and the hash of each record's key (type, series,
     // number, institution).
     std::vector<quint64> hashes(static_cast<size_t>(n));
+    std::vector<quint64> docKeys(static_cast<size_t>(n));
     ProgressSteps steps(progress, n);
     for (qsizetype i = 0; i < n; ++i) {
         RecordFieldViews f = splitRecordViews(lines.at(i));
@@ -91,8 +92,11 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
         quint64 h = qHashMulti(0, f[DocType], f[Ser], f[Num], f[School]);
         h = (h ^ (h >> 33)) * 0xff51afd7ed558ccdULL; // spread the bits the table index uses
         hashes[size_t(i)] = h ^ (h >> 33);
+        docKeys[size_t(i)] = DocKeyIndex::hashOfRecord(f);
         steps.at(i + 1);
     }
+    state.DocKeyList.rebuild(docKeys);
+    docKeys = {};
 
     // Second pass: equal keys are found exactly with an open-addressing table. A slot holds a
     // record index and the high half of its hash, so most probes need no look at the records;

@@ -87,7 +87,7 @@ RecordVerdict ConfirmRecordFields(const EditorFields& f, const EditKey& key, Reg
     state.DocKeyList.ensureBuilt(state.DiplomList);
     const QByteArray docKey = DocKeyIndex::keyOf(QByteArray::number(f.docTypeIndex),
                                                  cp1251::encode(f.ser), cp1251::encode(f.num));
-    if (state.DocKeyList.count(docKey) > 0)
+    if (state.DocKeyList.containsExact(docKey, state.DiplomList))
         return refuse(duplicateDocumentMessage(), EditorFocus::DocNum);
     return {true, {}, EditorFocus::None};
 }

@@ -1,14 +1,16 @@
 // The index of documents by type, series and number: how many documents of the open register
 // carry each key. Kept in step by every command that adds, changes or removes a record, and
-// rebuilt whenever the list is redrawn. The rebuild is lazy: a redraw only marks the index out
-// of date, and the first look-up afterwards counts the keys of every record once.
+// rebuilt whenever the list is redrawn, so the record editor's duplicate test never walks the
+// register. Keys are held as 64-bit hashes in one open-addressing table: a million documents
+// cost a few tens of megabytes and no allocation per document.
 #pragma once
 
 #include "register/DocumentRecord.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
+
+#include <vector>
 
 namespace veritan {
 
@@ -18,33 +20,44 @@ public:
     // The key of a document: its DocType, series and number fields, exactly as stored.
     static QByteArray keyOf(QByteArrayView docType, QByteArrayView ser, QByteArrayView num);
     static QByteArray keyOfRecord(QByteArrayView line);
+    // The hash of a key, and of the key of a split record without building the key.
+    static quint64 hashOf(QByteArrayView key);
+    static quint64 hashOfRecord(const RecordFieldViews& fields);
 
-    void clear()
-    {
-        m_counts.clear();
-        m_valid = true;
-    }
-    void invalidate()
-    {
-        m_counts = {};
-        m_valid = false;
-    }
+    void clear();
+    // Out of date: counted again from the register when next used.
+    void invalidate();
     bool isValid() const { return m_valid; }
     // Counts the keys of lines when the index is out of date.
     void ensureBuilt(const QList<QByteArray>& lines);
+    // Counts the given key hashes, one per document, in place of what the index held.
+    void rebuild(const std::vector<quint64>& hashes);
 
     // add and remove keep a valid index in step; an out-of-date one is rebuilt when next used.
-    void add(const QByteArray& key)
-    {
-        if (m_valid)
-            ++m_counts[key];
-    }
+    void add(const QByteArray& key);
     void remove(const QByteArray& key);
-    int count(const QByteArray& key) const { return m_counts.value(key, 0); }
-    qsizetype size() const { return m_counts.size(); }
+    // How many documents carry a key with the hash of key. Different keys share a hash only
+    // with a chance of about one in 10^13 for a million documents; containsExact settles it.
+    int count(const QByteArray& key) const;
+    // Whether a line of lines carries exactly key (looked for only when count says so).
+    bool containsExact(const QByteArray& key, const QList<QByteArray>& lines) const;
+    // The number of distinct keys carried by at least one document.
+    qsizetype size() const { return m_distinct; }
 
 private:
-    QHash<QByteArray, int> m_counts;
+    struct Slot
+    {
+        quint64 hash = 0;
+        qint32 count = 0;
+        bool used = false;
+    };
+    void reserveFor(qsizetype keys);
+    void change(quint64 hash, int delta);
+    const Slot* find(quint64 hash) const;
+
+    std::vector<Slot> m_slots;
+    qsizetype m_used = 0;     // slots taken, also by keys whose count fell to 0
+    qsizetype m_distinct = 0; // keys with a count above 0
     bool m_valid = true;
 };
 
