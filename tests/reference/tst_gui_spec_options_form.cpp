@@ -263,17 +263,27 @@ private Q_SLOTS:
     void addingNeedsAName_data()
     {
         QTest::addColumn<std::optional<QString>>("answer");
-        QTest::newRow("empty answer") << std::optional<QString>(QString());
-        QTest::newRow("cancelled") << std::optional<QString>();
+        QTest::addColumn<QStringList>("added");
+        QTest::newRow("empty answer") << std::optional<QString>(QString()) << QStringList();
+        QTest::newRow("blanks only") << std::optional<QString>(QStringLiteral("  "))
+                                     << QStringList();
+        // A cancelled input box gives its pre-filled text.
+        QTest::newRow("cancelled") << std::optional<QString>()
+                                   << QStringList{QStringLiteral("K1-001"),
+                                                  QStringLiteral("Новая специальность"),
+                                                  QStringLiteral("-"), QStringLiteral("-")};
     }
     void addingNeedsAName()
     {
         QFETCH(std::optional<QString>, answer);
+        QFETCH(QStringList, added);
         Fixture f;
         f.open();
         f.op.inputAnswers.enqueue(answer);
         f.click("SpeedButton1");
-        QCOMPARE(f.model()->rowCount(), 0);
+        QCOMPARE(f.model()->rowCount(), added.isEmpty() ? 0 : 1);
+        if (!added.isEmpty())
+            QCOMPARE(f.row(0), added);
     }
 
     void deleteRemovesTheFocusedRow()

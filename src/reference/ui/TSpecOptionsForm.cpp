@@ -218,10 +218,14 @@ void TSpecOptionsForm::ComboBox2Select(int index)
 
 void TSpecOptionsForm::SpeedButton1Click()
 {
-    const auto name =
+    // The input box gives its pre-filled text when it is cancelled, so a cancel adds a row of
+    // that name; only an empty answer adds nothing.
+    const QString prefilled = QStringLiteral("Новая специальность");
+    const std::optional<QString> name =
         m_op.input(QStringLiteral("Добавить..."), QStringLiteral("Укажите название специальности"),
-                   QStringLiteral("Новая специальность"));
-    if (!name || name->trimmed().isEmpty())
+                   prefilled)
+            .value_or(prefilled);
+    if (name->trimmed().isEmpty())
         return;
     m_specializations->clear();
     const SpecCatalogEntry entry{nextHandMadeCode(m_model->entries()), *name, NoneText, NoneText};
