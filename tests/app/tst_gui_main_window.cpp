@@ -9,6 +9,7 @@
 #include "register/Cp1251.h"
 #include "register/RegisterState.h"
 #include "support/Fixtures.h"
+#include "support/MainWindowSession.h"
 #include "support/ScriptedOperator.h"
 
 #include <QDir>
@@ -29,65 +30,12 @@ using namespace veritan::test;
 
 namespace {
 
-// A record of institution 1 (valid throughout), so the list shows it as written.
-QByteArray rec(const QString& regNum, const QString& f, const QString& i, const QString& o,
-               const QString& ser = QStringLiteral("ВС"), const QString& num = QString())
-{
-    return recordLine({regNum, u"0"_qs, u"0"_qs, f, i, o, u"2000"_qs, u"2005"_qs, u"30.06.2005"_qs,
-                       ser, num.isEmpty() ? regNum : num, u"-"_qs, u"1-40 01 01"_qs, u"-"_qs,
-                       u"Инженер"_qs, u"1"_qs});
-}
-
-struct Window
-{
-    TempApp app;
-    ScriptedOperator op;
-    std::unique_ptr<TMainForm> form;
-
-    Window()
-    {
-        // "Error.txt" of the redraw lands in the current folder.
-        QDir::setCurrent(app.appDir());
-        form = std::make_unique<TMainForm>(op, app.location());
-    }
-    QString writeRegister(const QString& name, const QList<QByteArray>& lines)
-    {
-        QByteArray bytes = cp1251::encode(u"<Список выданных документов>") + "\r\n";
-        for (const QByteArray& l : lines)
-            bytes += l + "\r\n";
-        const QString path = app.path(name);
-        writeBytes(path, bytes);
-        return path;
-    }
-    bool open(const QList<QByteArray>& lines, const QString& name = QStringLiteral("uni.diplom"))
-    {
-        return form->commands().openPath(writeRegister(name, lines));
-    }
-    QAction* action(const char* name) const
-    {
-        return form->findChild<QAction*>(QString::fromLatin1(name));
-    }
-    // The texts of one column, in display order.
-    QStringList column(int c) const
-    {
-        QStringList out;
-        const RegisterModel& m = form->model();
-        for (int r = 0; r < m.rowCount(); ++r)
-            out.append(m.index(r, c).data().toString());
-        return out;
-    }
-    void search(const QString& needle)
-    {
-        form->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(needle);
-        action("SearchButton")->trigger();
-    }
-    int currentRow() const { return form->list().currentIndex().row(); }
-};
+using Window = MainWindowSession;
 
 const QList<QByteArray> threeRecords{
-    rec(u"0001"_qs, u"Жуков"_qs, u"Пётр"_qs, u"Ильич"_qs),
-    rec(u"0002"_qs, u"Андреев"_qs, u"Иван"_qs, u"Борисович"_qs),
-    rec(u"0003"_qs, u"Ежов"_qs, u"Олег"_qs, u"Викторович"_qs),
+    sampleRecord(u"0001"_qs, u"Жуков"_qs, u"Пётр"_qs, u"Ильич"_qs),
+    sampleRecord(u"0002"_qs, u"Андреев"_qs, u"Иван"_qs, u"Борисович"_qs),
+    sampleRecord(u"0003"_qs, u"Ежов"_qs, u"Олег"_qs, u"Викторович"_qs),
 };
 
 } // namespace
@@ -259,8 +207,8 @@ private Q_SLOTS:
 
         // Display order (by patronymic): Борисович, Викторович, Ильич.
         QTest::newRow("text twice in one row only: the same row both times")
-            << QList<QByteArray>{rec(u"1"_qs, u"Андреев"_qs, u"Иван"_qs, u"Андреевич"_qs),
-                                 rec(u"2"_qs, u"Жуков"_qs, u"Пётр"_qs, u"Ильич"_qs)}
+            << QList<QByteArray>{sampleRecord(u"1"_qs, u"Андреев"_qs, u"Иван"_qs, u"Андреевич"_qs),
+                                 sampleRecord(u"2"_qs, u"Жуков"_qs, u"Пётр"_qs, u"Ильич"_qs)}
             << -1 << u"андреев"_qs << 0 << QList<int>{0, 0} << 1;
         QTest::newRow("upper-case needle, search goes on behind the last hit")
             << threeRecords << -1 << u"ОВИЧ"_qs << 0 << QList<int>{0, 1, 0} << 1;
@@ -317,10 +265,10 @@ private Q_SLOTS:
     void sortByHeader()
     {
         Window w;
-        QVERIFY(w.open({rec(u"1"_qs, u"Жуков"_qs, u"А"_qs, u"Ё"_qs),
-                        rec(u"2"_qs, u"Ёлкин"_qs, u"А"_qs, u"Е"_qs),
-                        rec(u"3"_qs, u"Андреев"_qs, u"А"_qs, u"Я"_qs),
-                        rec(u"4"_qs, u"Ежов"_qs, u"А"_qs, u"Ж"_qs)}));
+        QVERIFY(w.open({sampleRecord(u"1"_qs, u"Жуков"_qs, u"А"_qs, u"Ё"_qs),
+                        sampleRecord(u"2"_qs, u"Ёлкин"_qs, u"А"_qs, u"Е"_qs),
+                        sampleRecord(u"3"_qs, u"Андреев"_qs, u"А"_qs, u"Я"_qs),
+                        sampleRecord(u"4"_qs, u"Ежов"_qs, u"А"_qs, u"Ж"_qs)}));
         // At first by patronymic, ascending: Ё is a letter between Е and Ж.
         QCOMPARE(w.column(5), (QStringList{u"Е"_qs, u"Ё"_qs, u"Ж"_qs, u"Я"_qs}));
 
@@ -366,7 +314,8 @@ private Q_SLOTS:
         const QString path = w.form->state().CurrentFileName;
         const QByteArray before = readBytes(path);
         if (modified) {
-            w.form->state().DiplomList.append(rec(u"0004"_qs, u"Новиков"_qs, u"Ян"_qs, u"Ян"_qs));
+            w.form->state().DiplomList.append(
+                sampleRecord(u"0004"_qs, u"Новиков"_qs, u"Ян"_qs, u"Ян"_qs));
             w.form->state().Modified = true;
         }
         if (saveFails)
@@ -495,7 +444,8 @@ private Q_SLOTS:
         Window w;
         QList<QByteArray> lines;
         for (int i = 0; i < records; ++i)
-            lines.append(rec(QString::number(i), u"Фамилия"_qs, u"Имя"_qs, u"Отчество"_qs));
+            lines.append(
+                sampleRecord(QString::number(i), u"Фамилия"_qs, u"Имя"_qs, u"Отчество"_qs));
         QVERIFY(w.open(lines));
         const QString pdf = w.app.path(u"list.pdf"_qs);
         int pages = 0;
