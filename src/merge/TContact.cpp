@@ -82,24 +82,7 @@ QByteArray TContact::legacyKey(QByteArrayView line)
 QByteArray TContact::convertLegacyRecord(const TarvikFile& file, QByteArrayView line, int schoolId)
 {
     const LegacyFields l = SplitLegacyRecord(line);
-    RecordFields r;
-    r[RegNum] = l[LegacyRegNum];
-    r[Level] = "0";
-    r[DocType] = QByteArray::number(typeIndexOf(l[LegacyTypeName]));
-    r[F] = l[LegacyF];
-    r[I] = l[LegacyI];
-    r[O] = l[LegacyO];
-    r[Start] = l[LegacyStart];
-    r[Stop] = l[LegacyStop];
-    r[Create] = l[LegacyCreate];
-    r[Ser] = l[LegacySer];
-    r[Num] = l[LegacyNum];
-    r[Pasp] = PaspNotSet;
-    r[Spec] = file.Specialities.lookup(l[LegacySpecKey]);
-    r[Spz] = file.Specializations.lookup(l[LegacySpzKey]);
-    r[Kw] = file.Qualifications.lookup(l[LegacyKwKey]);
-    r[School] = QByteArray::number(schoolId);
-    return JoinRecord(r);
+    return file.convertRecord(l, QByteArray::number(typeIndexOf(l[LegacyTypeName])), schoolId);
 }
 
 bool TContact::readTarvik(const QString& path, TarvikFile& file)

@@ -107,24 +107,8 @@ ImportOutcome TTarvik::Convert()
         }
 
         const QString typeName = cp1251::decode(l[LegacyTypeName]);
-        RecordFields r;
-        r[RegNum] = l[LegacyRegNum];
-        r[Level] = "0";
-        r[DocType] = QByteArray::number(LegacyDocTypeIndex(typeName));
-        r[F] = l[LegacyF];
-        r[I] = l[LegacyI];
-        r[O] = l[LegacyO];
-        r[Start] = l[LegacyStart];
-        r[Stop] = l[LegacyStop];
-        r[Create] = l[LegacyCreate];
-        r[Ser] = l[LegacySer];
-        r[Num] = l[LegacyNum];
-        r[Pasp] = PaspNotSet;
-        r[Spec] = m_file.Specialities.lookup(l[LegacySpecKey]);
-        r[Spz] = m_file.Specializations.lookup(l[LegacySpzKey]);
-        r[Kw] = m_file.Qualifications.lookup(l[LegacyKwKey]);
-        r[School] = QByteArray::number(id);
-        Records.append(JoinRecord(r));
+        Records.append(
+            m_file.convertRecord(l, QByteArray::number(LegacyDocTypeIndex(typeName)), id));
         Keys.append(DocKeyIndex::keyOf(QByteArray::number(m_classifiers.DocTypeIndexOf(typeName)),
                                        l[LegacySer], l[LegacyNum]));
         steps.at(i + 1);

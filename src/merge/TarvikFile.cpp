@@ -132,4 +132,27 @@ QString TarvikFile::read(const QString& path, EmptyRecordLines emptyLines,
     return failed();
 }
 
+QByteArray TarvikFile::convertRecord(const LegacyFields& l, const QByteArray& docType,
+                                     int schoolId) const
+{
+    RecordFields r;
+    r[RegNum] = l[LegacyRegNum];
+    r[Level] = "0";
+    r[DocType] = docType;
+    r[F] = l[LegacyF];
+    r[I] = l[LegacyI];
+    r[O] = l[LegacyO];
+    r[Start] = l[LegacyStart];
+    r[Stop] = l[LegacyStop];
+    r[Create] = l[LegacyCreate];
+    r[Ser] = l[LegacySer];
+    r[Num] = l[LegacyNum];
+    r[Pasp] = PaspNotSet;
+    r[Spec] = Specialities.lookup(l[LegacySpecKey]);
+    r[Spz] = Specializations.lookup(l[LegacySpzKey]);
+    r[Kw] = Qualifications.lookup(l[LegacyKwKey]);
+    r[School] = QByteArray::number(schoolId);
+    return JoinRecord(r);
+}
+
 } // namespace veritan

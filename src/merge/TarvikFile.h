@@ -72,6 +72,12 @@ public:
     QString read(const QString& path, EmptyRecordLines emptyLines,
                  const RecordHandler& onRecord = {}, const PositionHandler& onPosition = {});
 
+    // The register record line of an older record: level 0, no personal number, the speciality
+    // texts looked up in this file's sections. The type and the institution are settled by the
+    // caller, as the merge and the import settle them differently.
+    QByteArray convertRecord(const LegacyFields& fields, const QByteArray& docType,
+                             int schoolId) const;
+
     TarvikSection Institutions;         // "~VUZ~"
     TarvikSection Specialities;         // "~SPEC~"
     TarvikSection Specializations;      // "~SP~"

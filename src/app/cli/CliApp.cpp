@@ -36,8 +36,7 @@ int openCommand(CliContext& ctx, QStringList args)
     const bool rows = args.removeAll(QStringLiteral("--rows")) > 0;
     if (args.size() != 1)
         return 2;
-    RegisterCommands commands(ctx.state, ctx.classifiers, ctx.location, ctx.op, ctx.progress,
-                              ctx.view);
+    RegisterCommands commands = ctx.commands();
     if (!commands.openPath(registerPath(args.first())))
         return 1;
     ctx.op.out(recordCountText(ctx.state.DiplomList.size()));
@@ -53,8 +52,7 @@ int saveCommand(CliContext& ctx, const QStringList& args)
 {
     if (args.size() != 1)
         return 2;
-    RegisterCommands commands(ctx.state, ctx.classifiers, ctx.location, ctx.op, ctx.progress,
-                              ctx.view);
+    RegisterCommands commands = ctx.commands();
     if (!commands.openPath(registerPath(args.first())))
         return 1;
     if (!commands.SaveFileButtonClick())

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/Progress.h"
+#include "app/RegisterCommands.h"
 #include "app/cli/CliOperator.h"
 #include "app/cli/CliView.h"
 #include "reference/Classifiers.h"
@@ -20,6 +21,12 @@ struct CliContext
     RegisterState state;
     Classifiers classifiers;
     SettingsLocation location;
+
+    // The file commands of the register, working on this context.
+    RegisterCommands commands()
+    {
+        return RegisterCommands(state, classifiers, location, op, progress, view);
+    }
 };
 
 // CurrentFileName is always a full path, as the open dialog gives it.

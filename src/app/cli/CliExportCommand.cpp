@@ -12,8 +12,7 @@ int exportCommand(CliContext& ctx, QStringList args)
 {
     if (args.size() != 1)
         return 2;
-    RegisterCommands commands(ctx.state, ctx.classifiers, ctx.location, ctx.op, ctx.progress,
-                              ctx.view);
+    RegisterCommands commands = ctx.commands();
     // A full path, so that the message names the export's folder.
     if (!commands.openPath(registerPath(args.first())))
         return 1;

@@ -70,8 +70,7 @@ int importCommand(CliContext& ctx, QStringList args)
     if (outcome != ImportOutcome::Imported)
         return 1;
     ctx.op.out(ctx.view.recordCount);
-    RegisterCommands commands(ctx.state, ctx.classifiers, ctx.location, ctx.op, ctx.progress,
-                              ctx.view);
+    RegisterCommands commands = ctx.commands();
     if (!commands.SaveFileButtonClick())
         return 1;
     ctx.op.out(QStringLiteral("Файл \"") + QDir::toNativeSeparators(ctx.state.CurrentFileName) +
