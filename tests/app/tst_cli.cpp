@@ -3,10 +3,10 @@
 
 #include "register/Cp1251.h"
 #include "register/RegisterFile.h"
+#include "support/CliRunner.h"
 #include "support/Fixtures.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,13 +14,6 @@ using namespace veritan;
 using namespace veritan::test;
 
 namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 QByteArray sampleRecord(const QString& num, const QString& school = "6",
                         const QString& stop = "2004", const QString& create = "30.06.2004")
@@ -40,17 +33,7 @@ class CliTest : public QObject
 
     CliRun run(const QStringList& args, const QString& filesDir = {})
     {
-        QProcess p;
-        p.setWorkingDirectory(m_work.path());
-        p.start(VERITAN_CLI,
-                QStringList{"--files", filesDir.isEmpty() ? m_app.filesDir() : filesDir} + args);
-        if (!p.waitForFinished(60000))
-            qFatal("veritan-cli did not finish");
-        CliRun r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return runCli(filesDir.isEmpty() ? m_app.filesDir() : filesDir, m_work.path(), args);
     }
     QString workPath(const QString& name) const { return m_work.filePath(name); }
 

@@ -1,9 +1,9 @@
 // veritan-cli export and stats, run as a separate process on a temporary application folder.
 #include "register/Cp1251.h"
+#include "support/CliRunner.h"
 #include "support/Fixtures.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,22 +12,9 @@ using namespace veritan::test;
 
 namespace {
 
-struct CliRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 CliRun runCli(const TempApp& app, const QString& workDir, const QStringList& args)
 {
-    QProcess process;
-    process.setWorkingDirectory(workDir);
-    process.start(QStringLiteral(VERITAN_CLI), QStringList{u"--files"_qs, app.filesDir()} + args);
-    if (!process.waitForFinished(60000))
-        qFatal("veritan-cli did not finish");
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return veritan::test::runCli(app.filesDir(), workDir, args);
 }
 
 // Two documents of the sample classifiers' first level, type and institution.

@@ -1,11 +1,11 @@
 // The merge and the legacy import of veritan-cli, run as a separate process.
 #include "register/Cp1251.h"
 #include "register/RegisterFile.h"
+#include "support/CliRunner.h"
 #include "support/Fixtures.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 
 using namespace veritan;
@@ -46,11 +46,8 @@ class MergeCliTest : public QObject
     };
     Run cli(const QStringList& args)
     {
-        QProcess p;
-        p.setWorkingDirectory(m_app.appDir());
-        p.start(QStringLiteral(VERITAN_CLI), QStringList{u"--files"_s, m_app.filesDir()} + args);
-        p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+        const CliRun run = runCli(m_app.filesDir(), m_app.appDir(), args);
+        return {run.exitCode, run.err};
     }
     QStringList lines(const QString& name)
     {
