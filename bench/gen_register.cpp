@@ -1,7 +1,10 @@
-// Writes a synthetic ".diplom" register for the benchmarks:
+// Writes a synthetic register for the benchmarks:
 //   gen_register --records N --duplicates D --files DIR --out FILE [--seed S] [--last-needle TEXT]
+//                [--format diplom|tarvik] [--first-number F]
 // D records repeat the type, series, number and institution of an earlier record; with
-// --last-needle the last record's surname is TEXT, which no other record contains.
+// --last-needle the last record's surname is TEXT, which no other record contains. The tarvik
+// format is the older one with its own classifier sections. With --first-number record i has
+// the document number F + i, so registers given disjoint ranges can be merged.
 #include "gen/RecordMaker.h"
 
 #include "register/Cp1251.h"
@@ -24,12 +27,14 @@ struct Options
     QString out;
     std::string needle; // Windows-1251
     bool hasNeedle = false;
+    bool tarvik = false;
+    std::uint64_t firstNumber = 0;
 };
 
 [[noreturn]] void usage()
 {
     std::fputs("usage: gen_register --records N --duplicates D --files DIR --out FILE "
-               "[--seed S] [--last-needle TEXT]\n",
+               "[--seed S] [--last-needle TEXT] [--format diplom|tarvik] [--first-number F]\n",
                stderr);
     std::exit(2);
 }
@@ -62,7 +67,13 @@ Options parse(int argc, char** argv)
             o.files = QString::fromLocal8Bit(value);
         else if (key == "--out")
             o.out = QString::fromLocal8Bit(value);
-        else if (key == "--last-needle")
+        else if (key == "--format" && (std::string(value) == "diplom" || std::string(value) == "tarvik"))
+            o.tarvik = std::string(value) == "tarvik";
+        else if (key == "--first-number") {
+            o.firstNumber = count(value);
+            if (o.firstNumber == 0)
+                usage();
+        } else if (key == "--last-needle")
             o.needle = veritan::cp1251::encode(QString::fromUtf8(value)).toStdString(),
             o.hasNeedle = true;
         else
@@ -74,6 +85,10 @@ Options parse(int argc, char** argv)
         usage();
     if (o.records > 9'000'000) // numbers of 6 and 7 digits run out
         usage();
+    if (o.firstNumber && o.firstNumber + o.records > 10'000'000) { // at most 7 digits
+        std::fputs("gen_register: --first-number F + N - 1 must stay below 10000000\n", stderr);
+        std::exit(2);
+    }
     return o;
 }
 
@@ -119,7 +134,7 @@ int main(int argc, char** argv)
     const Options o = parse(argc, argv);
     try {
         const gen::SampleReference ref = gen::loadSampleReference(o.files);
-        const gen::RecordMaker maker(ref, o.seed);
+        const gen::RecordMaker maker(ref, o.seed, o.firstNumber);
         if (o.hasNeedle)
             checkNeedle(o, ref, maker);
         const auto duplicates = plantDuplicates(o);
@@ -127,13 +142,21 @@ int main(int argc, char** argv)
         std::FILE* f = std::fopen(o.out.toLocal8Bit().constData(), "wb");
         if (!f)
             throw std::runtime_error("cannot create " + o.out.toStdString());
-        std::string buf = gen::cp(QStringLiteral("<Список выданных документов>")) + "\r\n";
+        const gen::TarvikSections sections(ref);
+        std::string buf = o.tarvik
+                              ? sections.head()
+                              : gen::cp(QStringLiteral("<Список выданных документов>")) + "\r\n";
         buf.reserve(1 << 21);
         for (std::uint64_t i = 0; i < o.records; ++i) {
             const auto dup = duplicates.find(i);
             const gen::Document d = maker.document(dup == duplicates.end() ? i : dup->second);
             const bool needleHere = o.hasNeedle && i + 1 == o.records;
-            maker.append(buf, i, d, needleHere ? std::string_view(o.needle) : std::string_view());
+            const std::string_view surname =
+                needleHere ? std::string_view(o.needle) : std::string_view();
+            if (o.tarvik)
+                maker.appendTarvik(buf, i, d, sections, surname);
+            else
+                maker.append(buf, i, d, surname);
             if (buf.size() >= (1 << 20)) {
                 std::fwrite(buf.data(), 1, buf.size(), f);
                 buf.clear();

@@ -6,6 +6,7 @@
 
 #include "RussianNames.h"
 #include "SampleReference.h"
+#include "TarvikSections.h"
 #include "WeightedTable.h"
 
 #include <charconv>
@@ -23,6 +24,7 @@ struct Document
     int serLen = 0;
     int num = 0;
     int school = 0;
+    const std::string* schoolName = nullptr; // the classifier name of school
     int start = 0;
     int stop = 0;
     int day = 0;
@@ -31,8 +33,12 @@ struct Document
 class RecordMaker
 {
 public:
-    RecordMaker(const SampleReference& ref, std::uint64_t seed)
-        : m_ref(ref), m_seed(mix64(seed)), m_types(typeWeights(ref.typeCount)),
+    // firstNumber 0: document numbers spread over 100 000 to 9 999 999 by the seed; otherwise
+    // record i has the number firstNumber + i, so registers given disjoint ranges share no
+    // document.
+    RecordMaker(const SampleReference& ref, std::uint64_t seed, std::uint64_t firstNumber = 0)
+        : m_ref(ref), m_seed(mix64(seed)), m_firstNumber(firstNumber),
+          m_types(typeWeights(ref.typeCount)),
           m_specs(specWeights(ref))
     {
         auto add = [](std::vector<std::string>& to, std::string_view utf8) {
@@ -87,8 +93,11 @@ public:
                                           "\xDE\xDF"; // А to Я without Й, Ъ, Ы, Ь
         for (int k = 0; k < d.serLen; ++k)
             d.ser[k] = letters[r.below(sizeof letters - 1)];
-        d.num = int(100000 + (i * 7654321 + m_numOffset) % NumRange);
-        d.school = schoolAt(r, QDate(d.stop, 6, d.day));
+        d.num = m_firstNumber ? int(m_firstNumber + i)
+                              : int(100000 + (i * 7654321 + m_numOffset) % NumRange);
+        const SchoolName& school = schoolAt(r, QDate(d.stop, 6, d.day));
+        d.school = school.id;
+        d.schoolName = &school.name;
         return d;
     }
 
@@ -143,6 +152,47 @@ public:
         out += "\r\n";
     }
 
+    // Appends record i of the older format: 14 fields, the type by name, the institution,
+    // speciality, specialization and qualification by their keys into the sections.
+    void appendTarvik(std::string& out, std::uint64_t i, const Document& d,
+                      const TarvikSections& sections, std::string_view surname = {}) const
+    {
+        Random r(m_seed ^ mix64(i * 2 + 1));
+        const int sex = r.chance(0.55) ? 1 : 0;
+        auto sep = [&] { out.push_back('\x0F'); };
+        number(out, int(i % 9999) + 1);
+        sep();
+        out += m_ref.typeNames[std::size_t(d.type)];
+        sep();
+        out += surname.empty() ? pickFrom(m_surnames[sex], r) : surname;
+        sep();
+        out += pickFrom(m_names[sex], r);
+        sep();
+        out += pickFrom(m_patronymics[sex], r);
+        sep();
+        number(out, d.start);
+        sep();
+        number(out, d.stop);
+        sep();
+        twoDigits(out, d.day);
+        out += ".06.";
+        number(out, d.stop);
+        sep();
+        out.append(d.ser, std::size_t(d.serLen));
+        sep();
+        number(out, d.num);
+        sep();
+        out += sections.schoolKey(*d.schoolName);
+        sep();
+        const auto& keys = sections.specKeys[std::size_t(m_specs.pick(r))];
+        out += keys.spec;
+        sep();
+        out += keys.spz;
+        sep();
+        out += keys.kw;
+        out += "\r\n";
+    }
+
 private:
     static constexpr std::uint64_t NumRange = 9900000;
 
@@ -183,16 +233,16 @@ private:
 
     // Usually the institution's name in force on the date of issue; now and then an older or
     // newer name, which the open command corrects.
-    int schoolAt(Random& r, QDate issued) const
+    const SchoolName& schoolAt(Random& r, QDate issued) const
     {
         const auto& names = m_ref.institutions[r.below(std::uint32_t(m_ref.institutions.size()))];
         if (r.chance(0.03))
-            return names[r.below(std::uint32_t(names.size()))].id;
+            return names[r.below(std::uint32_t(names.size()))];
         const SchoolName* best = nullptr;
         for (const auto& n : names)
             if (n.validFrom < issued && (!best || n.validFrom > best->validFrom))
                 best = &n;
-        return (best ? best : &names.front())->id; // issued before the first name: keep it
+        return best ? *best : names.front(); // issued before the first name: keep it
     }
 
     void personalNumber(std::string& out, Random& r) const
@@ -232,6 +282,7 @@ private:
 
     const SampleReference& m_ref;
     std::uint64_t m_seed;
+    std::uint64_t m_firstNumber = 0;
     std::uint32_t m_numOffset = 0;
     WeightedTable m_types;
     WeightedTable m_specs;

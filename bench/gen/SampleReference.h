@@ -20,6 +20,7 @@ struct SchoolName
 {
     int id;
     QDate validFrom;
+    std::string name; // Windows-1251, as in the classifier
 };
 
 struct SpecChoice
@@ -34,6 +35,7 @@ struct SampleReference
     std::vector<std::vector<SchoolName>> institutions; // names of each SchoolCode, file order
     std::vector<SpecChoice> specs;
     std::vector<std::string> shownTexts; // classifier names a search may look at
+    std::vector<std::string> typeNames;  // Windows-1251, in file order
 };
 
 inline std::string cp(const QString& text)
@@ -66,15 +68,17 @@ inline SampleReference loadSampleReference(const QString& filesDir)
     ref.typeCount = int(types.size());
     for (const auto& c : levels)
         ref.shownTexts.push_back(cp(c.Name));
-    for (const auto& c : types)
+    for (const auto& c : types) {
         ref.shownTexts.push_back(cp(c.Name));
+        ref.typeNames.push_back(cp(c.Name));
+    }
 
     std::map<int, std::size_t> byCode;
     for (const auto& s : schools) {
         auto [it, added] = byCode.emplace(s.SchoolCode, ref.institutions.size());
         if (added)
             ref.institutions.emplace_back();
-        ref.institutions[it->second].push_back(SchoolName{s.Id, s.ValidFrom});
+        ref.institutions[it->second].push_back(SchoolName{s.Id, s.ValidFrom, cp(s.Name)});
         ref.shownTexts.push_back(cp(s.Name));
     }
 
