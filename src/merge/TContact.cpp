@@ -255,7 +255,7 @@ void TContact::WriteDuplicateReport()
 
 bool TContact::write(QSaveFile& result, const QByteArray& bytes)
 {
-    if (result.write(bytes) == bytes.size())
+    if (writeFully(result, bytes))
         return true;
     m_error = cannotWriteMessage(result.fileName(), result.errorString());
     return false;
@@ -336,7 +336,7 @@ MergeOutcome TContact::MergeFiles(const QStringList& sourceFiles, const QString&
 
     // The result replaces a file of that name only once it is written whole.
     QSaveFile result(resultPath);
-    if (!result.open(QIODevice::WriteOnly)) {
+    if (!openSaveFile(result)) {
         m_error = cannotWriteMessage(resultPath, result.errorString());
         return fail();
     }
@@ -351,10 +351,9 @@ MergeOutcome TContact::MergeFiles(const QStringList& sourceFiles, const QString&
             return fail();
         }
     }
-    if (!result.commit()) {
-        m_error = cannotWriteMessage(resultPath, result.errorString());
+    m_error = commitSaveFile(result);
+    if (!m_error.isEmpty())
         return fail();
-    }
     return MergeOutcome::Merged;
 }
 

@@ -72,7 +72,7 @@ QString writeRegisterFile(const QString& path, const QList<QByteArray>& lines,
                           const std::function<void(qsizetype)>& onLine)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!openSaveFile(file))
         return cannotWriteMessage(path, file.errorString());
     // Lines are gathered in a buffer of a few megabytes that is written whenever it fills.
     constexpr qsizetype BufferSize = 2 << 20;
@@ -81,10 +81,10 @@ QString writeRegisterFile(const QString& path, const QList<QByteArray>& lines,
     bool failed = false;
     auto put = [&](const char* data, qsizetype size) {
         if (used + size > buffer.size()) {
-            failed = failed || file.write(buffer.constData(), used) != used;
+            failed = failed || !writeFully(file, buffer.constData(), used);
             used = 0;
             if (size > buffer.size()) {
-                failed = failed || file.write(data, size) != size;
+                failed = failed || !writeFully(file, data, size);
                 return;
             }
         }
@@ -102,15 +102,13 @@ QString writeRegisterFile(const QString& path, const QList<QByteArray>& lines,
             onLine(i);
     }
     if (!failed && used > 0)
-        failed = file.write(buffer.constData(), used) != used;
+        failed = !writeFully(file, buffer.constData(), used);
     if (failed) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return cannotWriteMessage(path, reason);
     }
-    if (!file.commit())
-        return cannotWriteMessage(path, file.errorString());
-    return {};
+    return commitSaveFile(file);
 }
 
 bool keepTempCopy(const QString& path)

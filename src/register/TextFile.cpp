@@ -38,19 +38,51 @@ TextLinesResult readTextLines(const QString& path)
     return result;
 }
 
+bool openSaveFile(QSaveFile& file)
+{
+    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+bool writeFully(QIODevice& out, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 n = out.write(data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool writeFully(QIODevice& out, const QByteArray& data)
+{
+    return writeFully(out, data.constData(), data.size());
+}
+
+QString commitSaveFile(QSaveFile& file)
+{
+    if (!file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return cannotWriteMessage(file.fileName(), reason);
+    }
+    if (!file.commit())
+        return cannotWriteMessage(file.fileName(), file.errorString());
+    return {};
+}
+
 QString writeFileAtomically(const QString& path, const QByteArray& content)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!openSaveFile(file))
         return cannotWriteMessage(path, file.errorString());
-    if (file.write(content) != content.size()) {
+    if (!writeFully(file, content)) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return cannotWriteMessage(path, reason);
     }
-    if (!file.commit())
-        return cannotWriteMessage(path, file.errorString());
-    return {};
+    return commitSaveFile(file);
 }
 
 QByteArray joinCrLf(const QList<QByteArray>& lines)

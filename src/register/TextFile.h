@@ -7,6 +7,9 @@
 
 #include <functional>
 
+class QIODevice;
+class QSaveFile;
+
 namespace veritan {
 
 struct TextLinesResult
@@ -23,6 +26,18 @@ void splitTextLines(QByteArrayView data, const std::function<void(QByteArrayView
 // Writes content through a temporary file that replaces path only when complete. Returns an
 // error text naming the file, or an empty text.
 QString writeFileAtomically(const QString& path, const QByteArray& content);
+
+// Opens a QSaveFile for writing without a buffer of its own: every write reaches the file at
+// once, so that a failure shows in that write's result.
+bool openSaveFile(QSaveFile& file);
+// Writes all of data, going on after a short write: a write that stops part way (a full disk, a
+// file size limit) then fails on the rest with the system's reason in out.errorString().
+bool writeFully(QIODevice& out, const char* data, qint64 size);
+bool writeFully(QIODevice& out, const QByteArray& data);
+// Puts a QSaveFile in place of its file. Anything still buffered is written first: commit()
+// alone renames the file into place even when writing out its buffer fails. Returns an error
+// text naming the file, or an empty text; on an error the file is left as it was.
+QString commitSaveFile(QSaveFile& file);
 
 // Joins lines, each ended by CR LF.
 QByteArray joinCrLf(const QList<QByteArray>& lines);

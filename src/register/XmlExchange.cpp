@@ -93,15 +93,16 @@ QString exportFilePath(const QString& registerPath)
 QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
                           const Classifiers& classifiers)
 {
-    auto put = [&](const QByteArray& line) {
-        return out.write(line) == line.size() && out.write("\r\n", 2) == 2;
-    };
+    auto put = [&](const QByteArray& line) { return writeFully(out, line + "\r\n"); };
     auto writeFailed = [&]() -> QString {
         return QStringLiteral("ошибка записи: ") + out.errorString();
     };
     if (!put(R"(<?xml version="1.0" encoding="windows-1251"?>)") || !put("<diploms>"))
         return writeFailed();
+    // Records are gathered and written some tens of kilobytes at a time.
+    constexpr qsizetype ChunkSize = 64 << 10;
     QByteArray chunk;
+    chunk.reserve(ChunkSize + 4096);
     for (qsizetype r = 0; r < lines.size(); ++r) {
         const RecordFieldViews f = splitRecordViews(lines.at(r));
         for (int k = 0; k < FieldCount; ++k) {
@@ -135,13 +136,15 @@ QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
             element("    ", "School", schoolText(classifiers, f[School])),
             "  </diplom>",
         };
-        chunk.clear();
         for (const QByteArray& line : recordLines)
             chunk += line + "\r\n";
-        if (out.write(chunk) != chunk.size())
-            return writeFailed();
+        if (chunk.size() >= ChunkSize) {
+            if (!writeFully(out, chunk))
+                return writeFailed();
+            chunk.clear();
+        }
     }
-    if (!put("</diploms>"))
+    if (!writeFully(out, chunk) || !put("</diploms>"))
         return writeFailed();
     return {};
 }
@@ -151,7 +154,7 @@ QString ExportToXml(const RegisterState& state, const Classifiers& classifiers, 
     const QString path = exportFilePath(state.CurrentFileName);
     QString failure;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!openSaveFile(file)) {
         failure = cannotWriteMessage(path, file.errorString());
     } else if (const QString fault = writeExchangeFile(file, state.DiplomList, classifiers);
                !fault.isEmpty()) {
@@ -159,8 +162,8 @@ QString ExportToXml(const RegisterState& state, const Classifiers& classifiers, 
         failure = QStringLiteral("Экспорт реестра \"") +
                   QDir::toNativeSeparators(state.CurrentFileName) + QStringLiteral("\" в файл \"") +
                   QDir::toNativeSeparators(path) + QStringLiteral("\": ") + fault;
-    } else if (!file.commit()) {
-        failure = cannotWriteMessage(path, file.errorString());
+    } else {
+        failure = commitSaveFile(file);
     }
     if (!failure.isEmpty()) {
         if (error)

@@ -14,6 +14,8 @@
 
 #include <exception>
 
+#include <signal.h>
+
 namespace veritan {
 namespace {
 
@@ -66,6 +68,11 @@ int saveCommand(CliContext& ctx, const QStringList& args)
 
 int runCli(int argc, char** argv)
 {
+    // A write past the file size limit then fails with an error that is reported, instead of
+    // the signal ending the program with the file half written.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, nullptr);
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     CliContext ctx;
