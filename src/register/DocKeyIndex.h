@@ -6,6 +6,7 @@
 #pragma once
 
 #include "register/DocumentRecord.h"
+#include "register/HashCounts.h"
 
 #include <QByteArray>
 #include <QList>
@@ -42,22 +43,10 @@ public:
     // Whether a line of lines carries exactly key (looked for only when count says so).
     bool containsExact(const QByteArray& key, const QList<QByteArray>& lines) const;
     // The number of distinct keys carried by at least one document.
-    qsizetype size() const { return m_distinct; }
+    qsizetype size() const { return m_counts.distinct(); }
 
 private:
-    struct Slot
-    {
-        quint64 hash = 0;
-        qint32 count = 0;
-        bool used = false;
-    };
-    void reserveFor(qsizetype keys);
-    void change(quint64 hash, int delta);
-    const Slot* find(quint64 hash) const;
-
-    std::vector<Slot> m_slots;
-    qsizetype m_used = 0;     // slots taken, also by keys whose count fell to 0
-    qsizetype m_distinct = 0; // keys with a count above 0
+    HashCounts m_counts;
     bool m_valid = true;
 };
 

@@ -1,0 +1,110 @@
+#include "register/HashCounts.h"
+
+namespace veritan {
+
+quint64 fnvHash(quint64 h, const char* data, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i)
+        h = (h ^ uchar(data[i])) * 1099511628211ULL;
+    return h;
+}
+
+quint64 finishHash(quint64 h)
+{
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    return h ^ (h >> 33);
+}
+
+void HashCounts::clear()
+{
+    m_slots = {};
+    m_used = 0;
+    m_distinct = 0;
+}
+
+void HashCounts::reserve(qsizetype keys)
+{
+    grow(keys);
+}
+
+void HashCounts::grow(qsizetype keys)
+{
+    size_t capacity = 16;
+    while (capacity < size_t(keys) * 2)
+        capacity <<= 1;
+    if (capacity <= m_slots.size())
+        return;
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(capacity, Slot{});
+    m_used = 0;
+    const size_t mask = capacity - 1;
+    for (const Slot& s : old) {
+        if (!s.used || s.count <= 0)
+            continue;
+        size_t i = s.hash & mask;
+        while (m_slots[i].used)
+            i = (i + 1) & mask;
+        m_slots[i] = s;
+        ++m_used;
+    }
+}
+
+void HashCounts::change(quint64 hash, int delta)
+{
+    if (m_slots.empty() || (m_used + 1) * 10 > qsizetype(m_slots.size()) * 7)
+        grow(qMax<qsizetype>(m_used + 1, qsizetype(m_slots.size())));
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot& s = m_slots[i];
+        if (!s.used) {
+            if (delta <= 0)
+                return;
+            s = Slot{hash, delta, true};
+            ++m_used;
+            ++m_distinct;
+            return;
+        }
+        if (s.hash == hash) {
+            const qint32 before = s.count;
+            s.count = qMax(0, s.count + delta);
+            if (before <= 0 && s.count > 0)
+                ++m_distinct;
+            else if (before > 0 && s.count <= 0)
+                --m_distinct;
+            return;
+        }
+    }
+}
+
+int HashCounts::count(quint64 hash) const
+{
+    if (m_slots.empty())
+        return 0;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& s = m_slots[i];
+        if (!s.used)
+            return 0;
+        if (s.hash == hash)
+            return qMax(0, int(s.count));
+    }
+}
+
+bool HashCounts::anyRepeated() const
+{
+    for (const Slot& s : m_slots)
+        if (s.used && s.count > 1)
+            return true;
+    return false;
+}
+
+void HashCounts::prefetch(quint64 hash) const
+{
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+}
+
+} // namespace veritan

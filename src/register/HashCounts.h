@@ -1,0 +1,46 @@
+// How often each 64-bit key hash occurs, in one open-addressing table: no allocation per key,
+// a few tens of megabytes for millions of keys. Callers settle a hash shared by two different
+// keys themselves, where exactness matters.
+#pragma once
+
+#include <QtGlobal>
+
+#include <vector>
+
+namespace veritan {
+
+class HashCounts
+{
+public:
+    void clear();
+    // Makes room for keys without growing while they are added.
+    void reserve(qsizetype keys);
+    // Adds delta to the count of hash (a count never falls below 0).
+    void change(quint64 hash, int delta);
+    int count(quint64 hash) const;
+    // The number of hashes with a count above 0, and whether any count is above 1.
+    qsizetype distinct() const { return m_distinct; }
+    bool anyRepeated() const;
+    // Fetches the slot of hash into the cache ahead of a change or count.
+    void prefetch(quint64 hash) const;
+
+private:
+    struct Slot
+    {
+        quint64 hash = 0;
+        qint32 count = 0;
+        bool used = false;
+    };
+    void grow(qsizetype keys);
+
+    std::vector<Slot> m_slots;
+    qsizetype m_used = 0;
+    qsizetype m_distinct = 0;
+};
+
+// FNV-1a over bytes, continued from h; finishHash spreads the bits over the whole word.
+quint64 fnvHash(quint64 h, const char* data, qsizetype size);
+inline constexpr quint64 FnvHashStart = 14695981039346656037ULL;
+quint64 finishHash(quint64 h);
+
+} // namespace veritan
