@@ -59,6 +59,10 @@ private Q_SLOTS:
         QTest::newRow("not a workbook")
             << QByteArray("Код;Название\r\n")
             << QStringLiteral("Не удалось прочитать классификатор специальностей \"spec.xls\"");
+        // A damaged workbook on which FreeXL itself crashes: the reading fails, the test runs on.
+        QTest::newRow("crashes the library")
+            << readBytes(testDataPath(QStringLiteral("reference/spec_crashes_freexl.xls")))
+            << QStringLiteral("Не удалось прочитать классификатор специальностей \"spec.xls\"");
     }
     void faults()
     {

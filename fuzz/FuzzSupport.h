@@ -1,0 +1,54 @@
+// Shared pieces of the fuzz targets: the input written to a scratch file (the readers take a
+// path), the sample classifiers, an operator that answers nothing, and a check that stops the
+// run with a message when a property of a reader does not hold.
+#pragma once
+
+#include "app/Operator.h"
+#include "reference/Classifiers.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace veritan::fuzz {
+
+// Writes the input to a scratch file named fileName (one folder per process, in /dev/shm when
+// it can be used) and gives its path. The file is overwritten by the next input.
+QString writeInput(const uint8_t* data, size_t size, const QString& fileName);
+
+// A scratch path beside the input, for files a target writes itself.
+QString scratchPath(const QString& fileName);
+
+// The classifiers of the sample Files, loaded once.
+const Classifiers& sampleClassifiers();
+
+// Answers every question with "no" or "cancel" and keeps nothing.
+class SilentOperator final : public Operator
+{
+public:
+    void message(const QString&) override {}
+    bool confirm(const QString&) override { return false; }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    QString openFile(const QString&) override { return {}; }
+    QStringList openFiles(const QString&, const QString&) override { return {}; }
+    void openDocument(const QString&) override {}
+    std::optional<int> correctSchoolName(const SchoolCorrectionRequest&) override
+    {
+        return std::nullopt;
+    }
+    void reportError(const QString&, const QString&) override {}
+};
+
+// Stops the run (abort, so that libFuzzer keeps the input) when condition is false.
+void check(bool condition, const char* what, const QString& detail = {});
+
+// Whether an error text of a reader is a message for the operator: Russian, and naming the
+// place (the text holds where, e.g. the file label or the path).
+bool isOperatorMessage(const QString& error, const QString& where);
+
+} // namespace veritan::fuzz

@@ -1,0 +1,34 @@
+// Every line of a register file that is not empty and does not begin with "<" is a record and
+// comes back byte for byte; the register written from them reads back the same.
+#include "FuzzSupport.h"
+
+#include "register/RegisterFile.h"
+
+using namespace veritan;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString path = fuzz::writeInput(data, size, QStringLiteral("input.diplom"));
+    const ReadRegisterResult read = ReadDiplomFile(path);
+    fuzz::check(read.error.isEmpty(), "a readable register file reads", read.error);
+
+    // Lines end at LF; the CR of a CR LF (or a last CR of the file) is no part of the line.
+    QList<QByteArray> expected;
+    for (QByteArray line : bytes.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty() && !line.startsWith('<'))
+            expected.append(line);
+    }
+    fuzz::check(read.lines == expected, "every record line comes back byte for byte",
+                QString::number(read.lines.size()) + u'/' + QString::number(expected.size()));
+
+    const QString copy = fuzz::scratchPath(QStringLiteral("copy.diplom"));
+    const QString written = writeRegisterFile(copy, read.lines);
+    fuzz::check(written.isEmpty(), "the register is written", written);
+    const ReadRegisterResult again = ReadDiplomFile(copy);
+    fuzz::check(again.error.isEmpty() && again.lines == read.lines,
+                "a saved register reads back the same records", again.error);
+    return 0;
+}
