@@ -15,6 +15,11 @@ public:
     static QByteArray ofRegisterRecord(int typeIndex, QByteArrayView ser, QByteArrayView num,
                                        QByteArrayView school);
     static QByteArray ofLegacyRecord(int typeIndex, QByteArrayView ser, QByteArrayView num);
+    // The same keys written into out (emptied first), which keeps its buffer from key to key.
+    static void writeRegisterRecord(QByteArray& out, int typeIndex, QByteArrayView ser,
+                                    QByteArrayView num, QByteArrayView school);
+    static void writeLegacyRecord(QByteArray& out, int typeIndex, QByteArrayView ser,
+                                  QByteArrayView num);
 
     // Type index, series and number of a key: the parts a duplicate entry of the report is
     // matched on, whatever the institution.

@@ -56,21 +56,47 @@ QString TContact::tooManyErrorsMessage()
     return QStringLiteral("Слишком много ошибок (более 100)\n\rПродолжение невозможно!!");
 }
 
-int TContact::typeIndexOf(const QByteArray& typeText)
+int TContact::typeIndexOf(QByteArrayView typeText)
 {
     // Few distinct type texts occur, so each is looked up in the classifier once.
-    auto it = m_typeIndexByText.constFind(typeText);
-    if (it == m_typeIndexByText.cend())
-        it = m_typeIndexByText.insert(typeText,
-                                      m_classifiers.DocTypeIndexOf(cp1251::decode(typeText)));
-    return *it;
+    for (const auto& [text, index] : std::as_const(m_typeIndexByText))
+        if (text == typeText)
+            return index;
+    const int index = m_classifiers.DocTypeIndexOf(cp1251::decode(typeText));
+    m_typeIndexByText.append({typeText.toByteArray(), index});
+    return index;
 }
 
 QByteArray TContact::diplomKey(QByteArrayView line)
 {
     const RecordFieldViews f = splitRecordViews(line);
-    return MergeKey::ofRegisterRecord(typeIndexOf(f[DocType].toByteArray()), f[Ser], f[Num],
-                                      f[School]);
+    return MergeKey::ofRegisterRecord(typeIndexOf(f[DocType]), f[Ser], f[Num], f[School]);
+}
+
+void TContact::countKey(const QByteArray& key)
+{
+    const quint64 hash = finishHash(fnvHash(FnvHashStart, key.constData(), key.size()));
+    if (!m_exactPass)
+        m_pendingHashes.push_back(hash);
+    else if (m_keyHashes.count(hash) > 1)
+        ++Keys[key];
+}
+
+bool TContact::collectKeys(const QString& path)
+{
+    const bool ok = isLegacyFile(path)     ? CollectLegacyKeys(path)
+                    : isRegisterFile(path) ? CollectDiplomKeys(path)
+                                           : true;
+    // The table is far larger than the caches: the slot of a later hash is fetched ahead.
+    constexpr size_t Ahead = 16;
+    const std::vector<quint64>& hashes = m_pendingHashes;
+    for (size_t i = 0; i < hashes.size(); ++i) {
+        if (i + Ahead < hashes.size())
+            m_keyHashes.prefetch(hashes[i + Ahead]);
+        m_keyHashes.change(hashes[i], +1);
+    }
+    m_pendingHashes.clear();
+    return ok;
 }
 
 QByteArray TContact::legacyKey(QByteArrayView line)
@@ -93,10 +119,12 @@ bool TContact::readTarvik(const QString& path, TarvikFile& file)
 
 bool TContact::CollectDiplomKeys(const QString& path)
 {
-    const ReadRegisterResult read = ReadDiplomFile(path);
-    m_error = read.error;
-    for (const QByteArray& line : read.lines)
-        ++Keys[diplomKey(line)];
+    m_error = readRegisterLines(path, m_sourceBuffer, [&](QByteArrayView line) {
+        const RecordFieldViews f = splitRecordViews(line);
+        MergeKey::writeRegisterRecord(m_keyScratch, typeIndexOf(f[DocType]), f[Ser], f[Num],
+                                      f[School]);
+        countKey(m_keyScratch);
+    });
     return m_error.isEmpty();
 }
 
@@ -104,7 +132,13 @@ bool TContact::CollectLegacyKeys(const QString& path)
 {
     TarvikFile file;
     m_error = file.read(path, TarvikFile::EmptyRecordLines::AreRecords,
-                        [&](QByteArrayView line, qsizetype) { ++Keys[legacyKey(line)]; });
+                        [&](QByteArrayView line, qsizetype) {
+                            const LegacyFields f = SplitLegacyRecord(line);
+                            MergeKey::writeLegacyRecord(m_keyScratch,
+                                                        typeIndexOf(f[LegacyTypeName]),
+                                                        f[LegacySer], f[LegacyNum]);
+                            countKey(m_keyScratch);
+                        });
     return m_error.isEmpty();
 }
 
@@ -126,6 +160,16 @@ bool TContact::FindDuplicates()
         QByteArray key;
         int count;
     };
+    // Hashes that repeat may be true duplicates or two keys of one hash: the keys of those
+    // records are counted exactly in a second look at the sources.
+    if (!m_keyHashes.anyRepeated())
+        return false;
+    m_exactPass = true;
+    Keys.clear();
+    for (const QString& source : std::as_const(SourceFiles))
+        if (!collectKeys(source))
+            return false;
+    m_exactPass = false;
     QList<Repeated> repeated;
     for (auto it = Keys.cbegin(); it != Keys.cend(); ++it)
         if (it.value() > 1)
@@ -263,12 +307,24 @@ bool TContact::write(QSaveFile& result, const QByteArray& bytes)
 
 bool TContact::AppendDiplomFile(const QString& path, QSaveFile& result)
 {
-    const ReadRegisterResult read = ReadDiplomFile(path);
-    if (!read.error.isEmpty()) {
-        m_error = read.error;
+    // The lines go out unchanged, each ended by CR LF, gathered in a buffer that is written
+    // whenever it holds a few megabytes.
+    constexpr qsizetype Chunk = 4 << 20;
+    m_outputBuffer.resize(0);
+    bool written = true;
+    m_error = readRegisterLines(path, m_sourceBuffer, [&](QByteArrayView line) {
+        m_outputBuffer.append(line).append("\r\n", 2);
+        if (m_outputBuffer.size() >= Chunk && written) {
+            written = write(result, m_outputBuffer);
+            m_outputBuffer.resize(0);
+        }
+    });
+    if (!m_error.isEmpty())
         return false;
-    }
-    return write(result, joinCrLf(read.lines));
+    if (written && !m_outputBuffer.isEmpty())
+        written = write(result, m_outputBuffer);
+    m_outputBuffer.resize(0);
+    return written;
 }
 
 bool TContact::AppendLegacyFile(const QString& path, QSaveFile& result)
@@ -303,6 +359,8 @@ MergeOutcome TContact::MergeFiles(const QStringList& sourceFiles, const QString&
 {
     SourceFiles = sourceFiles;
     Keys.clear();
+    m_keyHashes.clear();
+    m_exactPass = false;
     NameCorrections.clear();
     m_error.clear();
     const qsizetype n = SourceFiles.size();
@@ -314,19 +372,22 @@ MergeOutcome TContact::MergeFiles(const QStringList& sourceFiles, const QString&
         return MergeOutcome::Failed;
     };
 
+    // Room for every key at once: a record line takes some tens of bytes at least.
+    qint64 totalBytes = 0;
+    for (const QString& source : std::as_const(SourceFiles))
+        totalBytes += QFileInfo(source).size();
+    m_keyHashes.reserve(qsizetype(qMin<qint64>(totalBytes / 64, 1LL << 28)));
+
     int position = 0;
     for (qsizetype i = 0; i < n; ++i) {
         position = int(10 * i / n);
         m_progress.setPosition(position);
-        const QString& source = SourceFiles.at(i);
-        const bool ok = isLegacyFile(source)     ? CollectLegacyKeys(source)
-                        : isRegisterFile(source) ? CollectDiplomKeys(source)
-                                                 : true;
-        if (!ok)
+        if (!collectKeys(SourceFiles.at(i)))
             return fail();
     }
     const bool duplicates = FindDuplicates();
     Keys = {};
+    m_keyHashes.clear();
     if (!m_error.isEmpty())
         return fail();
     if (duplicates)

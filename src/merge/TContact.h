@@ -4,12 +4,15 @@
 #pragma once
 
 #include "merge/MergeOutcome.h"
+#include "register/HashCounts.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 class QSaveFile;
 
@@ -52,9 +55,14 @@ private:
     bool AppendDiplomFile(const QString& path, QSaveFile& result);
     bool AppendLegacyFile(const QString& path, QSaveFile& result);
 
-    int typeIndexOf(const QByteArray& typeText);
+    int typeIndexOf(QByteArrayView typeText);
     QByteArray diplomKey(QByteArrayView line);
     QByteArray legacyKey(QByteArrayView line);
+    // Counts the key of one record: by hash in the first look, exactly (in Keys) when the
+    // keys are looked at again for hashes that repeat.
+    void countKey(const QByteArray& key);
+    // The register or older file's keys, each handed to countKey.
+    bool collectKeys(const QString& path);
     QByteArray convertLegacyRecord(const TarvikFile& file, QByteArrayView line, int schoolId);
     bool readTarvik(const QString& path, TarvikFile& file);
     bool write(QSaveFile& result, const QByteArray& bytes);
@@ -66,12 +74,20 @@ private:
     QString m_reportDir;
     QStringList SourceFiles;
 
-    QHash<QByteArray, int> Keys;     // how often each merge key occurs
+    // How often each merge key occurs: first by the keys' hashes for all records, then, only
+    // where a hash repeats, exactly by the keys themselves.
+    HashCounts m_keyHashes;
+    std::vector<quint64> m_pendingHashes; // of the source being read, counted at its end
+    bool m_exactPass = false;
+    QHash<QByteArray, int> Keys;
+    QByteArray m_keyScratch;
+    QByteArray m_sourceBuffer; // the bytes of the register file being read, reused
+    QByteArray m_outputBuffer; // lines on their way to the result
     QList<QByteArray> DuplicateKeys; // at most 102 entries, in report order
     QHash<QByteArray, bool> m_duplicateKeySet;
     QList<DuplicateRecord> DuplicateRecords;
     QHash<QString, int> NameCorrections; // institution name -> id chosen by the operator
-    QHash<QByteArray, int> m_typeIndexByText;
+    QList<std::pair<QByteArray, int>> m_typeIndexByText; // few distinct texts occur
     QString m_error;
 };
 

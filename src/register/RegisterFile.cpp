@@ -18,42 +18,33 @@ QString registerHeading()
     return QStringLiteral("<Список выданных документов>");
 }
 
-ReadRegisterResult ReadDiplomFile(const QString& path)
+QString readRegisterLines(const QString& path, QByteArray& buffer,
+                          const std::function<void(QByteArrayView)>& onLine)
 {
-    ReadRegisterResult result;
     QFile file(path);
-    if (!QFileInfo(path).isFile()) {
-        result.error = cannotReadMessage(path, QStringLiteral("файл не найден"));
-        return result;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = cannotReadMessage(path, file.errorString());
-        return result;
-    }
-    // The whole file is read into one block, and each record line refers into it: no line is
-    // copied or allocated on its own until it changes.
+    if (!QFileInfo(path).isFile())
+        return cannotReadMessage(path, QStringLiteral("файл не найден"));
+    if (!file.open(QIODevice::ReadOnly))
+        return cannotReadMessage(path, file.errorString());
     const qint64 fileSize = file.size();
-    if (fileSize > qint64(std::numeric_limits<int>::max())) {
-        result.error = cannotReadMessage(path, QStringLiteral("файл слишком велик"));
-        return result;
-    }
-    result.storage = QByteArray(qsizetype(fileSize), Qt::Uninitialized);
+    if (fileSize > qint64(std::numeric_limits<int>::max()))
+        return cannotReadMessage(path, QStringLiteral("файл слишком велик"));
+    // resize keeps the memory of a buffer used before, so reading file after file into it
+    // touches no new pages.
+    buffer.resize(qsizetype(fileSize));
     qint64 got = 0;
     while (got < fileSize) {
-        const qint64 n = file.read(result.storage.data() + got, fileSize - got);
+        const qint64 n = file.read(buffer.data() + got, fileSize - got);
         if (n <= 0)
             break;
         got += n;
     }
     if (file.error() != QFileDevice::NoError || got != fileSize) {
-        result.storage = {};
-        result.error = cannotReadMessage(path, file.errorString());
-        return result;
+        buffer.resize(0);
+        return cannotReadMessage(path, file.errorString());
     }
-    const char* data = result.storage.constData();
-    const qsizetype size = result.storage.size();
-    // Generous: pages of the list that are never filled are never touched either.
-    result.lines.reserve(size / 40 + 16);
+    const char* data = buffer.constData();
+    const qsizetype size = buffer.size();
     qsizetype begin = 0;
     while (begin < size) {
         const void* hit = memchr(data + begin, '\n', size_t(size - begin));
@@ -62,8 +53,25 @@ ReadRegisterResult ReadDiplomFile(const QString& path)
         if (lineEnd > begin && data[lineEnd - 1] == '\r')
             --lineEnd;
         if (lineEnd > begin && data[begin] != '<')
-            result.lines.append(QByteArray::fromRawData(data + begin, lineEnd - begin));
+            onLine(QByteArrayView(data + begin, lineEnd - begin));
         begin = end + 1;
+    }
+    return {};
+}
+
+ReadRegisterResult ReadDiplomFile(const QString& path)
+{
+    // The whole file is read into one block, and each record line refers into it: no line is
+    // copied or allocated on its own until it changes.
+    ReadRegisterResult result;
+    // Generous: pages of the list that are never filled are never touched either.
+    result.lines.reserve(qsizetype(qMin<qint64>(QFileInfo(path).size() / 40 + 16, 1 << 26)));
+    result.error = readRegisterLines(path, result.storage, [&](QByteArrayView line) {
+        result.lines.append(QByteArray::fromRawData(line.data(), line.size()));
+    });
+    if (!result.error.isEmpty()) {
+        result.lines = {};
+        result.storage = {};
     }
     return result;
 }

@@ -21,6 +21,10 @@ struct ReadRegisterResult
 
 // Every line that is not empty and does not begin with "<" is a record, kept byte for byte.
 ReadRegisterResult ReadDiplomFile(const QString& path);
+// Reads the file into buffer, reusing its memory, and hands each record line to onLine; the
+// lines live as long as buffer is left alone. Returns an error text naming the file, or empty.
+QString readRegisterLines(const QString& path, QByteArray& buffer,
+                          const std::function<void(QByteArrayView)>& onLine);
 
 // Writes the heading and the lines through a temporary file that replaces path only when the
 // whole register is written. onLine(i) is called after line i. Returns an error text or empty.
