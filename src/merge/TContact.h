@@ -69,6 +69,8 @@ private:
     QHash<QByteArray, int> Keys;     // how often each merge key occurs
     QList<QByteArray> DuplicateKeys; // at most 102 entries, in report order
     QHash<QByteArray, bool> m_duplicateKeySet;
+    // Records of each repeated document found in the sources; only the first few are kept.
+    QHash<QByteArray, qsizetype> m_recordsPerDocument;
     QList<DuplicateRecord> DuplicateRecords;
     QHash<QString, int> NameCorrections; // institution name -> id chosen by the operator
     QHash<QByteArray, int> m_typeIndexByText;
