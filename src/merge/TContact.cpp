@@ -22,6 +22,10 @@ namespace {
 // The report lists at most this many entries; above MaxReportedErrors the operator is told.
 constexpr qsizetype MaxDuplicateEntries = 102;
 constexpr qsizetype MaxReportedErrors = 100;
+// Records listed under one entry; a document repeated more often (a source of a million empty
+// lines repeats one key a million times) is listed up to here and the rest only counted, so
+// that the report stays small whatever the sources hold.
+constexpr qsizetype MaxListedRecords = 100;
 
 bool isRegisterFile(const QString& path)
 {
@@ -152,6 +156,7 @@ bool TContact::FindDuplicates()
     DuplicateKeys.clear();
     DuplicateRecords.clear();
     m_duplicateKeySet.clear();
+    m_recordsPerDocument.clear();
 
     // Only the repeated keys are put in order, letter case ignored, as the report lists them.
     struct Repeated
@@ -202,6 +207,7 @@ bool TContact::FindDuplicates()
     DuplicateKeys.clear();
     DuplicateRecords.clear();
     m_duplicateKeySet.clear();
+    m_recordsPerDocument.clear();
     return true;
 }
 
@@ -213,9 +219,12 @@ bool TContact::CollectDiplomDuplicates(const QString& path)
         const QByteArray key = diplomKey(line);
         if (!DuplicateIndex(key))
             continue;
+        const QByteArray document = MergeKey::documentPart(key);
+        if (m_recordsPerDocument[document]++ >= MaxListedRecords)
+            continue;
         RecordFields fields = SplitRecord(line);
         fields[Level] = "0";
-        DuplicateRecords.append({path, JoinRecord(fields), MergeKey::documentPart(key)});
+        DuplicateRecords.append({path, JoinRecord(fields), document});
     }
     return m_error.isEmpty();
 }
@@ -229,12 +238,15 @@ bool TContact::CollectLegacyDuplicates(const QString& path)
         const QByteArray key = legacyKey(line);
         if (!DuplicateIndex(key))
             continue;
+        const QByteArray document = MergeKey::documentPart(key);
+        if (m_recordsPerDocument[document]++ >= MaxListedRecords)
+            continue;
         // No question is asked here: a name the classifier lacks is reported with -1.
         const LegacyFields l = SplitLegacyRecord(line);
         const int school = m_classifiers.SchoolIdByName(
             cp1251::decode(file.Institutions.lookup(l[LegacySchoolKey])));
         DuplicateRecords.append(
-            {path, convertLegacyRecord(file, line, school), MergeKey::documentPart(key)});
+            {path, convertLegacyRecord(file, line, school), document});
     }
     return true;
 }
@@ -287,6 +299,12 @@ void TContact::WriteDuplicateReport()
             QByteArray block;
             for (qsizetype i : recordsOf.value(document))
                 block += reportRecordLines(DuplicateRecords.at(i));
+            const qsizetype unlisted = m_recordsPerDocument.value(document) - MaxListedRecords;
+            if (unlisted > 0)
+                block += joinCrLf({enc(QStringLiteral("    и ещё записей с теми же типом, "
+                                                      "серией и номером: ")) +
+                                       QByteArray::number(unlisted),
+                                   QByteArray()});
             cached = linesOf.insert(document, block);
         }
         report += *cached;

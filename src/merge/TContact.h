@@ -85,6 +85,8 @@ private:
     QByteArray m_outputBuffer; // lines on their way to the result
     QList<QByteArray> DuplicateKeys; // at most 102 entries, in report order
     QHash<QByteArray, bool> m_duplicateKeySet;
+    // Records of each repeated document found in the sources; only the first few are kept.
+    QHash<QByteArray, qsizetype> m_recordsPerDocument;
     QList<DuplicateRecord> DuplicateRecords;
     QHash<QString, int> NameCorrections; // institution name -> id chosen by the operator
     QList<std::pair<QByteArray, int>> m_typeIndexByText; // few distinct texts occur

@@ -2,6 +2,8 @@
 
 #include "register/DateText.h"
 
+#include <algorithm>
+
 namespace veritan {
 
 void Classifiers::rebuildIndexes()
@@ -17,22 +19,35 @@ void Classifiers::rebuildIndexes()
 
     for (qsizetype i = 0; i < SchoolClassifier.size(); ++i)
         m_schoolsByCode[SchoolClassifier.at(i).SchoolCode].append(i);
+    for (QList<qsizetype>& records : m_schoolsByCode)
+        std::stable_sort(records.begin(), records.end(), [this](qsizetype a, qsizetype b) {
+            return SchoolClassifier.at(a).ValidFrom < SchoolClassifier.at(b).ValidFrom;
+        });
     // insert() replaces, so walking backwards leaves the first record of each id and name.
     for (qsizetype i = SchoolClassifier.size() - 1; i >= 0; --i) {
         m_schoolById.insert(SchoolClassifier.at(i).Id, i);
         m_schoolIdByName.insert(SchoolClassifier.at(i).Name, SchoolClassifier.at(i).Id);
     }
     m_periods.resize(SchoolClassifier.size());
-    for (qsizetype i = 0; i < SchoolClassifier.size(); ++i) {
-        const TSchoolInfo& s = SchoolClassifier.at(i);
-        DatePeriod p{s.ValidFrom, openPeriodEnd()};
-        for (qsizetype j : m_schoolsByCode.value(s.SchoolCode)) {
-            const QDate d = SchoolClassifier.at(j).ValidFrom;
-            if (d > p.from && d < p.to)
-                p.to = d;
+    m_periodYears.resize(SchoolClassifier.size());
+    for (const QList<qsizetype>& records : std::as_const(m_schoolsByCode)) {
+        // The period ends at the earliest later name of the same code, if before 01.01.2100.
+        qsizetype next = 0;
+        for (qsizetype k = 0; k < records.size(); ++k) {
+            const QDate from = SchoolClassifier.at(records.at(k)).ValidFrom;
+            if (next <= k)
+                next = k + 1;
+            while (next < records.size() && !(SchoolClassifier.at(records.at(next)).ValidFrom > from))
+                ++next;
+            DatePeriod p{from, openPeriodEnd()};
+            if (next < records.size()) {
+                const QDate d = SchoolClassifier.at(records.at(next)).ValidFrom;
+                if (d < p.to)
+                    p.to = d;
+            }
+            m_periods[records.at(k)] = p;
+            m_periodYears[records.at(k)] = {p.from.year(), p.to.year()};
         }
-        m_periods[i] = p;
-        m_periodYears.append({p.from.year(), p.to.year()});
     }
     for (qsizetype i = LevelClassifier.size() - 1; i >= 0; --i)
         m_levelByName.insert(LevelClassifier.at(i).Name, int(i));
@@ -133,13 +148,20 @@ int Classifiers::SchoolIdAtDate(int id, QDate date) const
     if (it == m_schoolById.cend() || !date.isValid())
         return -1;
     const int code = SchoolClassifier.at(*it).SchoolCode;
-    const TSchoolInfo* best = nullptr;
-    for (qsizetype j : m_schoolsByCode.value(code)) {
-        const TSchoolInfo& s = SchoolClassifier.at(j);
-        if (s.ValidFrom < date && (!best || s.ValidFrom > best->ValidFrom))
-            best = &s;
-    }
-    return best ? best->Id : -1;
+    const auto found = m_schoolsByCode.constFind(code);
+    if (found == m_schoolsByCode.cend())
+        return -1;
+    const QList<qsizetype>& records = *found;
+    auto validFrom = [this](qsizetype i) { return SchoolClassifier.at(i).ValidFrom; };
+    // The last name valid strictly before date; of several with that date the first in file order.
+    auto after = std::lower_bound(records.begin(), records.end(), date,
+                                  [&](qsizetype i, QDate d) { return validFrom(i) < d; });
+    if (after == records.begin())
+        return -1;
+    const QDate latest = validFrom(*(after - 1));
+    const auto first = std::lower_bound(records.begin(), after, latest,
+                                        [&](qsizetype i, QDate d) { return validFrom(i) < d; });
+    return SchoolClassifier.at(*first).Id;
 }
 
 QString Classifiers::unknownLevelMessage(const QString& value)

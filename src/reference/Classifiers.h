@@ -72,7 +72,9 @@ private:
     QHash<QString, int> m_schoolIdByName;    // first record of each name
     QHash<QString, int> m_levelByName;
     QHash<QString, int> m_typeByName;
-    QHash<int, QList<qsizetype>> m_schoolsByCode; // records of each code, in file order
+    // Records of each code by ValidFrom, equal dates in file order: an institution may have any
+    // number of names, and each lookup is a binary search among them.
+    QHash<int, QList<qsizetype>> m_schoolsByCode;
     QList<DatePeriod> m_periods;             // per record
     QList<std::pair<int, int>> m_periodYears; // per record
     QList<bool> m_duplicateTypes;

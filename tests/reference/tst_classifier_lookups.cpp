@@ -18,7 +18,8 @@ QDate d(const char* text)
 }
 
 // Code 5: one institution under three names. Code 8: two names valid from the same day.
-// Id 30 and the name "Тёзка" occur twice, to show that the first record wins.
+// Id 30 and the name "Тёзка" occur twice, to show that the first record wins. Code 9: names
+// listed out of date order, two of them of the same day, one valid only after 01.01.2100.
 Classifiers institutions()
 {
     Classifiers c;
@@ -33,6 +34,11 @@ Classifiers institutions()
         {30, 31, d("01.01.2005"), QStringLiteral("Вторая запись id 30")},
         {40, 40, d("01.01.2000"), QStringLiteral("Тёзка")},
         {41, 41, d("01.01.2001"), QStringLiteral("Тёзка")},
+        {50, 9, d("01.01.2010"), QStringLiteral("Четвёртое имя")},
+        {51, 9, d("01.01.2000"), QStringLiteral("Первое имя кода 9")},
+        {52, 9, d("01.01.2005"), QStringLiteral("Третье имя")},
+        {53, 9, d("01.01.2000"), QStringLiteral("Второе имя того же дня кода 9")},
+        {54, 9, d("01.01.2150"), QStringLiteral("Имя после 2100 года")},
     };
     c.LevelClassifier = {{1, QStringLiteral("высшее")},
                          {2, QStringLiteral("среднее")},
@@ -70,6 +76,14 @@ private Q_SLOTS:
         QTest::newRow("a name of the same day does not end the period")
             << 20 << d("01.01.2000") << d("01.01.2100");
         QTest::newRow("equal ids: the first record") << 30 << d("01.01.2000") << d("01.01.2100");
+        QTest::newRow("out of file order: the next later date ends it")
+            << 51 << d("01.01.2000") << d("01.01.2005");
+        QTest::newRow("out of file order: the second of the same day")
+            << 53 << d("01.01.2000") << d("01.01.2005");
+        QTest::newRow("out of file order: a middle name") << 52 << d("01.01.2005") << d("01.01.2010");
+        QTest::newRow("a name after 2100 does not end a period")
+            << 50 << d("01.01.2010") << d("01.01.2100");
+        QTest::newRow("a name after 2100 ends at 2100") << 54 << d("01.01.2150") << d("01.01.2100");
     }
     void schoolPeriod()
     {
@@ -96,6 +110,12 @@ private Q_SLOTS:
         QTest::newRow("the latest name") << 5 << d("01.06.2015") << 7;
         QTest::newRow("before every name") << 6 << d("01.09.1995") << -1;
         QTest::newRow("equal dates: the first in file order") << 21 << d("02.01.2000") << 20;
+        QTest::newRow("out of file order: same day, the first in file order")
+            << 50 << d("02.01.2000") << 51;
+        QTest::newRow("out of file order: a middle name") << 51 << d("01.06.2007") << 52;
+        QTest::newRow("out of file order: the name listed first") << 53 << d("02.01.2011") << 50;
+        QTest::newRow("out of file order: before every name") << 52 << d("01.01.2000") << -1;
+        QTest::newRow("after 2100") << 50 << d("01.01.2200") << 54;
         QTest::newRow("unknown id") << 99 << d("01.01.2005") << -1;
         QTest::newRow("no date") << 6 << QDate() << -1;
     }
@@ -105,6 +125,27 @@ private Q_SLOTS:
         QFETCH(QDate, date);
         QFETCH(int, expected);
         QCOMPARE(institutions().SchoolIdAtDate(id, date), expected);
+    }
+
+    // One institution under hundreds of thousands of names, listed newest first: building the
+    // tables and the lookups stay within the test's time limit.
+    void manyNamesOfOneInstitution()
+    {
+        constexpr int Count = 300000;
+        const QDate first = d("01.01.1900");
+        Classifiers c;
+        c.SchoolClassifier.reserve(Count);
+        for (int k = Count - 1; k >= 0; --k)
+            c.SchoolClassifier.append({k + 1, 1, first.addDays(k / 2), QString::number(k)});
+        c.rebuildIndexes();
+        // Ids 2k+1 and 2k+2 share a day; the file lists 2k+2 first.
+        const auto period = c.SchoolPeriod(1001);
+        QVERIFY(period);
+        QCOMPARE(period->from, first.addDays(500));
+        QCOMPARE(period->to, first.addDays(501));
+        QCOMPARE(c.SchoolIdAtDate(7, first.addDays(1000)), 2000);
+        QCOMPARE(c.SchoolIdAtDate(7, first), -1);
+        QCOMPARE(c.SchoolIdAtDate(1, first.addDays(Count)), Count);
     }
 
     void schoolNames()
