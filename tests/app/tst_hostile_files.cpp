@@ -24,6 +24,12 @@ using namespace veritan::test;
 
 namespace {
 
+#ifdef VERITAN_SANITIZED
+constexpr bool VeritanSanitized = true;
+#else
+constexpr bool VeritanSanitized = false;
+#endif
+
 // Far above what any of these runs needs (the largest stays under 600 MB resident), far below
 // what holding a hostile input many times over would take.
 constexpr qint64 AddressSpaceLimit = 3LL << 30;
@@ -98,7 +104,10 @@ class HostileFilesTest : public QObject
         command += args;
         QProcess p;
         p.setWorkingDirectory(m_work.path());
-        const QString prlimit = QStandardPaths::findExecutable("prlimit");
+        // AddressSanitizer reserves far more address space than any limit worth setting, so a
+        // sanitized build runs without one.
+        const QString prlimit =
+            VeritanSanitized ? QString() : QStandardPaths::findExecutable("prlimit");
         if (!prlimit.isEmpty())
             p.start(prlimit, QStringList{"--as=" + QString::number(AddressSpaceLimit), "--"} +
                                  command);
