@@ -10,9 +10,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace veritan {
 namespace {
@@ -37,9 +43,12 @@ class ExchangeReader
 public:
     ExchangeReader(const QString& path, QIODevice* device) : m_path(path), m_xml(device) {}
 
-    // Fills documents; gives an error text naming the place, or empty.
-    QString read(QList<XmlDocument>& documents)
+    // Hands each document to onDocument as soon as it is read; gives an error text naming
+    // the place, or empty.
+    template<typename OnDocument>
+    QString read(OnDocument&& onDocument)
     {
+        qsizetype documents = 0;
         bool rootSeen = false;
         while (!m_xml.atEnd()) {
             const auto token = m_xml.readNext();
@@ -58,13 +67,14 @@ public:
                         m_xml.name().toString());
                 continue;
             }
-            XmlDocument doc;
-            const QString error = readDocument(documents.size() + 1, doc);
+            m_doc = XmlDocument();
+            const QString error = readDocument(documents + 1, m_doc);
             if (!error.isEmpty())
                 return error;
             if (m_xml.hasError())
                 break;
-            documents.append(std::move(doc));
+            onDocument(std::as_const(m_doc));
+            ++documents;
         }
         if (m_xml.hasError()) {
             if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
@@ -121,6 +131,7 @@ private:
 
     QString m_path;
     QXmlStreamReader m_xml;
+    XmlDocument m_doc;
 };
 
 // A text that a record line can carry: every character in the code page, no field separator
@@ -149,27 +160,21 @@ QString unstorableMessage(const QString& path, const QStringList& documents)
     return text;
 }
 
-} // namespace
-
-ReadXmlResult ReadXmlFile(const QString& path, const Classifiers& classifiers, Operator& op)
+// The record lines of the documents, made as the documents are read, with what is to be told
+// once the whole file has proved readable.
+class RecordSink
 {
-    ReadXmlResult result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = cannotReadMessage(path, file.errorString());
-        return result;
-    }
-    QList<XmlDocument> documents;
-    result.error = ExchangeReader(path, &file).read(documents);
-    if (!result.error.isEmpty())
-        return result;
+public:
+    explicit RecordSink(const Classifiers& c) : m_classifiers(c) {}
 
+    QList<QByteArray> lines;
     QStringList warnings;
     QStringList unstorable;
-    QList<QByteArray> lines;
-    lines.reserve(documents.size());
-    for (qsizetype n = 0; n < documents.size(); ++n) {
-        const XmlDocument& doc = documents.at(n);
+
+    // A document of the general reader.
+    void add(const XmlDocument& doc)
+    {
+        const qsizetype n = ++m_documents;
         RecordFields fields;
         QStringList badFields;
         for (int k = 0; k < FieldCount; ++k) {
@@ -180,31 +185,379 @@ ReadXmlResult ReadXmlFile(const QString& path, const Classifiers& classifiers, O
             else
                 badFields.append(QLatin1String(ExchangeElementNames[k]));
         }
-        if (!badFields.isEmpty())
-            unstorable.append(QStringLiteral("документ ") + QString::number(n + 1) +
+        if (!badFields.isEmpty()) {
+            unstorable.append(QStringLiteral("документ ") + QString::number(n) +
                               QStringLiteral(" (строка ") + QString::number(doc.line) +
                               QStringLiteral("): ") + badFields.join(QStringLiteral(", ")));
-
+            lines.clear(); // nothing is opened; only the list of faults still grows
+        }
         const QString& levelName = *doc.texts[Level];
-        const int level = classifiers.LevelIndexByName(levelName);
+        const int level = lookup(m_levels, levelName, &Classifiers::LevelIndexByName);
         if (level < 0)
             warnings.append(Classifiers::unknownLevelMessage(levelName));
         const QString& typeName = *doc.texts[DocType];
-        const int type = classifiers.DocTypeIndexByName(typeName);
+        const int type = lookup(m_types, typeName, &Classifiers::DocTypeIndexByName);
         if (type < 0)
             warnings.append(Classifiers::unknownDocTypeMessage(typeName));
+        if (!unstorable.isEmpty())
+            return;
         fields[Level] = QByteArray::number(level);
         fields[DocType] = QByteArray::number(type);
-        fields[School] = QByteArray::number(classifiers.SchoolIdByName(*doc.texts[School]));
+        fields[School] =
+            QByteArray::number(lookup(m_schools, *doc.texts[School], &Classifiers::SchoolIdByName));
         lines.append(JoinRecord(fields));
     }
-    if (!unstorable.isEmpty()) {
-        result.error = unstorableMessage(path, unstorable);
+
+    // A name of the writer's layout, as Windows-1251 bytes; unknown level and type names are
+    // warned about once per document.
+    int levelIndex(QByteArrayView name)
+    {
+        const int index = lookup(m_levelBytes, name, &Classifiers::LevelIndexByName);
+        if (index < 0)
+            warnings.append(Classifiers::unknownLevelMessage(cp1251::decode(name)));
+        return index;
+    }
+    int docTypeIndex(QByteArrayView name)
+    {
+        const int index = lookup(m_typeBytes, name, &Classifiers::DocTypeIndexByName);
+        if (index < 0)
+            warnings.append(Classifiers::unknownDocTypeMessage(cp1251::decode(name)));
+        return index;
+    }
+    int schoolId(QByteArrayView name)
+    {
+        return lookup(m_schoolBytes, name, &Classifiers::SchoolIdByName);
+    }
+
+private:
+    using Lookup = int (Classifiers::*)(const QString&) const;
+
+    // Names repeat from document to document: each is looked up in the classifier once.
+    struct NameCache
+    {
+        QString last;
+        int lastIndex = 0;
+        bool hasLast = false;
+        QHash<QString, int> known;
+    };
+    int lookup(NameCache& cache, const QString& name, Lookup byName)
+    {
+        if (cache.hasLast && cache.last == name)
+            return cache.lastIndex;
+        const auto it = cache.known.constFind(name);
+        const int index =
+            it != cache.known.cend() ? *it : (m_classifiers.*byName)(name);
+        if (it == cache.known.cend())
+            cache.known.insert(name, index);
+        cache.last = name;
+        cache.lastIndex = index;
+        cache.hasLast = true;
+        return index;
+    }
+    int lookup(QHash<QByteArray, int>& cache, QByteArrayView name, Lookup byName)
+    {
+        const auto it = cache.constFind(QByteArray::fromRawData(name.data(), name.size()));
+        if (it != cache.cend())
+            return *it;
+        const int index = (m_classifiers.*byName)(cp1251::decode(name));
+        cache.insert(name.toByteArray(), index);
+        return index;
+    }
+
+    const Classifiers& m_classifiers;
+    qsizetype m_documents = 0;
+    NameCache m_levels, m_types, m_schools;
+    QHash<QByteArray, int> m_levelBytes, m_typeBytes, m_schoolBytes;
+};
+
+// Files in the very layout the export writes (its declaration, one element per line, CR LF)
+// are read straight from their Windows-1251 bytes. Anything this reader is not sure to read
+// exactly as the general reader would (other bytes or references, another layout, texts a
+// record cannot carry) makes it give up, and the file is read by the general reader instead.
+class LayoutReader
+{
+public:
+    LayoutReader(QIODevice& file, RecordSink& sink) : m_file(file), m_sink(sink) {}
+
+    // Whether the whole file was read.
+    bool read()
+    {
+        static constexpr QByteArrayView prolog =
+            "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<diploms>\r\n";
+        static constexpr QByteArrayView rootEnd = "</diploms>\r\n";
+        static constexpr QByteArrayView recordEnd = "\r\n  </diplom>\r\n";
+        if (!fill(prolog.size()) || view().first(prolog.size()) != prolog)
+            return false;
+        m_pos += prolog.size();
+        for (;;) {
+            if (fill(rootEnd.size()) && view().first(rootEnd.size()) == rootEnd) {
+                // The root closed and nothing after it.
+                return !fill(rootEnd.size() + 1);
+            }
+            qsizetype end;
+            while ((end = view().indexOf(recordEnd)) < 0)
+                if (!more())
+                    return false;
+            if (!record(m_buffer.constData() + m_pos, m_buffer.constData() + m_pos + end + 2))
+                return false;
+            m_pos += end + recordEnd.size();
+        }
+    }
+
+private:
+    QByteArrayView view() const
+    {
+        return QByteArrayView(m_buffer.constData() + m_pos, m_end - m_pos);
+    }
+
+    // Reads on until at least n bytes lie unread in the buffer; false at the end of the file.
+    bool fill(qsizetype n)
+    {
+        while (m_end - m_pos < n)
+            if (!more())
+                return false;
+        return true;
+    }
+
+    // Reads another part of the file behind what is unread; false at its end.
+    bool more()
+    {
+        if (m_atEnd)
+            return false;
+        if (m_pos > 0) {
+            std::memmove(m_buffer.data(), m_buffer.constData() + m_pos, size_t(m_end - m_pos));
+            m_end -= m_pos;
+            m_pos = 0;
+        }
+        if (m_buffer.size() - m_end < BlockSize)
+            m_buffer.resize(std::max(m_buffer.size() * 2, m_end + BlockSize));
+        const qint64 got = m_file.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
+        if (got <= 0) {
+            m_atEnd = true;
+            return false;
+        }
+        m_end += got;
+        return true;
+    }
+
+    static bool take(const char*& p, const char* end, QByteArrayView literal)
+    {
+        if (end - p < literal.size() || QByteArrayView(p, literal.size()) != literal)
+            return false;
+        p += literal.size();
+        return true;
+    }
+
+    // One document, from its start tag to the start of its end tag.
+    bool record(const char* p, const char* end)
+    {
+        static const Layout layout;
+        m_line.clear();
+        if (!take(p, end, "  <diplom RegNum=\""))
+            return false;
+        const char* q = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
+        if (!q || !text(p, q, true, m_line))
+            return false;
+        p = q;
+        if (!take(p, end, "\">\r\n"))
+            return false;
+        for (int k = Level; k < FieldCount; ++k) {
+            if (!take(p, end, layout.open[k]))
+                return false;
+            q = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+            if (!q)
+                return false;
+            m_line.push_back(FieldSeparator);
+            if (isStoredAsText(k)) {
+                if (!text(p, q, false, m_line))
+                    return false;
+            } else {
+                m_name.clear();
+                if (!text(p, q, false, m_name))
+                    return false;
+                const QByteArrayView name(m_name.data(), qsizetype(m_name.size()));
+                appendNumber(k == Level     ? m_sink.levelIndex(name)
+                             : k == DocType ? m_sink.docTypeIndex(name)
+                                            : m_sink.schoolId(name));
+            }
+            p = q;
+            if (!take(p, end, layout.close[k]))
+                return false;
+        }
+        if (p != end)
+            return false;
+        m_sink.lines.append(QByteArray(m_line.data(), qsizetype(m_line.size())));
+        return true;
+    }
+
+    void appendNumber(int n)
+    {
+        char digits[12];
+        const auto [last, ec] = std::to_chars(digits, digits + sizeof digits, n);
+        m_line.append(digits, last - digits);
+    }
+
+    // Character data up to q, or the RegNum attribute value, into out. False for anything
+    // the general reader might read otherwise or refuse, and for texts a record line cannot
+    // carry.
+    static bool text(const char* p, const char* q, bool attribute, std::string& out)
+    {
+        static const ByteClasses classes;
+        const bool* plain = attribute ? classes.attribute : classes.text;
+        const char* const start = p;
+        while (p != q) {
+            const char* run = p;
+            while (p != q && plain[uchar(*p)])
+                ++p;
+            out.append(run, p - run);
+            if (p == q)
+                break;
+            const char c = *p;
+            if (c == '>' && !attribute) {
+                // "]]>" may not stand in character data.
+                if (p - start >= 2 && p[-1] == ']' && p[-2] == ']')
+                    return false;
+                out.push_back('>');
+                ++p;
+                continue;
+            }
+            if (c != '&')
+                return false;
+            const char* semicolon =
+                static_cast<const char*>(std::memchr(p, ';', size_t(std::min<qsizetype>(q - p, 12))));
+            if (!semicolon)
+                return false;
+            const QByteArrayView ref(p + 1, semicolon - p - 1);
+            p = semicolon + 1;
+            if (ref == "amp")
+                out.push_back('&');
+            else if (ref == "lt")
+                out.push_back('<');
+            else if (ref == "gt")
+                out.push_back('>');
+            else if (ref == "quot")
+                out.push_back('"');
+            else if (ref == "apos")
+                out.push_back('\'');
+            else if (const int b = characterReference(ref); b >= 0)
+                out.push_back(char(b));
+            else
+                return false;
+        }
+        return true;
+    }
+
+    // The byte of a character reference ("#65", "#x41") whose character a record can carry
+    // as it is, or -1.
+    static int characterReference(QByteArrayView ref)
+    {
+        if (ref.size() < 2 || ref[0] != '#')
+            return -1;
+        const bool hex = ref[1] == 'x';
+        const QByteArrayView digits = ref.sliced(hex ? 2 : 1);
+        if (digits.isEmpty() || digits.size() > 6)
+            return -1;
+        unsigned code = 0;
+        for (const char ch : digits) {
+            unsigned d;
+            if (ch >= '0' && ch <= '9')
+                d = unsigned(ch - '0');
+            else if (hex && ch >= 'a' && ch <= 'f')
+                d = unsigned(ch - 'a' + 10);
+            else if (hex && ch >= 'A' && ch <= 'F')
+                d = unsigned(ch - 'A' + 10);
+            else
+                return -1;
+            code = code * (hex ? 16 : 10) + d;
+        }
+        if (code != '\t' && (code < 0x20 || (code >= 0x7F && code < 0xA0) || code > 0xFFFD))
+            return -1;
+        const QChar ch{char16_t(code)};
+        if (ch.isSurrogate() || !cp1251::canEncode(ch))
+            return -1;
+        return uchar(cp1251::encode(QStringView(&ch, 1)).at(0));
+    }
+
+    // Bytes copied as they are: those that stand for one character the general reader reads
+    // and the code page gives back as the same byte.
+    struct ByteClasses
+    {
+        bool text[256] = {};
+        bool attribute[256] = {};
+        ByteClasses()
+        {
+            for (int b = 0x20; b < 0x100; ++b) {
+                const char byte = char(b);
+                const QString decoded = cp1251::decode(QByteArrayView(&byte, 1));
+                const char16_t u = decoded.at(0).unicode();
+                if ((u < 0x7F || u >= 0xA0) && cp1251::canEncode(decoded.at(0)) &&
+                    uchar(cp1251::encode(decoded).at(0)) == b)
+                    text[b] = attribute[b] = true;
+            }
+            for (const uchar c : {uchar('&'), uchar('<'), uchar('>')})
+                text[c] = attribute[c] = false;
+            attribute[uchar('>')] = true;
+            attribute[uchar('"')] = false;
+            text[uchar('\t')] = true; // kept in element text; attribute values make it a blank
+        }
+    };
+
+    // The tags of the record fields as the export writes them.
+    struct Layout
+    {
+        QByteArray open[FieldCount];
+        QByteArray close[FieldCount];
+        Layout()
+        {
+            for (int k = Level; k < FieldCount; ++k) {
+                const QByteArray name(ExchangeElementNames[k]);
+                open[k] = (k == F ? "   <" : "    <") + name + ">";
+                close[k] = "</" + name + ">\r\n";
+            }
+        }
+    };
+
+    static constexpr qsizetype BlockSize = qsizetype(4) << 20;
+
+    QIODevice& m_file;
+    RecordSink& m_sink;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    qsizetype m_end = 0;
+    bool m_atEnd = false;
+    std::string m_line;
+    std::string m_name;
+};
+
+} // namespace
+
+ReadXmlResult ReadXmlFile(const QString& path, const Classifiers& classifiers, Operator& op)
+{
+    ReadXmlResult result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = cannotReadMessage(path, file.errorString());
         return result;
     }
-    for (const QString& w : warnings)
+    std::optional<RecordSink> sink(std::in_place, classifiers);
+    if (!LayoutReader(file, *sink).read()) {
+        sink.emplace(classifiers);
+        if (!file.seek(0)) {
+            result.error = cannotReadMessage(path, file.errorString());
+            return result;
+        }
+        result.error =
+            ExchangeReader(path, &file).read([&](const XmlDocument& doc) { sink->add(doc); });
+        if (!result.error.isEmpty())
+            return result;
+    }
+    if (!sink->unstorable.isEmpty()) {
+        result.error = unstorableMessage(path, sink->unstorable);
+        return result;
+    }
+    for (const QString& w : sink->warnings)
         op.message(w);
-    result.lines = std::move(lines);
+    result.lines = std::move(sink->lines);
     return result;
 }
 
