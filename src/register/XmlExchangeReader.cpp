@@ -14,11 +14,16 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace veritan {
 namespace {
@@ -208,21 +213,14 @@ public:
         lines.append(JoinRecord(fields));
     }
 
-    // A name of the writer's layout, as Windows-1251 bytes; unknown level and type names are
-    // warned about once per document.
+    // A name as Windows-1251 bytes; -1 when the classifier lacks it.
     int levelIndex(QByteArrayView name)
     {
-        const int index = lookup(m_levelBytes, name, &Classifiers::LevelIndexByName);
-        if (index < 0)
-            warnings.append(Classifiers::unknownLevelMessage(cp1251::decode(name)));
-        return index;
+        return lookup(m_levelBytes, name, &Classifiers::LevelIndexByName);
     }
     int docTypeIndex(QByteArrayView name)
     {
-        const int index = lookup(m_typeBytes, name, &Classifiers::DocTypeIndexByName);
-        if (index < 0)
-            warnings.append(Classifiers::unknownDocTypeMessage(cp1251::decode(name)));
-        return index;
+        return lookup(m_typeBytes, name, &Classifiers::DocTypeIndexByName);
     }
     int schoolId(QByteArrayView name)
     {
@@ -285,7 +283,6 @@ public:
         static constexpr QByteArrayView prolog =
             "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<diploms>\r\n";
         static constexpr QByteArrayView rootEnd = "</diploms>\r\n";
-        static constexpr QByteArrayView recordEnd = "\r\n  </diplom>\r\n";
         if (!fill(prolog.size()) || view().first(prolog.size()) != prolog)
             return false;
         m_pos += prolog.size();
@@ -294,13 +291,13 @@ public:
                 // The root closed and nothing after it.
                 return !fill(rootEnd.size() + 1);
             }
-            qsizetype end;
-            while ((end = view().indexOf(recordEnd)) < 0)
+            // A document cut by the end of the buffer is read again once more is read.
+            Parse parsed;
+            while ((parsed = record()) == Parse::Short)
                 if (!more())
                     return false;
-            if (!record(m_buffer.constData() + m_pos, m_buffer.constData() + m_pos + end + 2))
+            if (parsed == Parse::Bad)
                 return false;
-            m_pos += end + recordEnd.size();
         }
     }
 
@@ -340,54 +337,69 @@ private:
         return true;
     }
 
-    static bool take(const char*& p, const char* end, QByteArrayView literal)
+    enum class Parse { Done, Short, Bad };
+
+    static Parse take(const char*& p, const char* end, QByteArrayView literal)
     {
-        if (end - p < literal.size() || QByteArrayView(p, literal.size()) != literal)
-            return false;
+        if (end - p < literal.size())
+            return Parse::Short;
+        if (std::memcmp(p, literal.data(), size_t(literal.size())) != 0)
+            return Parse::Bad;
         p += literal.size();
-        return true;
+        return Parse::Done;
     }
 
-    // One document, from its start tag to the start of its end tag.
-    bool record(const char* p, const char* end)
+    // One document, from the unread part of the buffer.
+    Parse record()
     {
         static const Layout layout;
+        const char* p = m_buffer.constData() + m_pos;
+        const char* const end = m_buffer.constData() + m_end;
         m_line.clear();
-        if (!take(p, end, "  <diplom RegNum=\""))
-            return false;
-        const char* q = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
-        if (!q || !text(p, q, true, m_line))
-            return false;
-        p = q;
-        if (!take(p, end, "\">\r\n"))
-            return false;
+        Parse step;
+        if ((step = take(p, end, "  <diplom RegNum=\"")) != Parse::Done)
+            return step;
+        if ((step = text(p, end, true, m_line)) != Parse::Done)
+            return step;
+        if ((step = take(p, end, "\">\r\n")) != Parse::Done)
+            return step;
         for (int k = Level; k < FieldCount; ++k) {
-            if (!take(p, end, layout.open[k]))
-                return false;
-            q = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
-            if (!q)
-                return false;
+            if ((step = take(p, end, layout.open[k])) != Parse::Done)
+                return step;
             m_line.push_back(FieldSeparator);
             if (isStoredAsText(k)) {
-                if (!text(p, q, false, m_line))
-                    return false;
+                if ((step = text(p, end, false, m_line)) != Parse::Done)
+                    return step;
             } else {
-                m_name.clear();
-                if (!text(p, q, false, m_name))
-                    return false;
-                const QByteArrayView name(m_name.data(), qsizetype(m_name.size()));
-                appendNumber(k == Level     ? m_sink.levelIndex(name)
-                             : k == DocType ? m_sink.docTypeIndex(name)
-                                            : m_sink.schoolId(name));
+                std::string& name = m_names[k == Level ? 0 : k == DocType ? 1 : 2];
+                name.clear();
+                if ((step = text(p, end, false, name)) != Parse::Done)
+                    return step;
+                const QByteArrayView bytes(name.data(), qsizetype(name.size()));
+                const int id = k == Level     ? m_sink.levelIndex(bytes)
+                               : k == DocType ? m_sink.docTypeIndex(bytes)
+                                              : m_sink.schoolId(bytes);
+                m_ids[k == Level ? 0 : k == DocType ? 1 : 2] = id;
+                appendNumber(id);
             }
-            p = q;
-            if (!take(p, end, layout.close[k]))
-                return false;
+            if ((step = take(p, end, layout.close[k])) != Parse::Done)
+                return step;
         }
-        if (p != end)
-            return false;
+        if ((step = take(p, end, "  </diplom>\r\n")) != Parse::Done)
+            return step;
+        // Unknown names are warned about only once the document has been read whole.
+        if (m_ids[0] < 0)
+            m_sink.warnings.append(Classifiers::unknownLevelMessage(decoded(m_names[0])));
+        if (m_ids[1] < 0)
+            m_sink.warnings.append(Classifiers::unknownDocTypeMessage(decoded(m_names[1])));
+        m_pos = p - m_buffer.constData();
         m_sink.lines.append(QByteArray(m_line.data(), qsizetype(m_line.size())));
-        return true;
+        return Parse::Done;
+    }
+
+    static QString decoded(const std::string& bytes)
+    {
+        return cp1251::decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     }
 
     void appendNumber(int n)
@@ -397,36 +409,40 @@ private:
         m_line.append(digits, last - digits);
     }
 
-    // Character data up to q, or the RegNum attribute value, into out. False for anything
-    // the general reader might read otherwise or refuse, and for texts a record line cannot
-    // carry.
-    static bool text(const char* p, const char* q, bool attribute, std::string& out)
+    // Character data up to the next tag, or the RegNum attribute value up to its quote, into
+    // out; p is left at the '<' or the quote. Bad for anything the general reader might read
+    // otherwise or refuse, and for texts a record line cannot carry.
+    static Parse text(const char*& p, const char* end, bool attribute, std::string& out)
     {
         static const ByteClasses classes;
         const bool* plain = attribute ? classes.attribute : classes.text;
         const char* const start = p;
-        while (p != q) {
+        for (;;) {
             const char* run = p;
-            while (p != q && plain[uchar(*p)])
+            p = skipPlain(p, end, classes);
+            while (p != end && plain[uchar(*p)])
                 ++p;
-            out.append(run, p - run);
-            if (p == q)
-                break;
+            out.append(run, size_t(p - run));
+            if (p == end)
+                return Parse::Short;
             const char c = *p;
+            if (c == (attribute ? '"' : '<'))
+                return Parse::Done;
             if (c == '>' && !attribute) {
                 // "]]>" may not stand in character data.
                 if (p - start >= 2 && p[-1] == ']' && p[-2] == ']')
-                    return false;
+                    return Parse::Bad;
                 out.push_back('>');
                 ++p;
                 continue;
             }
             if (c != '&')
-                return false;
-            const char* semicolon =
-                static_cast<const char*>(std::memchr(p, ';', size_t(std::min<qsizetype>(q - p, 12))));
+                return Parse::Bad;
+            constexpr qsizetype RefMax = 12;
+            const char* semicolon = static_cast<const char*>(
+                std::memchr(p, ';', size_t(std::min<qsizetype>(end - p, RefMax))));
             if (!semicolon)
-                return false;
+                return end - p < RefMax ? Parse::Short : Parse::Bad;
             const QByteArrayView ref(p + 1, semicolon - p - 1);
             p = semicolon + 1;
             if (ref == "amp")
@@ -442,9 +458,8 @@ private:
             else if (const int b = characterReference(ref); b >= 0)
                 out.push_back(char(b));
             else
-                return false;
+                return Parse::Bad;
         }
-        return true;
     }
 
     // The byte of a character reference ("#65", "#x41") whose character a record can carry
@@ -484,6 +499,9 @@ private:
     {
         bool text[256] = {};
         bool attribute[256] = {};
+        // Whether every byte but the control characters, & < > " and 0x7F and 0x98 is copied as
+        // it is, so that runs of them can be passed over sixteen at a time.
+        bool wide = true;
         ByteClasses()
         {
             for (int b = 0x20; b < 0x100; ++b) {
@@ -499,8 +517,41 @@ private:
             attribute[uchar('>')] = true;
             attribute[uchar('"')] = false;
             text[uchar('\t')] = true; // kept in element text; attribute values make it a blank
+            for (int b = 0x20; b < 0x100; ++b)
+                if (!isWideStop(uchar(b)) && !(text[b] && attribute[b]))
+                    wide = false;
+        }
+        static bool isWideStop(uchar c)
+        {
+            return c < 0x20 || c == '&' || c == '<' || c == '>' || c == '"' || c == 0x7F ||
+                   c == 0x98;
         }
     };
+
+    // Passes over whole blocks of sixteen bytes that are all copied as they are.
+    static const char* skipPlain(const char* p, const char* end, const ByteClasses& classes)
+    {
+#if defined(__SSE2__)
+        if (!classes.wide)
+            return p;
+        const __m128i control = _mm_set1_epi8(0x1F);
+        const __m128i stops[] = {_mm_set1_epi8('&'), _mm_set1_epi8('<'), _mm_set1_epi8('>'),
+                                 _mm_set1_epi8('"'), _mm_set1_epi8(0x7F),
+                                 _mm_set1_epi8(char(0x98))};
+        for (; end - p >= 16; p += 16) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(c, control), c);
+            for (const __m128i& stop : stops)
+                hit = _mm_or_si128(hit, _mm_cmpeq_epi8(c, stop));
+            if (_mm_movemask_epi8(hit))
+                break;
+        }
+#else
+        Q_UNUSED(classes);
+        Q_UNUSED(end);
+#endif
+        return p;
+    }
 
     // The tags of the record fields as the export writes them.
     struct Layout
@@ -526,7 +577,8 @@ private:
     qsizetype m_end = 0;
     bool m_atEnd = false;
     std::string m_line;
-    std::string m_name;
+    std::string m_names[3]; // level, type, institution
+    int m_ids[3] = {};
 };
 
 } // namespace
