@@ -78,7 +78,7 @@ public:
     qsizetype mark() const { return m_used; }
     // Drops what was gathered since mark, which must not lie before the last flush.
     void rewind(qsizetype mark) { m_used = mark; }
-    // Whether a mark taken earlier still lies in the buffer.
+    // How often the buffer was written out: a mark taken before the last flush is gone.
     qsizetype flushes() const { return m_flushes; }
 
     void flush()
