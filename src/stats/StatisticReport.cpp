@@ -18,34 +18,78 @@ namespace {
 
 // One grouping of the report: its documents, and its sub-groups in order of first occurrence.
 // Types are keyed by name, institutions by the stored id text, years by the whole Stop text,
-// specialities by name.
+// specialities by name. A key is copied only when its group is made; finding a group compares
+// the texts of the record where they lie.
 struct Group
 {
     QByteArray key;
     qsizetype count = 0;
     std::vector<Group> children;
-    QHash<QByteArray, size_t> childByKey;
+    // Beyond a few children they are found by hash; the views point into the children's keys,
+    // whose bytes stay where they are when the vector grows.
+    QHash<QByteArrayView, size_t> childByKey;
+    size_t lastHit = 0;
+
+    static constexpr size_t LinearMax = 8;
 
     Group& child(QByteArrayView childKey)
     {
-        const QByteArray k = childKey.toByteArray();
-        const auto it = childByKey.constFind(k);
-        if (it != childByKey.cend())
+        if (lastHit < children.size() && QByteArrayView(children[lastHit].key) == childKey)
+            return children[lastHit];
+        if (children.size() <= LinearMax) {
+            for (size_t i = 0; i < children.size(); ++i)
+                if (QByteArrayView(children[i].key) == childKey) {
+                    lastHit = i;
+                    return children[i];
+                }
+        } else if (const auto it = childByKey.constFind(childKey); it != childByKey.cend()) {
+            lastHit = *it;
             return children[*it];
-        childByKey.insert(k, children.size());
-        children.push_back(Group{k, 0, {}, {}});
+        }
+        lastHit = children.size();
+        children.push_back(Group{childKey.toByteArray(), 0, {}, {}, 0});
+        if (children.size() > LinearMax) {
+            if (childByKey.isEmpty()) {
+                for (size_t i = 0; i < children.size(); ++i)
+                    childByKey.insert(QByteArrayView(children[i].key), i);
+            } else {
+                childByKey.insert(QByteArrayView(children.back().key), lastHit);
+            }
+        }
         return children.back();
     }
 };
 
-// The type name of a record; a position outside the classifier is counted under the stored
-// text, so nothing is read outside the classifier and the odd records stay visible.
-QByteArray typeName(const Classifiers& c, QByteArrayView stored)
+// The type group of a record; the classifier name of each position is converted once. A
+// position outside the classifier is counted under the stored text, so nothing is read outside
+// the classifier and the odd records stay visible.
+class TypeGroups
 {
-    const auto index = parseInt(stored);
-    const auto name = index ? c.docTypeName(*index) : std::nullopt;
-    return name ? cp1251::encode(*name) : stored.toByteArray();
-}
+public:
+    TypeGroups(const Classifiers& c, Group& root) : m_classifiers(c), m_root(root)
+    {
+        m_byIndex.assign(size_t(c.DocTypeClassifier.size()), -1);
+    }
+
+    Group& of(QByteArrayView stored)
+    {
+        const auto index = parseInt(stored);
+        if (!index || *index < 0 || size_t(*index) >= m_byIndex.size())
+            return m_root.child(stored);
+        qsizetype& position = m_byIndex[size_t(*index)];
+        if (position < 0) {
+            // Positions of one name share their group.
+            m_root.child(cp1251::encode(*m_classifiers.docTypeName(*index)));
+            position = qsizetype(m_root.lastHit);
+        }
+        return m_root.children[size_t(position)];
+    }
+
+private:
+    const Classifiers& m_classifiers;
+    Group& m_root;
+    std::vector<qsizetype> m_byIndex;
+};
 
 // The institution line shows the classifier name of the id; a text that is no id shows itself.
 QByteArray schoolName(const Classifiers& c, QByteArrayView stored)
@@ -79,10 +123,11 @@ QByteArray statisticReportContent(const RegisterState& state, const Classifiers&
 {
     const QList<QByteArray>& records = state.DiplomList;
     Group root;
+    TypeGroups types(classifiers, root);
     ProgressSteps steps(progress, records.size());
     for (qsizetype i = 0; i < records.size(); ++i) {
         const RecordFieldViews f = splitRecordViews(records.at(i));
-        Group& type = root.child(typeName(classifiers, f[DocType]));
+        Group& type = types.of(f[DocType]);
         Group& school = type.child(f[School]);
         Group& year = school.child(f[Stop]);
         Group& speciality = year.child(f[Spec]);
