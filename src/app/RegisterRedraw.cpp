@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace veritan {
@@ -27,7 +28,17 @@ namespace {
 
 // A record of the name history keeps its institution unless a name in force at its date of
 // issue is known: an unknown id, a date that is no date, or no earlier name all leave it alone.
-bool updateSchool(QByteArray& line, const RecordFieldViews& f, const Classifiers& classifiers)
+// Registers list the documents of few institutions, mostly one after another: the period of
+// the last institution looked up is kept.
+struct PeriodMemo
+{
+    int school = 0;
+    std::optional<std::pair<int, int>> years;
+    bool valid = false;
+};
+
+bool updateSchool(QByteArray& line, const RecordFieldViews& f, const Classifiers& classifiers,
+                  PeriodMemo& memo)
 {
     const int start = intOrZero(f[Start]);
     const int stop = intOrZero(f[Stop]);
@@ -39,7 +50,9 @@ bool updateSchool(QByteArray& line, const RecordFieldViews& f, const Classifiers
     const auto school = parseInt(f[School]);
     if (!school)
         return false;
-    const auto years = classifiers.schoolPeriodYears(*school);
+    if (!memo.valid || memo.school != *school)
+        memo = {*school, classifiers.schoolPeriodYears(*school), true};
+    const auto& years = memo.years;
     if (!years || (stop >= years->first && stop <= years->second))
         return false;
     const int newId = classifiers.SchoolIdAtDate(*school, parseDateText(f[Create]));
@@ -80,12 +93,16 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
 
     // First pass: the institution update and the hash of each record's key (type, series,
     // number, institution).
-    std::vector<quint64> hashes(static_cast<size_t>(n));
-    std::vector<quint64> docKeys(static_cast<size_t>(n));
+    // The working tables are kept from one rebuild to the next (a save rebuilds right after the
+    // open did), so their pages are not cleared by the system again each time.
+    static std::vector<quint64> hashes, docKeys, slots;
+    hashes.resize(static_cast<size_t>(n));
+    docKeys.resize(static_cast<size_t>(n));
+    PeriodMemo memo;
     ProgressSteps steps(progress, n);
     for (qsizetype i = 0; i < n; ++i) {
         RecordFieldViews f = splitRecordViews(lines.at(i));
-        if (updateSchool(lines[i], f, classifiers)) {
+        if (updateSchool(lines[i], f, classifiers, memo)) {
             ++outcome.schoolsUpdated;
             f = splitRecordViews(lines.at(i));
         }
@@ -96,7 +113,6 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
         steps.at(i + 1);
     }
     state.DocKeyList.rebuild(docKeys);
-    docKeys = {};
 
     // Second pass: equal keys are found exactly with an open-addressing table. A slot holds a
     // record index and the high half of its hash, so most probes need no look at the records;
@@ -107,7 +123,7 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
         capacity <<= 1;
     const size_t mask = capacity - 1;
     constexpr quint64 Empty = ~quint64(0);
-    std::vector<quint64> slots(capacity, Empty);
+    slots.assign(capacity, Empty);
     QHash<quint32, qsizetype> groupByFirst;
     std::vector<DuplicateGroup> groups;
     constexpr qsizetype Ahead = 16;
@@ -139,8 +155,7 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
             }
         }
     }
-    slots = {};
-    hashes = {};
+
 
     const QString reportPath = QDir(reportDir).filePath(QStringLiteral("Error.txt"));
     if (groups.empty()) {

@@ -57,7 +57,8 @@ void DocKeyIndex::ensureBuilt(const QList<QByteArray>& lines)
 
 void DocKeyIndex::rebuild(const std::vector<quint64>& hashes)
 {
-    clear();
+    m_counts.reset();
+    m_valid = true;
     m_counts.reserve(qsizetype(hashes.size()));
     constexpr size_t Ahead = 16;
     for (size_t i = 0; i < hashes.size(); ++i) {

@@ -1,5 +1,7 @@
 #include "register/HashCounts.h"
 
+#include <algorithm>
+
 namespace veritan {
 
 quint64 fnvHash(quint64 h, const char* data, qsizetype size)
@@ -21,6 +23,13 @@ quint64 finishHash(quint64 h)
 void HashCounts::clear()
 {
     m_slots = {};
+    m_used = 0;
+    m_distinct = 0;
+}
+
+void HashCounts::reset()
+{
+    std::fill(m_slots.begin(), m_slots.end(), Slot{});
     m_used = 0;
     m_distinct = 0;
 }

@@ -13,6 +13,8 @@ class HashCounts
 {
 public:
     void clear();
+    // Empties the table but keeps its memory for counting again.
+    void reset();
     // Makes room for keys without growing while they are added.
     void reserve(qsizetype keys);
     // Adds delta to the count of hash (a count never falls below 0).
