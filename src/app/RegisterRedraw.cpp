@@ -6,6 +6,7 @@
 #include "register/Cp1251.h"
 #include "register/DateText.h"
 #include "register/DocumentRecord.h"
+#include "register/HashCounts.h"
 #include "register/RegisterState.h"
 #include "register/TextFile.h"
 
@@ -106,10 +107,13 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
             ++outcome.schoolsUpdated;
             f = splitRecordViews(lines.at(i));
         }
-        quint64 h = qHashMulti(0, f[DocType], f[Ser], f[Num], f[School]);
-        h = (h ^ (h >> 33)) * 0xff51afd7ed558ccdULL; // spread the bits the table index uses
-        hashes[size_t(i)] = h ^ (h >> 33);
-        docKeys[size_t(i)] = DocKeyIndex::hashOfRecord(f);
+        // One hash serves both keys: type, series and number for the key index, then the
+        // institution added for the duplicate report's key.
+        const quint64 h = DocKeyIndex::partialHashOfRecord(f);
+        docKeys[size_t(i)] = finishHash(h);
+        const char separator = FieldSeparator;
+        hashes[size_t(i)] =
+            finishHash(fnvHash(fnvHash(h, &separator, 1), f[School].data(), f[School].size()));
         steps.at(i + 1);
     }
     state.DocKeyList.rebuild(docKeys);

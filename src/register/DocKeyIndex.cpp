@@ -22,14 +22,19 @@ quint64 DocKeyIndex::hashOf(QByteArrayView key)
     return finishHash(fnvHash(FnvHashStart, key.data(), key.size()));
 }
 
-quint64 DocKeyIndex::hashOfRecord(const RecordFieldViews& f)
+quint64 DocKeyIndex::partialHashOfRecord(const RecordFieldViews& f)
 {
     const char separator = FieldSeparator;
     quint64 h = fnvHash(FnvHashStart, f[DocType].data(), f[DocType].size());
     h = fnvHash(h, &separator, 1);
     h = fnvHash(h, f[Ser].data(), f[Ser].size());
     h = fnvHash(h, &separator, 1);
-    return finishHash(fnvHash(h, f[Num].data(), f[Num].size()));
+    return fnvHash(h, f[Num].data(), f[Num].size());
+}
+
+quint64 DocKeyIndex::hashOfRecord(const RecordFieldViews& f)
+{
+    return finishHash(partialHashOfRecord(f));
 }
 
 void DocKeyIndex::clear()

@@ -24,6 +24,9 @@ public:
     // The hash of a key, and of the key of a split record without building the key.
     static quint64 hashOf(QByteArrayView key);
     static quint64 hashOfRecord(const RecordFieldViews& fields);
+    // The unfinished hash of a record's key, to be continued with further parts before
+    // finishHash (the list rebuild adds the institution for its own key).
+    static quint64 partialHashOfRecord(const RecordFieldViews& fields);
 
     void clear();
     // Out of date: counted again from the register when next used.
