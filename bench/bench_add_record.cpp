@@ -1,8 +1,8 @@
 // The add command in a register of a million records: the time from confirming the editor to
 // the record appended and the key index updated. The first confirmation after opening builds
 // the key index once; the following ones only look up and add a key.
-#include "app/Operator.h"
 #include "app/RegisterView.h"
+#include "app/SilentOperator.h"
 #include "records/RecordCommands.h"
 #include "records/RecordConfirmation.h"
 #include "records/RecordEditor.h"
@@ -26,25 +26,6 @@ constexpr int Adds = 2000;
 
 QElapsedTimer clock;
 std::vector<qint64> timesNs;
-
-class SilentOperator final : public Operator
-{
-public:
-    void message(const QString&) override {}
-    bool confirm(const QString&) override { return false; }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    QString openFile(const QString&) override { return {}; }
-    QStringList openFiles(const QString&, const QString&) override { return {}; }
-    void openDocument(const QString&) override {}
-    std::optional<int> correctSchoolName(const SchoolCorrectionRequest&) override
-    {
-        return std::nullopt;
-    }
-    void reportError(const QString&, const QString&) override {}
-};
 
 // Stops the clock when the add has told the view everything.
 class TimingView final : public RegisterView

@@ -3,8 +3,8 @@
 // row holds.
 //   bench_gui_open FILES_DIR FILE NEEDLE
 // prints "open_ms=... search_last_ms=..."
-#include "app/Operator.h"
 #include "app/RegisterCommands.h"
+#include "app/SilentOperator.h"
 #include "app/ui/RegisterModel.h"
 #include "app/ui/TMainForm.h"
 #include "register/RegisterState.h"
@@ -21,23 +21,11 @@
 
 namespace {
 
-// Answers nothing and shows nothing: the benchmark runs unattended.
-class SilentOperator final : public veritan::Operator
+// Answers nothing: the benchmark runs unattended, but what it is told goes to standard error.
+class SilentOperator final : public veritan::SilentOperator
 {
 public:
     void message(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    bool confirm(const QString&) override { return false; }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    QString openFile(const QString&) override { return {}; }
-    QStringList openFiles(const QString&, const QString&) override { return {}; }
-    void openDocument(const QString&) override {}
-    std::optional<int> correctSchoolName(const veritan::SchoolCorrectionRequest&) override
-    {
-        return std::nullopt;
-    }
     void reportError(const QString& command, const QString& what) override
     {
         std::fprintf(stderr, "%s: %s\n", qPrintable(command), qPrintable(what));

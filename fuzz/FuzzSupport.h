@@ -3,7 +3,7 @@
 // run with a message when a property of a reader does not hold.
 #pragma once
 
-#include "app/Operator.h"
+#include "app/SilentOperator.h"
 #include "reference/Classifiers.h"
 
 #include <QByteArray>
@@ -23,26 +23,6 @@ QString scratchPath(const QString& fileName);
 
 // The classifiers of the sample Files, loaded once.
 const Classifiers& sampleClassifiers();
-
-// Answers every question with "no" or "cancel" and keeps nothing.
-class SilentOperator final : public Operator
-{
-public:
-    void message(const QString&) override {}
-    bool confirm(const QString&) override { return false; }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    QString openFile(const QString&) override { return {}; }
-    QStringList openFiles(const QString&, const QString&) override { return {}; }
-    void openDocument(const QString&) override {}
-    std::optional<int> correctSchoolName(const SchoolCorrectionRequest&) override
-    {
-        return std::nullopt;
-    }
-    void reportError(const QString&, const QString&) override {}
-};
 
 // Stops the run (abort, so that libFuzzer keeps the input) when condition is false.
 void check(bool condition, const char* what, const QString& detail = {});

@@ -14,7 +14,7 @@ using namespace veritan;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const Classifiers& classifiers = fuzz::sampleClassifiers();
-    fuzz::SilentOperator op;
+    SilentOperator op;
     const QString path = fuzz::writeInput(data, size, QStringLiteral("input.xml"));
     const ReadXmlResult read = ReadXmlFile(path, classifiers, op);
     if (!read.error.isEmpty()) {

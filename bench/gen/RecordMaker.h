@@ -38,8 +38,7 @@ public:
     // document.
     RecordMaker(const SampleReference& ref, std::uint64_t seed, std::uint64_t firstNumber = 0)
         : m_ref(ref), m_seed(mix64(seed)), m_firstNumber(firstNumber),
-          m_types(typeWeights(ref.typeCount)),
-          m_specs(specWeights(ref))
+          m_types(typeWeights(ref.typeCount)), m_specs(specWeights(ref))
     {
         auto add = [](std::vector<std::string>& to, std::string_view utf8) {
             to.push_back(cp(QString::fromUtf8(utf8.data(), qsizetype(utf8.size()))));
@@ -127,6 +126,25 @@ public:
         else
             out += veritan::cp1251::encode(u"Ярославович").toStdString();
         sep();
+        appendYearsDateSeriesNumber(out, d);
+        personalNumber(out, r);
+        sep();
+        const SpecChoice& s = m_ref.specs[std::size_t(m_specs.pick(r))];
+        out += s.spec;
+        sep();
+        out += s.spz;
+        sep();
+        out += s.kw;
+        sep();
+        number(out, d.school);
+        out += "\r\n";
+    }
+
+    // The fields both formats share, in the same order: years of entry and completion, the
+    // date of issue in June of the last year, series and number, each followed by a separator.
+    static void appendYearsDateSeriesNumber(std::string& out, const Document& d)
+    {
+        auto sep = [&] { out.push_back('\x0F'); };
         number(out, d.start);
         sep();
         number(out, d.stop);
@@ -139,17 +157,6 @@ public:
         sep();
         number(out, d.num);
         sep();
-        personalNumber(out, r);
-        sep();
-        const SpecChoice& s = m_ref.specs[std::size_t(m_specs.pick(r))];
-        out += s.spec;
-        sep();
-        out += s.spz;
-        sep();
-        out += s.kw;
-        sep();
-        number(out, d.school);
-        out += "\r\n";
     }
 
     // Appends record i of the older format: 14 fields, the type by name, the institution,
@@ -170,18 +177,7 @@ public:
         sep();
         out += pickFrom(m_patronymics[sex], r);
         sep();
-        number(out, d.start);
-        sep();
-        number(out, d.stop);
-        sep();
-        twoDigits(out, d.day);
-        out += ".06.";
-        number(out, d.stop);
-        sep();
-        out.append(d.ser, std::size_t(d.serLen));
-        sep();
-        number(out, d.num);
-        sep();
+        appendYearsDateSeriesNumber(out, d);
         out += sections.schoolKey(*d.schoolName);
         sep();
         const auto& keys = sections.specKeys[std::size_t(m_specs.pick(r))];

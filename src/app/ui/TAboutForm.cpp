@@ -1,6 +1,7 @@
 #include "app/ui/TAboutForm.h"
 
 #include "app/Operator.h"
+#include "app/ui/FixedDialog.h"
 
 #include <QDir>
 #include <QEvent>
@@ -40,13 +41,7 @@ TAboutForm::TAboutForm(const SettingsLocation& location, Operator& op, QWidget* 
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
-    setObjectName(QStringLiteral("TAboutForm"));
-    setWindowTitle(QStringLiteral("О программе \"Веритан\""));
-    setFixedSize(336, 322);
-    // The fixed client area is laid out for an 8 pt font.
-    QFont small = font();
-    small.setPointSize(8);
-    setFont(small);
+    setUpFixedDialog(*this, "TAboutForm", QStringLiteral("О программе \"Веритан\""), 336, 322);
 
     m_image = new QLabel(this);
     m_image->setObjectName(QStringLiteral("Image1"));

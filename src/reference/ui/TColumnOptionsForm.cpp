@@ -1,6 +1,7 @@
 #include "reference/ui/TColumnOptionsForm.h"
 
 #include "app/Operator.h"
+#include "app/ui/FixedDialog.h"
 #include "register/TextFile.h"
 
 #include <QCheckBox>
@@ -44,13 +45,8 @@ TColumnOptionsForm::TColumnOptionsForm(const ColumnVisibility& current, Settings
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_location(std::move(location)), m_op(op), m_apply(std::move(apply))
 {
-    setObjectName(QStringLiteral("TColumnOptionsForm"));
-    setWindowTitle(QStringLiteral("Настройка отображения..."));
-    setFixedSize(420, 271);
-    // The fixed client area is laid out for an 8 pt font.
-    QFont small = font();
-    small.setPointSize(8);
-    setFont(small);
+    setUpFixedDialog(*this, "TColumnOptionsForm", QStringLiteral("Настройка отображения..."), 420,
+                     271);
 
     auto* heading = new QLabel(QStringLiteral("Определите видимость полей таблицы:"), this);
     heading->setObjectName(QStringLiteral("Label1"));

@@ -1,6 +1,7 @@
 #include "reference/ui/TSchoolLevelForm.h"
 
 #include "app/Operator.h"
+#include "app/ui/FixedDialog.h"
 #include "reference/ClassifierFiles.h"
 #include "reference/SchoolSelection.h"
 #include "register/RegisterState.h"
@@ -25,13 +26,8 @@ TSchoolLevelForm::TSchoolLevelForm(const Classifiers& classifiers, RegisterState
       m_classifiers(classifiers), m_state(state), m_location(std::move(location)), m_op(op),
       m_onStored(std::move(onStored))
 {
-    setObjectName(QStringLiteral("TSchoolLevelForm"));
-    setWindowTitle(QStringLiteral("Атрибуты учебного заведения"));
-    setFixedSize(707, 185);
-    // The fixed client area is laid out for an 8 pt font.
-    QFont small = font();
-    small.setPointSize(8);
-    setFont(small);
+    setUpFixedDialog(*this, "TSchoolLevelForm", QStringLiteral("Атрибуты учебного заведения"), 707,
+                     185);
 
     auto* yearLabel = new QLabel(QStringLiteral("Дата выдачи документа об образовании"), this);
     yearLabel->setObjectName(QStringLiteral("Label2"));

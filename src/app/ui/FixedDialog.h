@@ -1,0 +1,22 @@
+// The fixed-size dialogs share their set-up: name, caption, client size and the 8 pt font
+// their layout was drawn for.
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <QString>
+
+namespace veritan {
+
+inline void setUpFixedDialog(QDialog& dialog, const char* objectName, const QString& caption,
+                             int width, int height)
+{
+    dialog.setObjectName(QLatin1String(objectName));
+    dialog.setWindowTitle(caption);
+    dialog.setFixedSize(width, height);
+    QFont small = dialog.font();
+    small.setPointSize(8);
+    dialog.setFont(small);
+}
+
+} // namespace veritan
