@@ -1,8 +1,8 @@
 // The add command in a register of a million records: the time from confirming the editor to
 // the record appended and the key index updated. The first confirmation after opening builds
 // the key index once; the following ones only look up and add a key.
-#include "app/RegisterView.h"
-#include "app/SilentOperator.h"
+#include "core/RegisterView.h"
+#include "core/SilentOperator.h"
 #include "records/RecordCommands.h"
 #include "records/RecordConfirmation.h"
 #include "records/RecordEditor.h"
@@ -109,7 +109,7 @@ int main()
     TimingView view;
     BatchEditor editor(state, classifiers);
     RecordCommands commands(state, classifiers, op, view, editor);
-    commands.AddRecordButtonClick();
+    commands.addRecord();
 
     std::vector<qint64> rest(timesNs.begin() + 1, timesNs.end());
     std::sort(rest.begin(), rest.end());

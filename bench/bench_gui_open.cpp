@@ -4,9 +4,9 @@
 //   bench_gui_open FILES_DIR FILE NEEDLE
 // prints "open_ms=... search_last_ms=..."
 #include "app/RegisterCommands.h"
-#include "app/SilentOperator.h"
+#include "core/SilentOperator.h"
 #include "app/ui/RegisterModel.h"
-#include "app/ui/TMainForm.h"
+#include "app/ui/MainWindow.h"
 #include "register/RegisterState.h"
 
 #include <QApplication>
@@ -50,7 +50,7 @@ int main(int argc, char** argv)
     QDir::setCurrent(work.path());
 
     SilentOperator op;
-    veritan::TMainForm form(op, veritan::SettingsLocation(work.path(), filesDir));
+    veritan::MainWindow form(op, veritan::SettingsLocation(work.path(), filesDir));
     if (!form.started())
         return 1;
     form.show();
@@ -68,7 +68,7 @@ int main(int argc, char** argv)
 
     form.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(args.at(3));
     timer.restart();
-    form.SearchButtonClick();
+    form.searchList();
     const qint64 searchMs = timer.elapsed();
     const int found = form.list().currentIndex().row();
     if (found != rows - 1)

@@ -3,7 +3,7 @@
 // run with a message when a property of a reader does not hold.
 #pragma once
 
-#include "app/SilentOperator.h"
+#include "core/SilentOperator.h"
 #include "reference/Classifiers.h"
 
 #include <QByteArray>

@@ -19,14 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& s : sections) {
         // A name no XML attribute can hold: the list must be filled afresh.
         const QString stale = QStringLiteral("\x01");
-        QList<TClassifier> out{TClassifier{7, stale}};
+        QList<ClassifierEntry> out{ClassifierEntry{7, stale}};
         const QString error = readClassifierXml(path, s.label, s.section, out);
         if (!error.isEmpty()) {
             fuzz::check(fuzz::isOperatorMessage(error, u'"' + s.label + u'"'),
                         "a faulty classifier file is named in a Russian message", error);
             continue;
         }
-        for (const TClassifier& c : out)
+        for (const ClassifierEntry& c : out)
             fuzz::check(c.Name != stale, "the list is filled afresh");
     }
     return 0;

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     c.rebuildIndexes();
     QSet<int> seen;
     QHash<QString, int> firstIdByName;
-    for (const TSchoolInfo& s : c.SchoolClassifier) {
+    for (const SchoolNameEntry& s : c.SchoolClassifier) {
         fuzz::check(s.ValidFrom.isValid(), "every name has its date");
         firstIdByName.insert(s.Name, firstIdByName.value(s.Name, s.Id));
         fuzz::check(c.SchoolIdByName(s.Name) == firstIdByName.value(s.Name),
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QDate next = s.ValidFrom.addDays(1);
         const int atNext = c.SchoolIdAtDate(s.Id, next);
         bool known = false;
-        for (const TSchoolInfo& t : c.SchoolClassifier)
+        for (const SchoolNameEntry& t : c.SchoolClassifier)
             known = known || (t.Id == atNext && t.SchoolCode == s.SchoolCode && t.ValidFrom < next);
         fuzz::check(known, "a name is in force the day after it becomes valid",
                     QString::number(atNext));

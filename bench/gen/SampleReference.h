@@ -49,14 +49,14 @@ inline SampleReference loadSampleReference(const QString& filesDir)
     auto fail = [](const QString& message) { throw std::runtime_error(message.toStdString()); };
     SampleReference ref;
 
-    QList<veritan::TClassifier> levels, types;
+    QList<veritan::ClassifierEntry> levels, types;
     QString error =
         veritan::readClassifierXml(dir.filePath(QStringLiteral("VUZlevels.xml")),
                                    QStringLiteral("levels.xml"), "EducationLevels", levels);
     if (error.isEmpty())
         error = veritan::readClassifierXml(dir.filePath(QStringLiteral("VUZtypes.xml")),
                                            QStringLiteral("types.xml"), "DocumentTypes", types);
-    QList<veritan::TSchoolInfo> schools;
+    QList<veritan::SchoolNameEntry> schools;
     if (error.isEmpty())
         error = veritan::readSchoolsFile(dir.filePath(QStringLiteral("VUZSchools.xml")),
                                          QStringLiteral("Schools.xml"), schools);

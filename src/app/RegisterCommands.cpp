@@ -1,9 +1,9 @@
 #include "app/RegisterCommands.h"
 
-#include "app/Operator.h"
-#include "app/Progress.h"
+#include "core/Operator.h"
+#include "core/Progress.h"
 #include "app/RegisterRedraw.h"
-#include "app/RegisterView.h"
+#include "core/RegisterView.h"
 #include "records/ErrorCheck.h"
 #include "reference/Classifiers.h"
 #include "reference/SettingsLocation.h"
@@ -40,7 +40,7 @@ void RegisterCommands::redraw()
     m_view.setRecordCountText(outcome.records > 0 ? recordCountText(outcome.records) : QString());
 }
 
-bool RegisterCommands::NewFileButtonClick()
+bool RegisterCommands::newFile()
 {
     const auto answer = m_op.input(QStringLiteral("Создать файл"),
                                    QStringLiteral("Имя нового файла"), QString());
@@ -80,7 +80,7 @@ bool RegisterCommands::NewFileButtonClick()
     return true;
 }
 
-bool RegisterCommands::OpenFileButtonClick()
+bool RegisterCommands::openFile()
 {
     m_state.DiplomList = {};
     m_state.DocKeyList.clear();
@@ -137,7 +137,7 @@ bool RegisterCommands::openPath(const QString& path)
     return true;
 }
 
-void RegisterCommands::ErrorCheckClick()
+void RegisterCommands::checkErrors()
 {
     ProgressGuard hideAtEnd(m_progress);
     m_progress.show(QStringLiteral("Поиск и исправление ошибок..."));
@@ -147,7 +147,7 @@ void RegisterCommands::ErrorCheckClick()
     redraw();
 }
 
-bool RegisterCommands::SaveFileButtonClick()
+bool RegisterCommands::saveFile()
 {
     if (!m_state.isOpen())
         return false;
@@ -165,7 +165,7 @@ bool RegisterCommands::SaveFileButtonClick()
     {
         ProgressGuard hideAtEnd(m_progress);
         m_progress.show(QStringLiteral("Выполняется сохранение файла"));
-        ErrorCheckClick();
+        checkErrors();
         ProgressSteps steps(m_progress, m_state.DiplomList.size());
         error = writeRegisterFile(target, m_state.DiplomList, [&](qsizetype i) { steps.at(i); });
     }
@@ -185,13 +185,13 @@ bool RegisterCommands::SaveFileButtonClick()
     return true;
 }
 
-bool RegisterCommands::CloseItButtonClick()
+bool RegisterCommands::closeFile()
 {
     // A save that fails keeps the register open, so that nothing entered is lost.
     if (m_state.Modified &&
         m_op.confirm(QStringLiteral("Сохранить файл \"") + FileBaseName(m_state.CurrentFileName) +
                      QStringLiteral("\" перед закрытием?")) &&
-        !SaveFileButtonClick())
+        !saveFile())
         return false;
     m_state.closeRegister();
     m_view.setTitle(applicationTitle());

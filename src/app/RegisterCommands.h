@@ -20,16 +20,16 @@ public:
                      const SettingsLocation& location, Operator& op, Progress& progress,
                      RegisterView& view);
 
-    bool NewFileButtonClick();
-    bool OpenFileButtonClick();
+    bool newFile();
+    bool openFile();
     // Opens a register file by path, as the open command does after its dialog.
     bool openPath(const QString& path);
-    bool SaveFileButtonClick();
+    bool saveFile();
     // False when the operator chose to save and the save failed: the register stays open.
-    bool CloseItButtonClick();
+    bool closeFile();
 
     // The error check run by save: cleans every record, then rebuilds the list.
-    void ErrorCheckClick();
+    void checkErrors();
     // DrawDiplomsList_dotDiplot: rebuilds the list, the key index and the duplicate report.
     void redraw();
 

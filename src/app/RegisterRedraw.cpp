@@ -1,7 +1,7 @@
 #include "app/RegisterRedraw.h"
 
-#include "app/Operator.h"
-#include "app/Progress.h"
+#include "core/Operator.h"
+#include "core/Progress.h"
 #include "reference/Classifiers.h"
 #include "register/Cp1251.h"
 #include "register/DateText.h"

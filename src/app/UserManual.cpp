@@ -1,6 +1,6 @@
 #include "app/UserManual.h"
 
-#include "app/Operator.h"
+#include "core/Operator.h"
 
 namespace veritan {
 

@@ -1,8 +1,8 @@
 #include "merge/ImportCommand.h"
 
-#include "app/Operator.h"
-#include "app/RegisterView.h"
-#include "merge/TTarvik.h"
+#include "core/Operator.h"
+#include "core/RegisterView.h"
+#include "merge/LegacyImport.h"
 #include "register/Cp1251.h"
 #include "register/DocumentRecord.h"
 #include "register/RegisterState.h"
@@ -17,7 +17,7 @@ QString tarvikFilter()
     return QStringLiteral("Веритан|*.tarvik");
 }
 
-ImportOutcome ImportFromZelkClick(RegisterState& state, const Classifiers& classifiers,
+ImportOutcome importLegacyFile(RegisterState& state, const Classifiers& classifiers,
                                   Operator& op, Progress& progress, RegisterView& view)
 {
     const QString path = op.openFile(tarvikFilter());
@@ -33,7 +33,7 @@ ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifi
     state.CurrentFileName = path;
     state.ListsCreated = true;
 
-    TTarvik tarvik(classifiers, op, progress);
+    LegacyImport tarvik(classifiers, op, progress);
     tarvik.SetFileName(path);
     const ImportOutcome outcome = tarvik.Run();
     if (outcome == ImportOutcome::Failed) {
@@ -56,7 +56,7 @@ ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifi
         view.setRecordCountText(recordCountText(state.DiplomList.size()));
         const QList<QByteArray>& duplicates = tarvik.GetDuplicates();
         if (!duplicates.isEmpty()) {
-            QList<QByteArray> lines{cp1251::encode(TTarvik::reportHeading())};
+            QList<QByteArray> lines{cp1251::encode(LegacyImport::reportHeading())};
             lines += duplicates;
             const QString report = QDir::current().absoluteFilePath(QStringLiteral("Error.txt"));
             const QString error = writeFileAtomically(report, joinCrLf(lines));

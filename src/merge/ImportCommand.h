@@ -14,7 +14,7 @@ class Progress;
 class RegisterView;
 struct RegisterState;
 
-ImportOutcome ImportFromZelkClick(RegisterState& state, const Classifiers& classifiers,
+ImportOutcome importLegacyFile(RegisterState& state, const Classifiers& classifiers,
                                   Operator& op, Progress& progress, RegisterView& view);
 
 // The command after its file dialog. "Error.txt" lies in the current working folder.

@@ -1,7 +1,7 @@
 #include "merge/MergeCommand.h"
 
-#include "app/Operator.h"
-#include "merge/TContact.h"
+#include "core/Operator.h"
+#include "merge/RegisterMerge.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +25,7 @@ bool isSameFile(const QString& a, const QString& b)
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
-MergeOutcome ContactFilesButtonClick(const Classifiers& classifiers, Operator& op,
+MergeOutcome mergeRegisters(const Classifiers& classifiers, Operator& op,
                                      Progress& progress)
 {
     const QStringList files =
@@ -62,7 +62,7 @@ MergeOutcome mergeChosenFiles(const Classifiers& classifiers, Operator& op, Prog
             return MergeOutcome::Refused;
         }
     }
-    TContact contact(classifiers, op, progress, current.absolutePath());
+    RegisterMerge contact(classifiers, op, progress, current.absolutePath());
     return contact.MergeFiles(files, resultPath);
 }
 

@@ -1,5 +1,5 @@
 // The merge command of the main window ("Объединение файлов"): choice of the sources and the
-// result name, the checks on them, then one TContact run.
+// result name, the checks on them, then one RegisterMerge run.
 #pragma once
 
 #include "merge/MergeOutcome.h"
@@ -14,7 +14,7 @@ class Operator;
 class Progress;
 
 // Asks for the files and the result name through the operator, then merges.
-MergeOutcome ContactFilesButtonClick(const Classifiers& classifiers, Operator& op,
+MergeOutcome mergeRegisters(const Classifiers& classifiers, Operator& op,
                                      Progress& progress);
 
 // The command after its dialogs: files as chosen, typedName as typed. The result is typedName +

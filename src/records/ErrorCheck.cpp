@@ -1,6 +1,6 @@
 #include "records/ErrorCheck.h"
 
-#include "app/Progress.h"
+#include "core/Progress.h"
 #include "records/CleanField.h"
 #include "register/Cp1251.h"
 #include "register/DocumentRecord.h"

@@ -1,7 +1,7 @@
 #include "records/RecordCommands.h"
 
-#include "app/Operator.h"
-#include "app/RegisterView.h"
+#include "core/Operator.h"
+#include "core/RegisterView.h"
 #include "records/EditorRecordLine.h"
 #include "records/RecordEditor.h"
 #include "register/DocumentRecord.h"
@@ -29,7 +29,7 @@ std::optional<qsizetype> RecordCommands::focusedIndex() const
     return index;
 }
 
-void RecordCommands::AddRecordButtonClick()
+void RecordCommands::addRecord()
 {
     if (!m_state.isOpen())
         return;
@@ -57,7 +57,7 @@ void RecordCommands::AddRecordButtonClick()
     }
 }
 
-void RecordCommands::EditButtonClick()
+void RecordCommands::editRecord()
 {
     if (!m_state.isOpen())
         return;
@@ -84,7 +84,7 @@ void RecordCommands::EditButtonClick()
     m_state.Modified = true;
 }
 
-void RecordCommands::DeleteRecordButtonClick()
+void RecordCommands::deleteRecord()
 {
     if (!m_state.isOpen())
         return;

@@ -23,11 +23,11 @@ public:
 
     // Shows the editor again and again, appending each confirmed record, until the operator
     // cancels.
-    void AddRecordButtonClick();
+    void addRecord();
     // Edits the record of the focused row in place; its institution stays as stored.
-    void EditButtonClick();
+    void editRecord();
     // Removes the record of the focused row after the operator confirms.
-    void DeleteRecordButtonClick();
+    void deleteRecord();
 
     static QString deleteQuestion();
 

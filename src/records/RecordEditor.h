@@ -1,5 +1,5 @@
 // The record editor as the add and edit commands see it. The window implementation is
-// TEditDiplomForm; tests answer with scripted values.
+// RecordEditorDialog; tests answer with scripted values.
 #pragma once
 
 #include "records/EditKey.h"

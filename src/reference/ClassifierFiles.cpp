@@ -19,7 +19,7 @@ QString fileFaultMessage(const QString& fileLabel, qint64 line, const QString& w
 }
 
 QString readClassifierXml(const QString& path, const QString& fileLabel, const char* sectionName,
-                          QList<TClassifier>& out)
+                          QList<ClassifierEntry>& out)
 {
     out.clear();
     QFile file(path);
@@ -53,7 +53,7 @@ QString readClassifierXml(const QString& path, const QString& fileLabel, const c
                 const auto id = parseInt(attrs.value(QStringLiteral("id")));
                 if (!id)
                     return fault(QStringLiteral("атрибут id не является числом"));
-                out.append(TClassifier{*id, attrs.value(QStringLiteral("name")).toString()});
+                out.append(ClassifierEntry{*id, attrs.value(QStringLiteral("name")).toString()});
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (depth == 2 && inSection) {
@@ -70,7 +70,7 @@ QString readClassifierXml(const QString& path, const QString& fileLabel, const c
     return {};
 }
 
-QString readSchoolsFile(const QString& path, const QString& fileLabel, QList<TSchoolInfo>& out)
+QString readSchoolsFile(const QString& path, const QString& fileLabel, QList<SchoolNameEntry>& out)
 {
     out.clear();
     const TextLinesResult read = readTextLines(path);
@@ -100,7 +100,7 @@ QString readSchoolsFile(const QString& path, const QString& fileLabel, QList<TSc
         if (!from.isValid())
             return fileFaultMessage(fileLabel, lineNo,
                                     QStringLiteral("дата не в форме ДД.ММ.ГГГГ"));
-        out.append(TSchoolInfo{*id, *code, from, cp1251::decode(view.sliced(b3 + 1))});
+        out.append(SchoolNameEntry{*id, *code, from, cp1251::decode(view.sliced(b3 + 1))});
     }
     return {};
 }

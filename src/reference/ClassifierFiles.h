@@ -23,8 +23,8 @@ struct InstitutionAttributes
 // Each reader returns an empty text on success, or a message naming the file and the line.
 // fileLabel is the name shown in messages (without the prefix).
 QString readClassifierXml(const QString& path, const QString& fileLabel, const char* sectionName,
-                          QList<TClassifier>& out);
-QString readSchoolsFile(const QString& path, const QString& fileLabel, QList<TSchoolInfo>& out);
+                          QList<ClassifierEntry>& out);
+QString readSchoolsFile(const QString& path, const QString& fileLabel, QList<SchoolNameEntry>& out);
 QString readAttribFile(const QString& path, const QString& fileLabel, InstitutionAttributes& out);
 QString readColumnsFile(const QString& path, const QString& fileLabel, ColumnVisibility& out);
 

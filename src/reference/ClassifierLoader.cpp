@@ -1,6 +1,6 @@
 #include "reference/ClassifierLoader.h"
 
-#include "app/Operator.h"
+#include "core/Operator.h"
 
 #include <QFileInfo>
 
@@ -20,7 +20,7 @@ LoadedSettings LoadClassifiers(const SettingsLocation& location, Classifiers& cl
     {
         const char16_t* name;
         const char* section;
-        QList<TClassifier>* target;
+        QList<ClassifierEntry>* target;
     };
     const XmlClassifier xmlFiles[] = {
         {u"levels.xml", "EducationLevels", &classifiers.LevelClassifier},

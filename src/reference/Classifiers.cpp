@@ -53,7 +53,7 @@ void Classifiers::rebuildIndexes()
         m_levelByName.insert(LevelClassifier.at(i).Name, int(i));
     for (qsizetype i = DocTypeClassifier.size() - 1; i >= 0; --i)
         m_typeByName.insert(DocTypeClassifier.at(i).Name, int(i));
-    for (const TClassifier& t : DocTypeClassifier)
+    for (const ClassifierEntry& t : DocTypeClassifier)
         m_duplicateTypes.append(t.Name.contains(QStringLiteral("Дубликат")));
 }
 

@@ -11,7 +11,7 @@
 
 namespace veritan {
 
-struct TClassifier
+struct ClassifierEntry
 {
     int Id = 0;
     QString Name;
@@ -19,7 +19,7 @@ struct TClassifier
 
 // One name of one institution, valid from a date; the records of one SchoolCode are the
 // institution's names over time.
-struct TSchoolInfo
+struct SchoolNameEntry
 {
     int Id = 0;
     int SchoolCode = 0;
@@ -36,9 +36,9 @@ struct DatePeriod
 class Classifiers
 {
 public:
-    QList<TClassifier> LevelClassifier;
-    QList<TClassifier> DocTypeClassifier;
-    QList<TSchoolInfo> SchoolClassifier;
+    QList<ClassifierEntry> LevelClassifier;
+    QList<ClassifierEntry> DocTypeClassifier;
+    QList<SchoolNameEntry> SchoolClassifier;
 
     // Builds the lookup tables; call once after the lists are filled.
     void rebuildIndexes();

@@ -28,11 +28,11 @@ namespace {
 
 // Index of the record in force on day for each code: the latest ValidFrom not after day, the
 // later record in classifier order on equal dates.
-QHash<int, qsizetype> namesInForceOn(const QList<TSchoolInfo>& schools, QDate day)
+QHash<int, qsizetype> namesInForceOn(const QList<SchoolNameEntry>& schools, QDate day)
 {
     QHash<int, qsizetype> inForce;
     for (qsizetype i = 0; i < schools.size(); ++i) {
-        const TSchoolInfo& s = schools.at(i);
+        const SchoolNameEntry& s = schools.at(i);
         if (s.ValidFrom > day)
             continue;
         const auto it = inForce.find(s.SchoolCode);
@@ -46,11 +46,11 @@ QHash<int, qsizetype> namesInForceOn(const QList<TSchoolInfo>& schools, QDate da
 
 } // namespace
 
-QStringList namesInForceDuringYear(const QList<TSchoolInfo>& schools, int year)
+QStringList namesInForceDuringYear(const QList<SchoolNameEntry>& schools, int year)
 {
     QStringList names;
     if (year < FirstListedYear) {
-        for (const TSchoolInfo& s : schools)
+        for (const SchoolNameEntry& s : schools)
             names.append(s.Name);
         return names;
     }
@@ -69,7 +69,7 @@ QStringList namesCoveringYear(const Classifiers& classifiers, int year, const QS
 {
     QStringList names;
     const QDate yearStart(year, 1, 1), yearEnd(year, 12, 31);
-    for (const TSchoolInfo& s : classifiers.SchoolClassifier) {
+    for (const SchoolNameEntry& s : classifiers.SchoolClassifier) {
         if (!filter.isEmpty() && !s.Name.contains(filter, Qt::CaseSensitive))
             continue;
         if (year >= FirstListedYear) {
@@ -91,17 +91,17 @@ void sortSchoolNames(QStringList& names)
     });
 }
 
-NamePeriod periodOfName(const QList<TSchoolInfo>& schools, const QString& name, QDate previousFrom)
+NamePeriod periodOfName(const QList<SchoolNameEntry>& schools, const QString& name, QDate previousFrom)
 {
     NamePeriod period{previousFrom, openPeriodEnd()};
     int code = 0;
     const auto first = std::find_if(schools.cbegin(), schools.cend(),
-                                    [&name](const TSchoolInfo& s) { return s.Name == name; });
+                                    [&name](const SchoolNameEntry& s) { return s.Name == name; });
     if (first != schools.cend()) {
         period.from = first->ValidFrom;
         code = first->SchoolCode;
     }
-    for (const TSchoolInfo& s : schools)
+    for (const SchoolNameEntry& s : schools)
         if (s.SchoolCode == code && s.ValidFrom > period.from && s.ValidFrom < period.to)
             period.to = s.ValidFrom;
     return period;

@@ -21,7 +21,7 @@ bool isCompleteYearText(const QString& text);
 
 // Names offered for a year, in classifier order: below FirstListedYear every name (duplicates
 // included); otherwise each name once that is in force on 01.01 or on 31.12 of the year.
-QStringList namesInForceDuringYear(const QList<TSchoolInfo>& schools, int year);
+QStringList namesInForceDuringYear(const QList<SchoolNameEntry>& schools, int year);
 
 // Names whose validity covers the whole year and that contain filter (case-sensitive); below
 // FirstListedYear every name that contains it. The same name may come twice.
@@ -39,7 +39,7 @@ struct NamePeriod
 // Validity of the first record bearing name: its ValidFrom to the next name of the same
 // institution, or 01.01.2100. Without such a record the start stays previousFrom and the end
 // is looked up among the records of code 0.
-NamePeriod periodOfName(const QList<TSchoolInfo>& schools, const QString& name, QDate previousFrom);
+NamePeriod periodOfName(const QList<SchoolNameEntry>& schools, const QString& name, QDate previousFrom);
 
 QString periodLabelText(const NamePeriod& period);
 

@@ -1,6 +1,6 @@
 #include "register/XmlExchange.h"
 
-#include "app/Operator.h"
+#include "core/Operator.h"
 #include "reference/Classifiers.h"
 #include "register/Cp1251.h"
 #include "register/DocumentRecord.h"
@@ -212,7 +212,7 @@ public:
         for (qsizetype i = 0; i < c.DocTypeClassifier.size(); ++i)
             m_types.append(escapedText(cp1251::encode(*c.docTypeName(int(i)))));
         m_notInClassifier = escapedText(cp1251::encode(Classifiers::notInClassifierText()));
-        for (const TSchoolInfo& school : c.SchoolClassifier)
+        for (const SchoolNameEntry& school : c.SchoolClassifier)
             if (!m_schools.contains(school.Id))
                 m_schools.insert(school.Id,
                                  escapedText(cp1251::encode(c.SchoolNameById(school.Id))));
@@ -398,7 +398,7 @@ QString exportFailedMessage(const QString& reason)
     return text;
 }
 
-QString Export_to_XMLClick(const RegisterState& state, const Classifiers& classifiers, Operator& op)
+QString writeExchangeFile(const RegisterState& state, const Classifiers& classifiers, Operator& op)
 {
     if (!state.isOpen())
         return {};

@@ -2,7 +2,7 @@
 // is handed to the register, so a faulty file opens nothing.
 #include "register/XmlExchange.h"
 
-#include "app/Operator.h"
+#include "core/Operator.h"
 #include "reference/Classifiers.h"
 #include "register/Cp1251.h"
 #include "register/DocumentRecord.h"

@@ -1,7 +1,7 @@
 #include "stats/StatisticReport.h"
 
-#include "app/Operator.h"
-#include "app/Progress.h"
+#include "core/Operator.h"
+#include "core/Progress.h"
 #include "reference/Classifiers.h"
 #include "register/Cp1251.h"
 #include "register/DocumentRecord.h"
@@ -198,7 +198,7 @@ StatisticReportResult WriteStatisticReport(const RegisterState& state,
     return result;
 }
 
-QString FileStatisticButtonClick(const RegisterState& state, const Classifiers& classifiers,
+QString writeStatisticReport(const RegisterState& state, const Classifiers& classifiers,
                                  Operator& op, Progress& progress)
 {
     if (!state.isOpen())

@@ -76,7 +76,7 @@ private Q_SLOTS:
         const QStringList before = QDir(s.app.appDir()).entryList(QDir::AllEntries);
         const QStringList filesBefore = QDir(s.app.filesDir()).entryList(QDir::AllEntries);
         s.op.inputAnswers.enqueue(answer);
-        QVERIFY(!s.commands.NewFileButtonClick());
+        QVERIFY(!s.commands.newFile());
         QCOMPARE(s.op.inputs, QStringList{"Создать файл|Имя нового файла|"});
         QCOMPARE(s.op.messages, QStringList{message});
         QCOMPARE(QDir(s.app.appDir()).entryList(QDir::AllEntries), before);
@@ -92,7 +92,7 @@ private Q_SLOTS:
     {
         RegisterSession s;
         s.op.inputAnswers.enqueue(QString("uni"));
-        QVERIFY(s.commands.NewFileButtonClick());
+        QVERIFY(s.commands.newFile());
         const QString path = s.app.path("uni.diplom");
         QCOMPARE(s.op.messages, QStringList{"Файл \"" + path + "\" создан"});
         QVERIFY(QFileInfo(path).isFile());
@@ -133,7 +133,7 @@ private Q_SLOTS:
         RegisterSession s;
         writeBytes(s.app.path(name), bytes);
         s.op.fileAnswers.enqueue(s.app.path(name));
-        QVERIFY(s.commands.OpenFileButtonClick());
+        QVERIFY(s.commands.openFile());
         QCOMPARE(s.op.fileFilters, QStringList{"Веритан|*.diplom|Файлы XML|*.xml"});
         QCOMPARE(s.op.messages, QStringList());
         QCOMPARE(s.state.CurrentFileName, s.app.path(name));
@@ -151,7 +151,7 @@ private Q_SLOTS:
     void openCancelled()
     {
         RegisterSession s;
-        QVERIFY(!s.commands.OpenFileButtonClick());
+        QVERIFY(!s.commands.openFile());
         QVERIFY(!s.state.isOpen());
         QVERIFY(s.state.ListsCreated);
         QVERIFY(s.op.messages.isEmpty());
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         RegisterSession s;
         s.op.fileAnswers.enqueue(s.app.path(name));
-        QVERIFY(!s.commands.OpenFileButtonClick());
+        QVERIFY(!s.commands.openFile());
         QCOMPARE(s.op.messages.size(), 1);
         QVERIFY2(s.op.messages.first().contains("\"" + s.app.path(name) + "\""),
                  qPrintable(s.op.messages.first()));
@@ -197,7 +197,7 @@ private Q_SLOTS:
         s.state.DiplomList.append(sampleRecord("3", " Петров "));
         s.state.Modified = true;
         s.progress = RecordingProgress();
-        QVERIFY(s.commands.SaveFileButtonClick());
+        QVERIFY(s.commands.saveFile());
         const QString path = s.app.path("uni.diplom");
         QCOMPARE(s.op.messages, QStringList{"Файл \"" + path + "\" сохранен"});
         QVERIFY(!s.state.Modified);
@@ -234,7 +234,7 @@ private Q_SLOTS:
         s.state.ListsCreated = true;
         s.state.DiplomList = {sampleRecord("1")};
         s.state.Modified = true;
-        QVERIFY(s.commands.SaveFileButtonClick());
+        QVERIFY(s.commands.saveFile());
         const QString target = s.app.path("uni.diplom");
         QCOMPARE(s.state.CurrentFileName, target);
         QCOMPARE(s.op.messages, QStringList{"Файл \"" + target + "\" сохранен"});
@@ -249,7 +249,7 @@ private Q_SLOTS:
         RegisterSession s;
         const QByteArray bytes = sampleRecord("1") + "\r\n";
         QVERIFY(s.openWith("uni.diplom", bytes));
-        QVERIFY(s.commands.CloseItButtonClick());
+        QVERIFY(s.commands.closeFile());
         QVERIFY(s.op.questions.isEmpty());
         verifyClosed(s);
         QCOMPARE(readBytes(s.app.path("uni.diplom")), bytes);
@@ -272,7 +272,7 @@ private Q_SLOTS:
         s.state.Modified = true;
         s.op.messages.clear();
         s.op.confirmAnswers.enqueue(answer);
-        QVERIFY(s.commands.CloseItButtonClick());
+        QVERIFY(s.commands.closeFile());
         QCOMPARE(s.op.questions, QStringList{"Сохранить файл \"uni\" перед закрытием?"});
         verifyClosed(s);
         const QString path = s.app.path("uni.2009.diplom");
@@ -286,7 +286,7 @@ private Q_SLOTS:
 
         // A second close asks nothing and leaves the closed state as it is.
         s.view.reset();
-        QVERIFY(s.commands.CloseItButtonClick());
+        QVERIFY(s.commands.closeFile());
         QCOMPARE(s.op.questions.size(), 1);
         verifyClosed(s);
     }
@@ -300,7 +300,7 @@ private Q_SLOTS:
         s.state.DiplomList.append(sampleRecord("2"));
         s.state.Modified = true;
         s.op.confirmAnswers.enqueue(true);
-        QVERIFY(!s.commands.CloseItButtonClick());
+        QVERIFY(!s.commands.closeFile());
         QVERIFY(s.state.isOpen());
         QVERIFY(s.state.Modified);
         QCOMPARE(s.state.DiplomList.size(), 2);

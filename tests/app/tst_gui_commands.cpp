@@ -3,10 +3,10 @@
 // merge and the legacy import, each started from its menu item or button.
 #include "app/ListColumns.h"
 #include "app/ui/RegisterModel.h"
-#include "app/ui/TMainForm.h"
+#include "app/ui/MainWindow.h"
 #include "records/RecordCommands.h"
 #include "records/RecordConfirmation.h"
-#include "records/ui/TEditDiplomForm.h"
+#include "records/ui/RecordEditorDialog.h"
 #include "reference/ClassifierFiles.h"
 #include "register/Cp1251.h"
 #include "register/DocumentRecord.h"
@@ -59,7 +59,7 @@ QString text(QWidget* dialog, const char* name)
 Step chooseInstitution(const QString& year, const QString& name, bool confirm = true)
 {
     return [=](QWidget* dialog) {
-        QCOMPARE(dialog->objectName(), u"TSchoolLevelForm"_qs);
+        QCOMPARE(dialog->objectName(), u"InstitutionDialog"_qs);
         if (!confirm) {
             click(dialog, "SpeedButton2");
             return;
@@ -161,9 +161,9 @@ private Q_SLOTS:
         QFETCH(bool, confirm);
         ModalDriver driver{[](QWidget* dialog) { click(dialog, "Button1"); },
                            chooseInstitution(u"2005"_qs, Academy, confirm)};
-        MainWindowSession w(TMainForm::StartScreen::Shown);
+        MainWindowSession w(MainWindow::StartScreen::Shown);
         QVERIFY2(driver.done(), qPrintable(driver.failures()));
-        QCOMPARE(driver.seen(), (QStringList{u"TAboutForm"_qs, u"TSchoolLevelForm"_qs}));
+        QCOMPARE(driver.seen(), (QStringList{u"AboutDialog"_qs, u"InstitutionDialog"_qs}));
         QVERIFY(w.form->started());
 
         const QString attrib = w.app.location().path(u"Attrib.xml"_qs);
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(w.form->state().CurrentSchoolId, id);
         QCOMPARE(w.form->state().CurrentYear, year);
 
-        TEditDiplomForm& editor = w.form->editor();
+        RecordEditorDialog& editor = w.form->editor();
         QCOMPARE(editor.findChild<QLabel*>(u"SchoolNameLabel"_qs)->text(),
                  w.form->classifiers().SchoolNameById(id));
         QCOMPARE(text(&editor, "YearEnd_CB"), QString::number(year));
@@ -405,7 +405,7 @@ private Q_SLOTS:
         QVERIFY2(driver.done(), qPrintable(driver.failures()));
         QCOMPARE(readBytes(w.app.location().path(u"Attrib.xml"_qs)), attribFileContent({6, 2005}));
         QCOMPARE(w.form->state().CurrentSchoolId, 6);
-        TEditDiplomForm& editor = w.form->editor();
+        RecordEditorDialog& editor = w.form->editor();
         QCOMPARE(editor.findChild<QLabel*>(u"SchoolNameLabel"_qs)->text(), Polytech);
         QCOMPARE(text(&editor, "YearEnd_CB"), u"2005"_qs);
         QCOMPARE(text(&editor, "YearBegin_CB"), u"2000"_qs);
@@ -439,7 +439,7 @@ private Q_SLOTS:
         MainWindowSession w;
         QVERIFY(w.open(threeRecords));
         ModalDriver driver{[&](QWidget* dialog) {
-            QCOMPARE(dialog->objectName(), u"TColumnOptionsForm"_qs);
+            QCOMPARE(dialog->objectName(), u"ColumnsDialog"_qs);
             click(dialog, "DeselectButton");
             auto* surname = childOf<QCheckBox>(dialog, u"CheckBox4"_qs);
             QCOMPARE(surname->text(), u"Фамилия"_qs);
@@ -499,7 +499,7 @@ private Q_SLOTS:
         }};
         w.action("AboutIt")->trigger();
         QVERIFY2(driver.done(), qPrintable(driver.failures()));
-        QCOMPARE(driver.seen(), QStringList{u"TAboutForm"_qs});
+        QCOMPARE(driver.seen(), QStringList{u"AboutDialog"_qs});
         QVERIFY(shown);
         QVERIFY(w.op.messages.isEmpty());
         QVERIFY(w.op.errors.isEmpty());

@@ -5,8 +5,8 @@
 #undef QT_NO_CAST_FROM_ASCII
 
 #include "app/ui/RegisterModel.h"
-#include "app/ui/TMainForm.h"
-#include "records/ui/TEditDiplomForm.h"
+#include "app/ui/MainWindow.h"
+#include "records/ui/RecordEditorDialog.h"
 #include "register/Cp1251.h"
 #include "register/DocumentRecord.h"
 #include "register/RegisterState.h"
@@ -99,7 +99,7 @@ struct Run
     TempApp app;
     ScriptedOperator op;
     ModalSequence modal;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
     QRandomGenerator rng;
 
     QString openPath;            // empty: closed
@@ -113,7 +113,7 @@ struct Run
     explicit Run(quint32 seed) : rng(seed)
     {
         QDir::setCurrent(app.appDir());
-        form = std::make_unique<TMainForm>(op, app.location());
+        form = std::make_unique<MainWindow>(op, app.location());
     }
 
     const Typed& pick(const QList<Typed>& pool) { return pool.at(rng.bounded(int(pool.size()))); }
@@ -121,7 +121,7 @@ struct Run
     {
         return form->findChild<QAction*>(QString::fromLatin1(name));
     }
-    TEditDiplomForm& editor() { return form->editor(); }
+    RecordEditorDialog& editor() { return form->editor(); }
     template<class T> T* control(QDialog& d, const char* name)
     {
         T* w = d.findChild<T*>(QString::fromLatin1(name));

@@ -3,8 +3,8 @@
 #include "app/CommandState.h"
 #include "app/RegisterCommands.h"
 #include "app/ui/RegisterModel.h"
-#include "app/ui/TMainForm.h"
-#include "app/ui/TWaitForm.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/ProgressWindow.h"
 #include "reference/ClassifierFiles.h"
 #include "register/Cp1251.h"
 #include "register/RegisterState.h"
@@ -342,7 +342,7 @@ private Q_SLOTS:
         Window w;
         QVERIFY(w.open(threeRecords));
         w.form->show();
-        TWaitForm& wait = w.form->waitForm();
+        ProgressWindow& wait = w.form->waitForm();
         auto* bar = w.form->findChild<QToolBar*>(u"ToolBar1"_qs);
         wait.show(u"Выполняется открытие файла"_qs);
         QVERIFY(!bar->isEnabled());
@@ -411,7 +411,7 @@ private Q_SLOTS:
             writeBytes(app.location().path(u"Attrib.xml"_qs), attribFileContent({5, 2010}));
         }
         ScriptedOperator op;
-        TMainForm form(op, app.location());
+        MainWindow form(op, app.location());
         QVERIFY(form.started());
         QVERIFY(form.columnVisibility() == columns);
         QCOMPARE(form.list().isColumnHidden(3), withFiles);
@@ -424,7 +424,7 @@ private Q_SLOTS:
         TempApp app;
         QVERIFY(QFile::remove(app.location().path(u"types.xml"_qs)));
         ScriptedOperator op;
-        TMainForm form(op, app.location());
+        MainWindow form(op, app.location());
         QVERIFY(!form.started());
         QCOMPARE(op.messages.size(), 1);
         QVERIFY(op.messages.first().contains(u"types.xml"_qs));

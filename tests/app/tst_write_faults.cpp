@@ -342,7 +342,7 @@ private Q_SLOTS:
         if (fileInItsPlace)
             writeBytes(folder, "not a folder");
         s.op.messages.clear();
-        QVERIFY(!s.commands.SaveFileButtonClick());
+        QVERIFY(!s.commands.saveFile());
 
         QCOMPARE(s.op.messages.size(), 1);
         QVERIFY2(s.op.messages.first().contains("\"" + QDir::toNativeSeparators(path) + "\""),
@@ -359,7 +359,7 @@ private Q_SLOTS:
         if (fileInItsPlace)
             QVERIFY(QFile::remove(folder));
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(s.commands.SaveFileButtonClick());
+        QVERIFY(s.commands.saveFile());
         QCOMPARE(readBytes(path), savedRegister(lines));
         QVERIFY(!s.state.Modified);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"uni.diplom"});

@@ -1,7 +1,7 @@
 // The legacy import: conversion of older records, the name correction with its date
 // adjustment, the duplicate report and the state the register is left in.
-#include "app/Progress.h"
-#include "app/RegisterView.h"
+#include "core/Progress.h"
+#include "core/RegisterView.h"
 #include "merge/ImportCommand.h"
 #include "register/Cp1251.h"
 #include "register/DocKeyIndex.h"
@@ -105,7 +105,7 @@ private Q_SLOTS:
         ScriptedOperator op;
         op.fileAnswers.enqueue(path(u"old.tarvik"_s));
         NullProgress progress;
-        QCOMPARE(ImportFromZelkClick(m_state, m_classifiers, op, progress, m_view),
+        QCOMPARE(importLegacyFile(m_state, m_classifiers, op, progress, m_view),
                  ImportOutcome::Imported);
         QCOMPARE(op.fileFilters, QStringList{u"Веритан|*.tarvik"_s});
         QCOMPARE(m_state.CurrentFileName, path(u"old.tarvik"_s));
@@ -123,7 +123,7 @@ private Q_SLOTS:
         ScriptedOperator op;
         NullProgress progress;
         m_state.CurrentSchoolId = 7;
-        QCOMPARE(ImportFromZelkClick(m_state, m_classifiers, op, progress, m_view),
+        QCOMPARE(importLegacyFile(m_state, m_classifiers, op, progress, m_view),
                  ImportOutcome::Cancelled);
         QVERIFY(!m_state.isOpen());
         QCOMPARE(m_view.commandUpdates, 0);

@@ -1,6 +1,6 @@
 // The merge of register and older files: its refusals, the duplicate report, the conversion of
 // older records and the name-correction questions.
-#include "app/Progress.h"
+#include "core/Progress.h"
 #include "merge/MergeCommand.h"
 #include "register/Cp1251.h"
 #include "register/RegisterFile.h"
@@ -117,7 +117,7 @@ private Q_SLOTS:
         op.filesAnswers.enqueue({a, b});
         op.inputAnswers.enqueue(u"out"_s);
         NullProgress progress;
-        QCOMPARE(ContactFilesButtonClick(m_classifiers, op, progress), MergeOutcome::Merged);
+        QCOMPARE(mergeRegisters(m_classifiers, op, progress), MergeOutcome::Merged);
         QCOMPARE(op.fileFilters, QStringList{u"Веритан|*.diplom"_s});
         QCOMPARE(op.inputs, QStringList{u"Объединение файлов|Имя результирующего файла|"_s});
         QCOMPARE(op.messages, QStringList());
@@ -128,7 +128,7 @@ private Q_SLOTS:
     {
         ScriptedOperator op;
         NullProgress progress;
-        QCOMPARE(ContactFilesButtonClick(m_classifiers, op, progress), MergeOutcome::Cancelled);
+        QCOMPARE(mergeRegisters(m_classifiers, op, progress), MergeOutcome::Cancelled);
         QVERIFY(op.messages.isEmpty());
         QVERIFY(op.inputs.isEmpty());
     }

@@ -2,7 +2,7 @@
 // of every record.
 #undef QT_NO_CAST_FROM_ASCII
 
-#include "app/Progress.h"
+#include "core/Progress.h"
 #include "records/CleanField.h"
 #include "records/ErrorCheck.h"
 #include "register/Cp1251.h"

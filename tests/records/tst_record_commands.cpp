@@ -93,7 +93,7 @@ private Q_SLOTS:
         Fixture t(classifiers, {storedLine(QStringLiteral("10000"))});
         t.editor.answers = {typed(QStringLiteral("12345"), 3), typed(QStringLiteral("12346"), 3),
                             cancel};
-        t.commands.AddRecordButtonClick();
+        t.commands.addRecord();
 
         QCOMPARE(t.state.DiplomList.size(), 3);
         QCOMPARE(t.view.appended, (QList<qsizetype>{1, 2}));
@@ -120,7 +120,7 @@ private Q_SLOTS:
     {
         Fixture t(classifiers, {storedLine(QStringLiteral("10000"))});
         t.editor.answers = {cancel};
-        t.commands.AddRecordButtonClick();
+        t.commands.addRecord();
         QCOMPARE(t.state.DiplomList.size(), 1);
         QVERIFY(!t.state.Modified);
         QVERIFY(t.view.appended.isEmpty());
@@ -131,7 +131,7 @@ private Q_SLOTS:
         Fixture t(classifiers);
         t.state.CurrentSchoolId = 7;
         t.editor.answers = {typed(QStringLiteral("1234567")), cancel};
-        t.commands.AddRecordButtonClick();
+        t.commands.addRecord();
 
         QCOMPARE(t.state.DiplomList.size(), 1);
         const QByteArray line = t.state.DiplomList.first();
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QFETCH(bool, refused);
         Fixture t(classifiers, {loaded});
         t.editor.answers = {typed(num, type, ser), cancel};
-        t.commands.AddRecordButtonClick();
+        t.commands.addRecord();
         QCOMPARE(t.state.DiplomList.size(), refused ? 1 : 2);
         QCOMPARE(t.editor.messages,
                  refused ? QStringList{duplicateDocumentMessage()} : QStringList());
@@ -189,7 +189,7 @@ private Q_SLOTS:
     {
         Fixture t(classifiers);
         t.editor.answers = {typed(u"55555"_qs), typed(u"55555"_qs), cancel};
-        t.commands.AddRecordButtonClick();
+        t.commands.addRecord();
         QCOMPARE(t.state.DiplomList.size(), 1);
         QCOMPARE(t.editor.messages, QStringList{duplicateDocumentMessage()});
     }
@@ -200,7 +200,7 @@ private Q_SLOTS:
         t.state.CurrentSchoolId = 7;
         t.view.focused = 1;
         t.editor.answers = {[](EditorFields& f) { f.num = u"12346"_qs; }};
-        t.commands.EditButtonClick();
+        t.commands.editRecord();
 
         QCOMPARE(t.editor.keys.size(), 1);
         QCOMPARE(t.editor.keys[0].EditedTypeIndex, 0);
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QVERIFY(t.state.Modified);
 
         t.editor.answers = {typed(u"12345"_qs), typed(u"12346"_qs), cancel};
-        t.commands.AddRecordButtonClick();
+        t.commands.addRecord();
         QCOMPARE(t.state.DiplomList.size(), 3);
         QCOMPARE(SplitRecord(t.state.DiplomList[2])[Num], QByteArray("12345"));
         QCOMPARE(t.editor.messages, QStringList{duplicateDocumentMessage()});
@@ -225,7 +225,7 @@ private Q_SLOTS:
         Fixture t(classifiers, {storedLine(u"12345"_qs)});
         t.view.focused = 0;
         t.editor.answers = {[](EditorFields& f) { f.f = u"Сидоров"_qs; }};
-        t.commands.EditButtonClick();
+        t.commands.editRecord();
         QVERIFY(t.editor.messages.isEmpty());
         QCOMPARE(t.state.DiplomList[0], storedLine(u"12345"_qs, u"Сидоров"_qs));
     }
@@ -235,7 +235,7 @@ private Q_SLOTS:
         Fixture t(classifiers, {storedLine(u"12345"_qs), storedLine(u"12346"_qs)});
         t.view.focused = 0;
         t.editor.answers = {[](EditorFields& f) { f.num = u"12346"_qs; }, cancel};
-        t.commands.EditButtonClick();
+        t.commands.editRecord();
         QCOMPARE(t.editor.messages, QStringList{duplicateDocumentMessage()});
         QCOMPARE(t.state.DiplomList[0], storedLine(u"12345"_qs));
     }
@@ -245,7 +245,7 @@ private Q_SLOTS:
         Fixture t(classifiers, {storedLine(u"12345"_qs)});
         t.view.focused = 0;
         t.editor.answers = {cancel};
-        t.commands.EditButtonClick();
+        t.commands.editRecord();
         QCOMPARE(t.state.DiplomList[0], storedLine(u"12345"_qs));
         QVERIFY(t.view.changed.isEmpty());
         QVERIFY(t.state.Modified);
@@ -274,7 +274,7 @@ private Q_SLOTS:
         Fixture t(classifiers, {storedLine(u"10000"_qs), bad});
         t.view.focused = 1;
         t.editor.answers = {typed(u"11111"_qs)};
-        t.commands.EditButtonClick();
+        t.commands.editRecord();
 
         QVERIFY(t.editor.shown.isEmpty());
         QCOMPARE(t.op.messages.size(), 1);
@@ -290,7 +290,7 @@ private Q_SLOTS:
         Fixture t(classifiers, {same, storedLine(u"10000"_qs), same, same});
         t.view.focused = 2;
         t.op.confirmAnswers.enqueue(true);
-        t.commands.DeleteRecordButtonClick();
+        t.commands.deleteRecord();
 
         QCOMPARE(t.op.questions, QStringList{RecordCommands::deleteQuestion()});
         QCOMPARE(t.view.removed, QList<qsizetype>{2});
@@ -305,15 +305,15 @@ private Q_SLOTS:
         Fixture t(classifiers, {storedLine(u"12345"_qs), storedLine(u"12345"_qs)});
         t.view.focused = 0;
         t.op.confirmAnswers << true << true;
-        t.commands.DeleteRecordButtonClick(); // the twin still blocks the key
+        t.commands.deleteRecord(); // the twin still blocks the key
         t.editor.answers = {typed(u"12345"_qs), cancel};
-        t.commands.AddRecordButtonClick();
+        t.commands.addRecord();
         QCOMPARE(t.editor.messages, QStringList{duplicateDocumentMessage()});
 
-        t.commands.DeleteRecordButtonClick();
+        t.commands.deleteRecord();
         QVERIFY(t.state.DiplomList.isEmpty());
         t.editor.answers = {typed(u"12345"_qs), cancel};
-        t.commands.AddRecordButtonClick();
+        t.commands.addRecord();
         QCOMPARE(t.state.DiplomList.size(), 1);
     }
 
@@ -322,7 +322,7 @@ private Q_SLOTS:
         Fixture t(classifiers, {storedLine(u"12345"_qs)});
         t.view.focused = 0;
         t.op.confirmAnswers.enqueue(false);
-        t.commands.DeleteRecordButtonClick();
+        t.commands.deleteRecord();
         QCOMPARE(t.state.DiplomList.size(), 1);
         QVERIFY(t.view.removed.isEmpty() && t.view.countTexts.isEmpty());
         QVERIFY(!t.state.Modified);
@@ -332,9 +332,9 @@ private Q_SLOTS:
     {
         Fixture t(classifiers, {storedLine(u"12345"_qs)});
         t.op.confirmAnswers.enqueue(true);
-        t.commands.DeleteRecordButtonClick();
+        t.commands.deleteRecord();
         t.editor.answers = {typed(u"11111"_qs)};
-        t.commands.EditButtonClick();
+        t.commands.editRecord();
         QCOMPARE(t.state.DiplomList, QList<QByteArray>{storedLine(u"12345"_qs)});
         QVERIFY(t.op.questions.isEmpty() && t.editor.shown.isEmpty());
     }

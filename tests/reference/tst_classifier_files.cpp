@@ -112,7 +112,7 @@ private Q_SLOTS:
         QFETCH(QStringList, names);
         QFETCH(QList<int>, ids);
         QFETCH(QString, error);
-        QList<TClassifier> read{TClassifier{99, QStringLiteral("left over")}};
+        QList<ClassifierEntry> read{ClassifierEntry{99, QStringLiteral("left over")}};
         const QString message =
             readClassifierXml(file(QStringLiteral("VUZlevels.xml"), lines),
                               QStringLiteral("levels.xml"), "EducationLevels", read);
@@ -120,7 +120,7 @@ private Q_SLOTS:
             QCOMPARE(message, QString());
             QStringList readNames;
             QList<int> readIds;
-            for (const TClassifier& c : read) {
+            for (const ClassifierEntry& c : read) {
                 readNames.append(c.Name);
                 readIds.append(c.Id);
             }
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QFETCH(QStringList, lines);
         QFETCH(QStringList, records);
         QFETCH(QString, error);
-        QList<TSchoolInfo> read;
+        QList<SchoolNameEntry> read;
         const QString message = readSchoolsFile(file(QStringLiteral("VUZSchools.xml"), lines),
                                                 QStringLiteral("Schools.xml"), read);
         if (!error.isEmpty()) {
@@ -177,7 +177,7 @@ private Q_SLOTS:
         }
         QCOMPARE(message, QString());
         QStringList got;
-        for (const TSchoolInfo& s : read)
+        for (const SchoolNameEntry& s : read)
             got.append(QString::number(s.Id) + u'|' + QString::number(s.SchoolCode) + u'|' +
                        s.ValidFrom.toString(QStringLiteral("dd.MM.yyyy")) + u'|' + s.Name);
         QCOMPARE(got, records);

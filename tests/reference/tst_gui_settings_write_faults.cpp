@@ -5,9 +5,9 @@
 #undef QT_NO_CAST_FROM_ASCII
 
 #include "reference/ClassifierFiles.h"
-#include "reference/ui/TColumnOptionsForm.h"
-#include "reference/ui/TSchoolLevelForm.h"
-#include "reference/ui/TSpecOptionsForm.h"
+#include "reference/ui/ColumnsDialog.h"
+#include "reference/ui/InstitutionDialog.h"
+#include "reference/ui/SpecialityCatalogDialog.h"
 #include "register/Cp1251.h"
 #include "register/RegisterState.h"
 #include "support/CliProcess.h"
@@ -132,19 +132,19 @@ struct Fixture
     {
         switch (dialog) {
         case Dialog::Attributes:
-            form = std::make_unique<TSchoolLevelForm>(classifiers, state, location(), op,
+            form = std::make_unique<InstitutionDialog>(classifiers, state, location(), op,
                                                       [this] { ++stored; });
             break;
         case Dialog::Columns: {
             ColumnVisibility all;
             all.fill(true);
-            form = std::make_unique<TColumnOptionsForm>(
+            form = std::make_unique<ColumnsDialog>(
                 all, location(), op, [this](const ColumnVisibility&) { ++stored; });
             break;
         }
         case Dialog::Catalogue:
             QFile::copy(testDataPath("reference/spec_small.xls"), location().path("spec.xls"));
-            form = std::make_unique<TSpecOptionsForm>(location(), op, [this] { ++stored; });
+            form = std::make_unique<SpecialityCatalogDialog>(location(), op, [this] { ++stored; });
             break;
         }
         form->show();

@@ -128,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(s.openWith("bytes.diplom", bytes));
         QCOMPARE(s.state.DiplomList, (QList<QByteArray>{record, record}));
         s.op.messages.clear();
-        QVERIFY(s.commands.SaveFileButtonClick());
+        QVERIFY(s.commands.saveFile());
         QCOMPARE(s.op.messages.size(), 1);
         QVERIFY(readBytes(s.app.path("bytes.diplom")) == bytes);
     }
@@ -171,10 +171,10 @@ private Q_SLOTS:
         QVERIFY(s.openWith("twice.diplom", original));
         s.state.DiplomList.append("2\x0F"
                                   "0");
-        QVERIFY(s.commands.SaveFileButtonClick());
+        QVERIFY(s.commands.saveFile());
         s.state.DiplomList.append("3\x0F"
                                   "0");
-        QVERIFY(s.commands.SaveFileButtonClick());
+        QVERIFY(s.commands.saveFile());
         QCOMPARE(readBytes(s.app.path("twice.diplom.temp")), original);
         QCOMPARE(readBytes(s.app.path("twice.diplom")), heading() + "1\x0F"
                                                                     "0\r\n2\x0F"
@@ -223,7 +223,7 @@ private Q_SLOTS:
                                   "0");
         s.state.Modified = true;
         s.op.messages.clear();
-        QVERIFY(!s.commands.SaveFileButtonClick());
+        QVERIFY(!s.commands.saveFile());
         QCOMPARE(s.op.messages.size(), 1);
         QVERIFY2(s.op.messages.first().startsWith("Файл не сохранен. Не удалось записать файл \"" +
                                                   s.app.path(name) + "\""),

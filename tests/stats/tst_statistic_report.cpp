@@ -1,6 +1,6 @@
 // The statistics report: its layout, the grouping and order of its lines, records whose type or
 // institution the classifiers cannot name, and the command that writes and opens it.
-#include "app/Progress.h"
+#include "core/Progress.h"
 #include "register/RegisterState.h"
 #include "stats/StatisticReport.h"
 #include "support/Fixtures.h"
@@ -112,7 +112,7 @@ private Q_SLOTS:
         ScriptedOperator op;
         RecordingProgress progress;
 
-        const QString path = FileStatisticButtonClick(state, m_classifiers, op, progress);
+        const QString path = writeStatisticReport(state, m_classifiers, op, progress);
 
         QDir::setCurrent(before);
         QCOMPARE(path, QDir(folder.path()).filePath(u"Сводная информация по vuz.diplom.txt"_qs));
@@ -137,7 +137,7 @@ private Q_SLOTS:
         ScriptedOperator op;
         RecordingProgress progress;
 
-        const QString path = FileStatisticButtonClick(state, m_classifiers, op, progress);
+        const QString path = writeStatisticReport(state, m_classifiers, op, progress);
 
         QDir::setCurrent(before);
         QVERIFY(path.isEmpty());

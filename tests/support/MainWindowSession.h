@@ -5,7 +5,7 @@
 
 #include "app/RegisterCommands.h"
 #include "app/ui/RegisterModel.h"
-#include "app/ui/TMainForm.h"
+#include "app/ui/MainWindow.h"
 #include "register/Cp1251.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedOperator.h"
@@ -36,13 +36,13 @@ struct MainWindowSession
 {
     TempApp app;
     ScriptedOperator op;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
 
-    explicit MainWindowSession(TMainForm::StartScreen start = TMainForm::StartScreen::Skipped)
+    explicit MainWindowSession(MainWindow::StartScreen start = MainWindow::StartScreen::Skipped)
         : m_previousDir(QDir::currentPath())
     {
         QDir::setCurrent(app.appDir());
-        form = std::make_unique<TMainForm>(op, app.location(), start);
+        form = std::make_unique<MainWindow>(op, app.location(), start);
     }
     ~MainWindowSession()
     {

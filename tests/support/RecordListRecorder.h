@@ -2,7 +2,7 @@
 // test choose the focused record.
 #pragma once
 
-#include "app/RegisterView.h"
+#include "core/RegisterView.h"
 
 #include <QList>
 #include <QStringList>

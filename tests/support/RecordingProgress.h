@@ -1,7 +1,7 @@
 // A progress window for tests: records the texts shown, every bar position and each hide.
 #pragma once
 
-#include "app/Progress.h"
+#include "core/Progress.h"
 
 #include <QList>
 #include <QStringList>

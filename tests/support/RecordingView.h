@@ -1,7 +1,7 @@
 // A register view for tests: records every title, count text and call in the order made.
 #pragma once
 
-#include "app/RegisterView.h"
+#include "core/RegisterView.h"
 
 #include <QStringList>
 

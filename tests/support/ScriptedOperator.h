@@ -2,7 +2,7 @@
 // recorded so that a test can check the exact texts.
 #pragma once
 
-#include "app/Operator.h"
+#include "core/Operator.h"
 
 #include <QList>
 #include <QQueue>

@@ -57,7 +57,7 @@ int saveCommand(CliContext& ctx, const QStringList& args)
     RegisterCommands commands = ctx.commands();
     if (!commands.openPath(registerPath(args.first())))
         return 1;
-    if (!commands.SaveFileButtonClick())
+    if (!commands.saveFile())
         return 1;
     ctx.op.out(QStringLiteral("Файл \"") + QDir::toNativeSeparators(ctx.state.CurrentFileName) +
                QStringLiteral("\" сохранен"));

@@ -1,7 +1,7 @@
 // What every command of veritan-cli works on: the operator, the register and the classifiers.
 #pragma once
 
-#include "app/Progress.h"
+#include "core/Progress.h"
 #include "app/RegisterCommands.h"
 #include "app/cli/CliOperator.h"
 #include "app/cli/CliView.h"

@@ -71,7 +71,7 @@ int importCommand(CliContext& ctx, QStringList args)
         return 1;
     ctx.op.out(ctx.view.recordCount);
     RegisterCommands commands = ctx.commands();
-    if (!commands.SaveFileButtonClick())
+    if (!commands.saveFile())
         return 1;
     ctx.op.out(QStringLiteral("Файл \"") + QDir::toNativeSeparators(ctx.state.CurrentFileName) +
                QStringLiteral("\" сохранен"));

@@ -2,7 +2,7 @@
 // questions are answered from the command's options.
 #pragma once
 
-#include "app/Operator.h"
+#include "core/Operator.h"
 
 #include <QHash>
 #include <QTextStream>

@@ -1,7 +1,7 @@
 // The register view of the command-line companion: it remembers what a window would show.
 #pragma once
 
-#include "app/RegisterView.h"
+#include "core/RegisterView.h"
 
 namespace veritan {
 

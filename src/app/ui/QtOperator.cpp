@@ -1,6 +1,6 @@
 #include "app/ui/QtOperator.h"
 
-#include "app/RegisterView.h"
+#include "core/RegisterView.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -2,7 +2,7 @@
 // caption "Веритан".
 #pragma once
 
-#include "app/Operator.h"
+#include "core/Operator.h"
 
 #include <QPointer>
 #include <QWidget>

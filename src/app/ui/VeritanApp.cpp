@@ -1,6 +1,6 @@
 #include "app/ui/VeritanApp.h"
 
-#include "app/ui/TMainForm.h"
+#include "app/ui/MainWindow.h"
 #include "reference/SettingsLocation.h"
 
 #include <QApplication>
@@ -19,7 +19,7 @@ int runVeritan(int argc, char** argv)
                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTexts);
 
-    TMainForm window(SettingsLocation::besideExecutable(QCoreApplication::applicationDirPath()));
+    MainWindow window(SettingsLocation::besideExecutable(QCoreApplication::applicationDirPath()));
     // A reference file that is missing or unreadable has been reported; the application ends.
     if (!window.started())
         return 0;

@@ -1,7 +1,7 @@
 // The name-correction question as the window's operator asks it.
 #pragma once
 
-#include "app/Operator.h"
+#include "core/Operator.h"
 
 #include <optional>
 
@@ -11,7 +11,7 @@ namespace veritan {
 
 class Classifiers;
 
-// Shows TChangeSchoolForm modally; the chosen id after "Заменить", std::nullopt otherwise.
+// Shows NameCorrectionDialog modally; the chosen id after "Заменить", std::nullopt otherwise.
 std::optional<int> askSchoolCorrection(const Classifiers& classifiers,
                                        const SchoolCorrectionRequest& request, QWidget* parent);
 

@@ -1,7 +1,7 @@
 // The speciality catalogue dialog on real widgets, over the small classifier workbook: choosing
 // specialities and specializations, hand-made codes, and what OK and Cancel leave in spec.xml.
 #include "reference/SpecCatalogFile.h"
-#include "reference/ui/TSpecOptionsForm.h"
+#include "reference/ui/SpecialityCatalogDialog.h"
 #include "register/Cp1251.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedOperator.h"
@@ -36,9 +36,9 @@ struct Fixture
     SettingsLocation location() const { return SettingsLocation(dir.path(), filesDir()); }
     QString catalogPath() const { return location().path(QStringLiteral("spec.xml")); }
 
-    TSpecOptionsForm& open()
+    SpecialityCatalogDialog& open()
     {
-        form = std::make_unique<TSpecOptionsForm>(location(), op, [this] { ++stored; });
+        form = std::make_unique<SpecialityCatalogDialog>(location(), op, [this] { ++stored; });
         form->show();
         return *form;
     }
@@ -79,7 +79,7 @@ struct Fixture
     QTemporaryDir dir;
     ScriptedOperator op;
     int stored = 0;
-    std::unique_ptr<TSpecOptionsForm> form;
+    std::unique_ptr<SpecialityCatalogDialog> form;
 };
 
 QByteArray lines(const QStringList& texts)
@@ -408,4 +408,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(SpecOptionsFormTest)
-#include "tst_gui_spec_options_form.moc"
+#include "tst_gui_speciality_catalog_dialog.moc"

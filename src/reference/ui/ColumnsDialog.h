@@ -16,22 +16,22 @@ namespace veritan {
 
 class Operator;
 
-class TColumnOptionsForm : public QDialog
+class ColumnsDialog : public QDialog
 {
     Q_OBJECT
 
 public:
     using ApplyVisibility = std::function<void(const ColumnVisibility&)>;
 
-    TColumnOptionsForm(const ColumnVisibility& current, SettingsLocation location, Operator& op,
+    ColumnsDialog(const ColumnVisibility& current, SettingsLocation location, Operator& op,
                        ApplyVisibility apply, QWidget* parent = nullptr);
 
     ColumnVisibility checkedColumns() const;
 
 private:
-    void SelectAllButtonClick();
-    void DeselectButtonClick();
-    void Button1Click();
+    void checkAll();
+    void uncheckAll();
+    void storeVisibility();
 
     SettingsLocation m_location;
     Operator& m_op;

@@ -14,7 +14,7 @@ namespace veritan {
 
 class Classifiers;
 
-class TChangeSchoolForm : public QDialog
+class NameCorrectionDialog : public QDialog
 {
     Q_OBJECT
 
@@ -22,7 +22,7 @@ public:
     // The dialog's results: "Заменить" and "Прервать".
     enum ModalResult { Yes = 6, Abort = 3 };
 
-    explicit TChangeSchoolForm(const Classifiers& classifiers, QWidget* parent = nullptr);
+    explicit NameCorrectionDialog(const Classifiers& classifiers, QWidget* parent = nullptr);
 
     // Lists the names in force on date; nothing is selected afterwards.
     void InitSchoolsList(QDate date);
@@ -33,9 +33,9 @@ public:
     QDate SchoolFilterDate() const { return m_schoolFilterDate; }
 
 private:
-    void Button1Click();
-    void ChangeSchoolNameButtonClick();
-    void BreakOperationButtonClick();
+    void applyFilter();
+    void replaceName();
+    void abortMerge();
     // Fills the list with the names in force on SchoolFilterDate that contain filter.
     void fillList(const QString& filter);
 

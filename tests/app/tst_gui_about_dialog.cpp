@@ -1,7 +1,7 @@
 // The About window: the logo it shows with and without the logo file, and that a click anywhere
 // closes it; the manual command hands the manual's path to the desktop.
 #include "app/UserManual.h"
-#include "app/ui/TAboutForm.h"
+#include "app/ui/AboutDialog.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedOperator.h"
 
@@ -26,7 +26,7 @@ struct Fixture
     ScriptedOperator op;
 };
 
-QImage shownLogo(const TAboutForm& form)
+QImage shownLogo(const AboutDialog& form)
 {
     return form.findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().toImage();
 }
@@ -41,10 +41,10 @@ private Q_SLOTS:
     void withoutLogoFileTheBuiltInLogoStays()
     {
         Fixture f;
-        TAboutForm form(f.location(), f.op);
+        AboutDialog form(f.location(), f.op);
         QCOMPARE(f.op.messages,
                  QStringList{SettingsLocation::missingFileMessage(QStringLiteral("logo.bmp"))});
-        QCOMPARE(shownLogo(form), QPixmap(TAboutForm::builtInLogoPath()).toImage());
+        QCOMPARE(shownLogo(form), QPixmap(AboutDialog::builtInLogoPath()).toImage());
         QVERIFY(!shownLogo(form).isNull());
         QCOMPARE(form.windowTitle(), QStringLiteral("О программе \"Веритан\""));
         QCOMPARE(form.size(), QSize(336, 322));
@@ -58,7 +58,7 @@ private Q_SLOTS:
         QImage own(414, 79, QImage::Format_RGB32);
         own.fill(Qt::darkGreen);
         QVERIFY(own.save(f.location().path(QStringLiteral("logo.bmp")), "BMP"));
-        TAboutForm form(f.location(), f.op);
+        AboutDialog form(f.location(), f.op);
         QVERIFY(f.op.messages.isEmpty());
         QCOMPARE(shownLogo(form).size(), QSize(414, 79));
         QCOMPARE(shownLogo(form).pixelColor(10, 10), QColor(Qt::darkGreen));
@@ -68,10 +68,10 @@ private Q_SLOTS:
     {
         Fixture f;
         writeBytes(f.location().path(QStringLiteral("logo.bmp")), QByteArray("BMnot a picture"));
-        TAboutForm form(f.location(), f.op);
+        AboutDialog form(f.location(), f.op);
         QCOMPARE(f.op.messages.size(), 1);
         QVERIFY(f.op.messages.first().startsWith(QStringLiteral("Рисунок \"logo.bmp\"")));
-        QCOMPARE(shownLogo(form), QPixmap(TAboutForm::builtInLogoPath()).toImage());
+        QCOMPARE(shownLogo(form), QPixmap(AboutDialog::builtInLogoPath()).toImage());
     }
 
     void clickAnywhereCloses_data()
@@ -88,7 +88,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, target);
         Fixture f;
-        TAboutForm form(f.location(), f.op);
+        AboutDialog form(f.location(), f.op);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QWidget* w = target.isEmpty() ? &form : form.findChild<QWidget*>(target);
@@ -110,4 +110,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(AboutFormTest)
-#include "tst_gui_about_form.moc"
+#include "tst_gui_about_dialog.moc"

@@ -1,6 +1,6 @@
-#include "app/ui/TMainForm.h"
+#include "app/ui/MainWindow.h"
 
-#include "app/CommandGuard.h"
+#include "core/CommandGuard.h"
 #include "app/CommandState.h"
 #include "app/ListColumns.h"
 #include "app/RegisterCommands.h"
@@ -8,19 +8,19 @@
 #include "app/ui/NoFocusDelegate.h"
 #include "app/ui/QtOperator.h"
 #include "app/ui/RegisterModel.h"
-#include "app/ui/TWaitForm.h"
+#include "app/ui/ProgressWindow.h"
 #include "app/ui/ToolbarIcons.h"
 #include "app/UserManual.h"
-#include "app/ui/TAboutForm.h"
+#include "app/ui/AboutDialog.h"
 #include "merge/ImportCommand.h"
 #include "merge/MergeCommand.h"
 #include "merge/ui/SchoolCorrection.h"
 #include "records/RecordCommands.h"
-#include "records/ui/TEditDiplomForm.h"
+#include "records/ui/RecordEditorDialog.h"
 #include "reference/ClassifierLoader.h"
-#include "reference/ui/TColumnOptionsForm.h"
-#include "reference/ui/TSchoolLevelForm.h"
-#include "reference/ui/TSpecOptionsForm.h"
+#include "reference/ui/ColumnsDialog.h"
+#include "reference/ui/InstitutionDialog.h"
+#include "reference/ui/SpecialityCatalogDialog.h"
 #include "register/XmlExchange.h"
 #include "stats/StatisticReport.h"
 
@@ -63,18 +63,18 @@ QWidget* toolbarDivider(int width, QWidget* parent)
 
 } // namespace
 
-TMainForm::TMainForm(const SettingsLocation& location, QWidget* parent)
-    : TMainForm(nullptr, location, StartScreen::Shown, parent)
+MainWindow::MainWindow(const SettingsLocation& location, QWidget* parent)
+    : MainWindow(nullptr, location, StartScreen::Shown, parent)
 {
 }
 
-TMainForm::TMainForm(Operator& op, const SettingsLocation& location, StartScreen startScreen,
+MainWindow::MainWindow(Operator& op, const SettingsLocation& location, StartScreen startScreen,
                      QWidget* parent)
-    : TMainForm(&op, location, startScreen, parent)
+    : MainWindow(&op, location, startScreen, parent)
 {
 }
 
-TMainForm::TMainForm(Operator* op, const SettingsLocation& location, StartScreen startScreen,
+MainWindow::MainWindow(Operator* op, const SettingsLocation& location, StartScreen startScreen,
                      QWidget* parent)
     : QMainWindow(parent), m_op(op), m_location(location)
 {
@@ -96,28 +96,28 @@ TMainForm::TMainForm(Operator* op, const SettingsLocation& location, StartScreen
     buildList();
     buildStatusBar();
 
-    FormCreate(startScreen);
+    startUp(startScreen);
 
     // The progress window comes after the window's own start, hidden until an operation runs.
-    m_waitForm = new TWaitForm(this);
+    m_waitForm = new ProgressWindow(this);
     m_waitForm->setHeldOffWidgets({m_toolBar, menuBar(), m_list});
     m_commands = std::make_unique<RegisterCommands>(m_state, m_classifiers, m_location, *m_op,
                                                     *m_waitForm, *this);
     // The record editor fills its lists from the classifiers and its defaults from the
     // institution attributes, so it comes after both.
-    m_editor = new TEditDiplomForm(m_classifiers, m_state, m_location, *m_op, this);
+    m_editor = new RecordEditorDialog(m_classifiers, m_state, m_location, *m_op, this);
     m_records = std::make_unique<RecordCommands>(m_state, m_classifiers, *m_op, *this, *m_editor);
 }
 
-TMainForm::~TMainForm() = default;
+MainWindow::~MainWindow() = default;
 
-Progress& TMainForm::progress()
+Progress& MainWindow::progress()
 {
     return *m_waitForm;
 }
 
-QAction* TMainForm::commandAction(const char* objectName, const QString& text,
-                                  const QString& command, void (TMainForm::*slot)())
+QAction* MainWindow::commandAction(const char* objectName, const QString& text,
+                                  const QString& command, void (MainWindow::*slot)())
 {
     auto* action = new QAction(text, this);
     action->setObjectName(QString::fromLatin1(objectName));
@@ -126,7 +126,7 @@ QAction* TMainForm::commandAction(const char* objectName, const QString& text,
     return action;
 }
 
-void TMainForm::buildToolBar()
+void MainWindow::buildToolBar()
 {
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
@@ -143,7 +143,7 @@ void TMainForm::buildToolBar()
         const char16_t* hint;
         const char16_t* command;
         ToolbarImage image;
-        void (TMainForm::*slot)();
+        void (MainWindow::*slot)();
         bool showHint;
     };
     auto addButton = [this](const Button& b) {
@@ -162,35 +162,35 @@ void TMainForm::buildToolBar()
         action->setObjectName(QString::fromLatin1(name));
     };
 
-    using F = TMainForm;
+    using F = MainWindow;
     const Button files[] = {
-        {"NewFileButton", u"Создать новый", u"Новый", ToolbarImage::NewFile, &F::NewFileButtonClick,
+        {"NewFileButton", u"Создать новый", u"Новый", ToolbarImage::NewFile, &F::newFile,
          true},
         {"OpenFileButton", u"Открыть файл", u"Открыть", ToolbarImage::OpenFile,
-         &F::OpenFileButtonClick, true},
+         &F::openFile, true},
         {"SaveFileButton", u"Сохранить файл", u"Сохранить", ToolbarImage::SaveFile,
-         &F::SaveFileButtonClick, true},
+         &F::saveFile, true},
         {"CloseItButton", u"Закрыть файл", u"Закрыть", ToolbarImage::CloseFile,
-         &F::CloseItButtonClick, true},
+         &F::closeFile, true},
     };
     for (const Button& b : files)
         addButton(b);
     addDivider("ToolButton4", 30);
     const Button records[] = {
         {"AddRecordButton", u"Добавить новую запись", u"Добавить", ToolbarImage::AddRecord,
-         &F::AddRecordButtonClick, true},
+         &F::addRecord, true},
         {"DeleteRecordButton", u"Удалить", u"Удалить", ToolbarImage::DeleteRecord,
-         &F::DeleteRecordButtonClick, true},
+         &F::deleteRecord, true},
         {"EditButton", u"Исправить запись", u"Исправить", ToolbarImage::EditRecord,
-         &F::EditButtonClick, true},
+         &F::editRecord, true},
     };
     for (const Button& b : records)
         addButton(b);
     addDivider("ToolButton1", 30);
     addButton({"ContactFilesButton", u"Объединение файлов", u"Объединение файлов",
-               ToolbarImage::ContactFiles, &F::ContactFilesButtonClick, true});
+               ToolbarImage::ContactFiles, &F::mergeFiles, true});
     addButton({"FileStatisticButton", u"Статистика по файлу", u"Статистика",
-               ToolbarImage::Statistics, &F::FileStatisticButtonClick, true});
+               ToolbarImage::Statistics, &F::showStatistics, true});
     addDivider("ToolButton3", 30);
 
     auto* panel = new QWidget(m_toolBar);
@@ -203,23 +203,23 @@ void TMainForm::buildToolBar()
     m_toolBar->addWidget(panel)->setObjectName(QStringLiteral("Panel1Action"));
 
     addButton(
-        {"SearchButton", u"Поиск", u"Поиск", ToolbarImage::Search, &F::SearchButtonClick, true});
+        {"SearchButton", u"Поиск", u"Поиск", ToolbarImage::Search, &F::searchList, true});
     addDivider("ToolButton6", 30);
     addButton({"PreViewButton", u"Просмотр документа", u"Предварительный просмотр",
-               ToolbarImage::Preview, &F::PreViewButtonClick, false});
+               ToolbarImage::Preview, &F::showPrintPreview, false});
     addButton(
-        {"PrintButton", u"Печать", u"Печать", ToolbarImage::Print, &F::PrintButtonClick, true});
+        {"PrintButton", u"Печать", u"Печать", ToolbarImage::Print, &F::printOnPrinter, true});
     addDivider("ToolButton2", 26);
-    addButton({"CloseButton", u"Выход", u"Выход", ToolbarImage::Exit, &F::CloseButtonClick, false});
+    addButton({"CloseButton", u"Выход", u"Выход", ToolbarImage::Exit, &F::exitApplication, false});
 }
 
-void TMainForm::buildMenu()
+void MainWindow::buildMenu()
 {
     struct Item
     {
         const char* name; // nullptr: a separator with objectName separatorName
         const char16_t* caption;
-        void (TMainForm::*slot)();
+        void (MainWindow::*slot)();
         const char* separatorName;
     };
     struct Menu
@@ -228,38 +228,38 @@ void TMainForm::buildMenu()
         const char16_t* caption;
         std::vector<Item> items;
     };
-    using F = TMainForm;
+    using F = MainWindow;
     const Menu menus[] = {
         {"NastrIt",
          u"Настройки",
-         {{"SchoolIt", u"Учреждение образования", &F::SchoolItClick, nullptr},
-          {"N3", u"Специальности и квалификации", &F::N3Click, nullptr}}},
+         {{"SchoolIt", u"Учреждение образования", &F::editInstitution, nullptr},
+          {"N3", u"Специальности и квалификации", &F::editSpecialityCatalog, nullptr}}},
         {"FileIt",
          u"Файл",
-         {{"NewIt", u"Новый", &F::NewFileButtonClick, nullptr},
-          {"OpenIt", u"Открыть", &F::OpenFileButtonClick, nullptr},
-          {"ImportFromZelk", u"Импорт данных из tarvik", &F::ImportFromZelkClick, nullptr},
-          {"SaveIt", u"Сохранить", &F::SaveFileButtonClick, nullptr},
-          {"CloseIt", u"Закрыть", &F::CloseItButtonClick, nullptr},
+         {{"NewIt", u"Новый", &F::newFile, nullptr},
+          {"OpenIt", u"Открыть", &F::openFile, nullptr},
+          {"ImportFromZelk", u"Импорт данных из tarvik", &F::importFromTarvik, nullptr},
+          {"SaveIt", u"Сохранить", &F::saveFile, nullptr},
+          {"CloseIt", u"Закрыть", &F::closeFile, nullptr},
           {nullptr, nullptr, nullptr, "N16"},
-          {"PreviewIt", u"Предварительный просмотр", &F::PreViewButtonClick, nullptr},
-          {"PrintIt", u"Печать", &F::PrintButtonClick, nullptr},
+          {"PreviewIt", u"Предварительный просмотр", &F::showPrintPreview, nullptr},
+          {"PrintIt", u"Печать", &F::printOnPrinter, nullptr},
           {nullptr, nullptr, nullptr, "N8"},
-          {"ExitIt", u"Выход", &F::CloseButtonClick, nullptr}}},
+          {"ExitIt", u"Выход", &F::exitApplication, nullptr}}},
         {"FormatIt",
          u"Формирование",
-         {{"AddIt", u"Добавить", &F::AddRecordButtonClick, nullptr},
-          {"EditIt", u"Исправить", &F::EditButtonClick, nullptr},
-          {"DelIt", u"Удалить", &F::DeleteRecordButtonClick, nullptr}}},
+         {{"AddIt", u"Добавить", &F::addRecord, nullptr},
+          {"EditIt", u"Исправить", &F::editRecord, nullptr},
+          {"DelIt", u"Удалить", &F::deleteRecord, nullptr}}},
         {"ServisIt",
          u"Сервис",
-         {{"StatIt", u"Статистика", &F::FileStatisticButtonClick, nullptr},
-          {"ContactIt", u"Объединение файлов", &F::ContactFilesButtonClick, nullptr},
-          {"Export_to_XML", u"Экспорт в XML", &F::Export_to_XMLClick, nullptr}}},
+         {{"StatIt", u"Статистика", &F::showStatistics, nullptr},
+          {"ContactIt", u"Объединение файлов", &F::mergeFiles, nullptr},
+          {"Export_to_XML", u"Экспорт в XML", &F::exportToXml, nullptr}}},
         {"HelpIt",
          u"Справка",
-         {{"AboutIt", u"О программе", &F::AboutItClick, nullptr},
-          {"N2", u"Помощь", &F::N2Click, nullptr}}},
+         {{"AboutIt", u"О программе", &F::showAbout, nullptr},
+          {"N2", u"Помощь", &F::showManual, nullptr}}},
     };
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
@@ -282,7 +282,7 @@ void TMainForm::buildMenu()
         ->setStatusTip(QStringLiteral("Объединение файлов"));
 }
 
-void TMainForm::buildList()
+void MainWindow::buildList()
 {
     m_model = new RegisterModel(m_state, m_classifiers, this);
     m_list = new QTableView(this);
@@ -322,7 +322,7 @@ void TMainForm::buildList()
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
     QAction* columns =
         commandAction("ColumnViewOptions", QStringLiteral("Видимость столбцов"),
-                      QStringLiteral("Видимость столбцов"), &TMainForm::ColumnViewOptionsClick);
+                      QStringLiteral("Видимость столбцов"), &MainWindow::editColumnVisibility);
     columns->setIcon(columnsIcon());
     m_popup->addAction(columns);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -330,12 +330,12 @@ void TMainForm::buildList()
             [this](const QPoint& pos) { m_popup->popup(m_list->viewport()->mapToGlobal(pos)); });
 
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TMainForm::TreeList1ChangeNode);
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TMainForm::TreeList1ChangeNode);
+            &MainWindow::updateFocusedRecordStatus);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindow::updateFocusedRecordStatus);
     setCentralWidget(m_list);
 }
 
-void TMainForm::buildStatusBar()
+void MainWindow::buildStatusBar()
 {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
@@ -350,7 +350,7 @@ void TMainForm::buildStatusBar()
     bar->addWidget(m_statusPanels[1], 1);
 }
 
-void TMainForm::FormCreate(StartScreen startScreen)
+void MainWindow::startUp(StartScreen startScreen)
 {
     if (startScreen == StartScreen::Shown)
         showStartScreen();
@@ -367,20 +367,20 @@ void TMainForm::FormCreate(StartScreen startScreen)
     m_started = true;
 }
 
-void TMainForm::showStartScreen()
+void MainWindow::showStartScreen()
 {
     showAboutWindow(m_location, *m_op, this);
 }
 
-void TMainForm::askInstitutionAttributes()
+void MainWindow::askInstitutionAttributes()
 {
     // At the first start the record editor does not exist yet; it reads the stored values
     // when it is created.
-    TSchoolLevelForm form(m_classifiers, m_state, m_location, *m_op, {}, this);
+    InstitutionDialog form(m_classifiers, m_state, m_location, *m_op, {}, this);
     form.exec();
 }
 
-bool TMainForm::commandEnabled(const QString& objectName) const
+bool MainWindow::commandEnabled(const QString& objectName) const
 {
     const QAction* action = findChild<QAction*>(objectName);
     if (!action)
@@ -389,7 +389,7 @@ bool TMainForm::commandEnabled(const QString& objectName) const
     return switched.isValid() ? switched.toBool() : action->isEnabled();
 }
 
-bool TMainForm::runCommand(const QString& name, const std::function<void()>& body)
+bool MainWindow::runCommand(const QString& name, const std::function<void()>& body)
 {
     NullProgress noWindowYet;
     Progress& shown = m_waitForm ? static_cast<Progress&>(*m_waitForm) : noWindowYet;
@@ -397,7 +397,7 @@ bool TMainForm::runCommand(const QString& name, const std::function<void()>& bod
     return guard.run(name, body);
 }
 
-void TMainForm::resyncAfterFailure()
+void MainWindow::resyncAfterFailure()
 {
     // The rows shown again from what the register now holds.
     if (m_state.isOpen())
@@ -407,7 +407,7 @@ void TMainForm::resyncAfterFailure()
     ShowActiveButton();
 }
 
-void TMainForm::ShowActiveButton()
+void MainWindow::ShowActiveButton()
 {
     const RegisterPhase phase = registerPhase(m_state.CurrentFileName, m_model->rowCount());
     for (const SwitchedCommand& c : SwitchedCommands) {
@@ -421,13 +421,13 @@ void TMainForm::ShowActiveButton()
     }
 }
 
-void TMainForm::applyColumnVisibility(const ColumnVisibility& visibility)
+void MainWindow::applyColumnVisibility(const ColumnVisibility& visibility)
 {
     for (int c = 0; c < ListColumnCount; ++c)
         m_list->setColumnHidden(c, !visibility[size_t(c)]);
 }
 
-ColumnVisibility TMainForm::columnVisibility() const
+ColumnVisibility MainWindow::columnVisibility() const
 {
     ColumnVisibility visibility{};
     for (int c = 0; c < ListColumnCount; ++c)
@@ -435,56 +435,56 @@ ColumnVisibility TMainForm::columnVisibility() const
     return visibility;
 }
 
-QString TMainForm::statusText(int panel) const
+QString MainWindow::statusText(int panel) const
 {
     return panel >= 0 && panel < 2 ? m_statusPanels[panel]->text() : QString();
 }
 
 // --- RegisterView ---
 
-void TMainForm::registerRedrawn()
+void MainWindow::registerRedrawn()
 {
     m_model->reload();
 }
 
-void TMainForm::registerClosed()
+void MainWindow::registerClosed()
 {
     m_model->clear();
 }
 
-void TMainForm::setTitle(const QString& title)
+void MainWindow::setTitle(const QString& title)
 {
     setWindowTitle(title);
 }
 
-void TMainForm::setRecordCountText(const QString& text)
+void MainWindow::setRecordCountText(const QString& text)
 {
     m_statusPanels[0]->setText(text);
 }
 
-void TMainForm::updateCommandState()
+void MainWindow::updateCommandState()
 {
     ShowActiveButton();
 }
 
-void TMainForm::recordAppended(qsizetype recordIndex)
+void MainWindow::recordAppended(qsizetype recordIndex)
 {
     m_model->recordAppended(recordIndex);
     if (m_list->currentIndex().isValid())
         m_list->scrollTo(m_list->currentIndex());
 }
 
-void TMainForm::recordChanged(qsizetype recordIndex)
+void MainWindow::recordChanged(qsizetype recordIndex)
 {
     m_model->recordChanged(recordIndex);
 }
 
-void TMainForm::recordRemoved(qsizetype recordIndex)
+void MainWindow::recordRemoved(qsizetype recordIndex)
 {
     m_model->recordRemoved(recordIndex);
 }
 
-std::optional<qsizetype> TMainForm::focusedRecord() const
+std::optional<qsizetype> MainWindow::focusedRecord() const
 {
     const qsizetype record = m_model->recordAt(m_list->currentIndex().row());
     return record >= 0 ? std::optional<qsizetype>(record) : std::nullopt;
@@ -492,93 +492,93 @@ std::optional<qsizetype> TMainForm::focusedRecord() const
 
 // --- commands ---
 
-void TMainForm::NewFileButtonClick()
+void MainWindow::newFile()
 {
-    m_commands->NewFileButtonClick();
+    m_commands->newFile();
 }
 
-void TMainForm::OpenFileButtonClick()
+void MainWindow::openFile()
 {
-    m_commands->OpenFileButtonClick();
+    m_commands->openFile();
 }
 
-void TMainForm::SaveFileButtonClick()
+void MainWindow::saveFile()
 {
-    m_commands->SaveFileButtonClick();
+    m_commands->saveFile();
 }
 
-void TMainForm::CloseItButtonClick()
+void MainWindow::closeFile()
 {
-    m_commands->CloseItButtonClick();
+    m_commands->closeFile();
 }
 
-void TMainForm::AddRecordButtonClick()
+void MainWindow::addRecord()
 {
-    m_records->AddRecordButtonClick();
+    m_records->addRecord();
 }
 
-void TMainForm::DeleteRecordButtonClick()
+void MainWindow::deleteRecord()
 {
-    m_records->DeleteRecordButtonClick();
+    m_records->deleteRecord();
 }
 
-void TMainForm::EditButtonClick()
+void MainWindow::editRecord()
 {
-    m_records->EditButtonClick();
+    m_records->editRecord();
 }
 
-void TMainForm::ContactFilesButtonClick()
+void MainWindow::mergeFiles()
 {
-    veritan::ContactFilesButtonClick(m_classifiers, *m_op, progress());
+    veritan::mergeRegisters(m_classifiers, *m_op, progress());
 }
 
-void TMainForm::FileStatisticButtonClick()
+void MainWindow::showStatistics()
 {
-    veritan::FileStatisticButtonClick(m_state, m_classifiers, *m_op, progress());
+    veritan::writeStatisticReport(m_state, m_classifiers, *m_op, progress());
 }
 
-void TMainForm::Export_to_XMLClick()
+void MainWindow::exportToXml()
 {
-    veritan::Export_to_XMLClick(m_state, m_classifiers, *m_op);
+    veritan::writeExchangeFile(m_state, m_classifiers, *m_op);
 }
 
-void TMainForm::ImportFromZelkClick()
+void MainWindow::importFromTarvik()
 {
-    veritan::ImportFromZelkClick(m_state, m_classifiers, *m_op, progress(), *this);
+    veritan::importLegacyFile(m_state, m_classifiers, *m_op, progress(), *this);
 }
 
-void TMainForm::SchoolItClick()
+void MainWindow::editInstitution()
 {
-    TSchoolLevelForm form(m_classifiers, m_state, m_location, *m_op,
+    InstitutionDialog form(m_classifiers, m_state, m_location, *m_op,
                           [this] { m_editor->InitVariables(); }, this);
     form.exec();
 }
 
-void TMainForm::N3Click()
+void MainWindow::editSpecialityCatalog()
 {
-    TSpecOptionsForm form(m_location, *m_op, [this] { m_editor->InitVariables(); }, this);
+    SpecialityCatalogDialog form(m_location, *m_op, [this] { m_editor->InitVariables(); }, this);
     form.exec();
 }
 
-void TMainForm::ColumnViewOptionsClick()
+void MainWindow::editColumnVisibility()
 {
-    TColumnOptionsForm form(
+    ColumnsDialog form(
         columnVisibility(), m_location, *m_op,
         [this](const ColumnVisibility& visibility) { applyColumnVisibility(visibility); }, this);
     form.exec();
 }
 
-void TMainForm::AboutItClick()
+void MainWindow::showAbout()
 {
     showAboutWindow(m_location, *m_op, this);
 }
 
-void TMainForm::N2Click()
+void MainWindow::showManual()
 {
     openManual(m_location, *m_op);
 }
 
-void TMainForm::SearchButtonClick()
+void MainWindow::searchList()
 {
     std::vector<int> columns;
     for (int c = 0; c < ListColumnCount; ++c)
@@ -599,7 +599,7 @@ void TMainForm::SearchButtonClick()
     m_list->setFocus();
 }
 
-void TMainForm::TreeList1ChangeNode()
+void MainWindow::updateFocusedRecordStatus()
 {
     const QModelIndex current = m_list->currentIndex();
     m_statusPanels[1]->setText(current.isValid() ? QStringLiteral("Выбрана запись ") +
@@ -607,17 +607,17 @@ void TMainForm::TreeList1ChangeNode()
                                                  : QString());
 }
 
-ListPrinter TMainForm::listPrinter() const
+ListPrinter MainWindow::listPrinter() const
 {
     return ListPrinter(*m_model, *m_list->horizontalHeader(), windowTitle());
 }
 
-int TMainForm::printList(QPagedPaintDevice& device) const
+int MainWindow::printList(QPagedPaintDevice& device) const
 {
     return listPrinter().print(device);
 }
 
-void TMainForm::PreViewButtonClick()
+void MainWindow::showPrintPreview()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
@@ -628,7 +628,7 @@ void TMainForm::PreViewButtonClick()
     preview.exec();
 }
 
-void TMainForm::PrintButtonClick()
+void MainWindow::printOnPrinter()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
@@ -642,17 +642,17 @@ void TMainForm::PrintButtonClick()
                       QStringLiteral("\" недоступен"));
 }
 
-void TMainForm::CloseButtonClick()
+void MainWindow::exitApplication()
 {
     close();
 }
 
-void TMainForm::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
-    FormClose(event);
+    confirmClose(event);
 }
 
-void TMainForm::FormClose(QCloseEvent* event)
+void MainWindow::confirmClose(QCloseEvent* event)
 {
     // A running operation pumps events; it must finish before the register goes away.
     if (m_waitForm && m_waitForm->isShown()) {
@@ -660,7 +660,7 @@ void TMainForm::FormClose(QCloseEvent* event)
         return;
     }
     bool closed = false;
-    runCommand(QStringLiteral("Выход"), [&] { closed = m_commands->CloseItButtonClick(); });
+    runCommand(QStringLiteral("Выход"), [&] { closed = m_commands->closeFile(); });
     if (!closed && m_state.isOpen()) {
         // The operator chose to save and the save failed: the changes are only in memory.
         if (m_state.Modified &&
@@ -669,12 +669,12 @@ void TMainForm::FormClose(QCloseEvent* event)
             return;
         }
         m_state.Modified = false;
-        runCommand(QStringLiteral("Выход"), [&] { m_commands->CloseItButtonClick(); });
+        runCommand(QStringLiteral("Выход"), [&] { m_commands->closeFile(); });
     }
     event->accept();
 }
 
-bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // The buttons without a hint show no tooltip.
     if (event->type() == QEvent::ToolTip && qobject_cast<QToolButton*>(watched))

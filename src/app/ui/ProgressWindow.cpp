@@ -1,4 +1,4 @@
-#include "app/ui/TWaitForm.h"
+#include "app/ui/ProgressWindow.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -8,7 +8,7 @@
 
 namespace veritan {
 
-TWaitForm::TWaitForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("WaitForm"));
     setFixedSize(344, 83);
@@ -33,14 +33,14 @@ TWaitForm::TWaitForm(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
     m_bar->setTextVisible(false);
 }
 
-void TWaitForm::setHeldOffWidgets(const QList<QWidget*>& widgets)
+void ProgressWindow::setHeldOffWidgets(const QList<QWidget*>& widgets)
 {
     m_heldOff.clear();
     for (QWidget* w : widgets)
         m_heldOff.append(w);
 }
 
-void TWaitForm::show(const QString& text)
+void ProgressWindow::show(const QString& text)
 {
     m_label1->setText(text);
     m_label2->setText(QStringLiteral("Это может занять несколько секунд..."));
@@ -54,36 +54,36 @@ void TWaitForm::show(const QString& text)
     pumpEvents();
 }
 
-void TWaitForm::hide()
+void ProgressWindow::hide()
 {
     QWidget::hide();
     holdOff(false);
 }
 
-void TWaitForm::setPosition(int position)
+void ProgressWindow::setPosition(int position)
 {
     m_bar->setValue(qBound(0, position, ProgressMax));
     if (!m_sincePump.isValid() || m_sincePump.elapsed() >= PumpIntervalMs)
         pumpEvents();
 }
 
-int TWaitForm::position() const
+int ProgressWindow::position() const
 {
     return m_bar->value();
 }
 
-QString TWaitForm::text() const
+QString ProgressWindow::text() const
 {
     return m_label1->text();
 }
 
-void TWaitForm::pumpEvents()
+void ProgressWindow::pumpEvents()
 {
     QCoreApplication::processEvents();
     m_sincePump.start();
 }
 
-void TWaitForm::holdOff(bool held)
+void ProgressWindow::holdOff(bool held)
 {
     if (held) {
         // Only what is enabled now is disabled, and only that is enabled again afterwards.

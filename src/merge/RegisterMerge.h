@@ -23,11 +23,11 @@ class Operator;
 class Progress;
 class TarvikFile;
 
-class TContact
+class RegisterMerge
 {
 public:
     // reportDir: the folder of "Error.txt" (the current working folder).
-    TContact(const Classifiers& classifiers, Operator& op, Progress& progress,
+    RegisterMerge(const Classifiers& classifiers, Operator& op, Progress& progress,
              const QString& reportDir);
 
     // Merges sourceFiles, in this order, into resultPath. Messages go to the operator.

@@ -16,10 +16,10 @@ class Classifiers;
 class Operator;
 class Progress;
 
-class TTarvik
+class LegacyImport
 {
 public:
-    TTarvik(const Classifiers& classifiers, Operator& op, Progress& progress);
+    LegacyImport(const Classifiers& classifiers, Operator& op, Progress& progress);
 
     void SetFileName(const QString& fileName) { FileName = fileName; }
     // Reads and converts the file. On Failed, error() names the file and the record.

@@ -1,7 +1,7 @@
-#include "merge/TContact.h"
+#include "merge/RegisterMerge.h"
 
-#include "app/Operator.h"
-#include "app/Progress.h"
+#include "core/Operator.h"
+#include "core/Progress.h"
 #include "merge/MergeKey.h"
 #include "merge/TarvikFile.h"
 #include "reference/Classifiers.h"
@@ -44,23 +44,23 @@ QByteArray enc(const QString& text)
 
 } // namespace
 
-TContact::TContact(const Classifiers& classifiers, Operator& op, Progress& progress,
+RegisterMerge::RegisterMerge(const Classifiers& classifiers, Operator& op, Progress& progress,
                    const QString& reportDir)
     : m_classifiers(classifiers), m_op(op), m_progress(progress), m_reportDir(reportDir)
 {
 }
 
-QString TContact::reportFileName()
+QString RegisterMerge::reportFileName()
 {
     return QStringLiteral("Error.txt");
 }
 
-QString TContact::tooManyErrorsMessage()
+QString RegisterMerge::tooManyErrorsMessage()
 {
     return QStringLiteral("Слишком много ошибок (более 100)\n\rПродолжение невозможно!!");
 }
 
-int TContact::typeIndexOf(QByteArrayView typeText)
+int RegisterMerge::typeIndexOf(QByteArrayView typeText)
 {
     // Few distinct type texts occur, so each is looked up in the classifier once.
     for (const auto& [text, index] : std::as_const(m_typeIndexByText))
@@ -71,13 +71,13 @@ int TContact::typeIndexOf(QByteArrayView typeText)
     return index;
 }
 
-QByteArray TContact::diplomKey(QByteArrayView line)
+QByteArray RegisterMerge::diplomKey(QByteArrayView line)
 {
     const RecordFieldViews f = splitRecordViews(line);
     return MergeKey::ofRegisterRecord(typeIndexOf(f[DocType]), f[Ser], f[Num], f[School]);
 }
 
-void TContact::countKey(const QByteArray& key)
+void RegisterMerge::countKey(const QByteArray& key)
 {
     const quint64 hash = finishHash(fnvHash(FnvHashStart, key.constData(), key.size()));
     if (!m_exactPass)
@@ -86,7 +86,7 @@ void TContact::countKey(const QByteArray& key)
         ++Keys[key];
 }
 
-bool TContact::collectKeys(const QString& path)
+bool RegisterMerge::collectKeys(const QString& path)
 {
     const bool ok = isLegacyFile(path)     ? CollectLegacyKeys(path)
                     : isRegisterFile(path) ? CollectDiplomKeys(path)
@@ -103,25 +103,25 @@ bool TContact::collectKeys(const QString& path)
     return ok;
 }
 
-QByteArray TContact::legacyKey(QByteArrayView line)
+QByteArray RegisterMerge::legacyKey(QByteArrayView line)
 {
     const LegacyFields f = SplitLegacyRecord(line);
     return MergeKey::ofLegacyRecord(typeIndexOf(f[LegacyTypeName]), f[LegacySer], f[LegacyNum]);
 }
 
-QByteArray TContact::convertLegacyRecord(const TarvikFile& file, QByteArrayView line, int schoolId)
+QByteArray RegisterMerge::convertLegacyRecord(const TarvikFile& file, QByteArrayView line, int schoolId)
 {
     const LegacyFields l = SplitLegacyRecord(line);
     return file.convertRecord(l, QByteArray::number(typeIndexOf(l[LegacyTypeName])), schoolId);
 }
 
-bool TContact::readTarvik(const QString& path, TarvikFile& file)
+bool RegisterMerge::readTarvik(const QString& path, TarvikFile& file)
 {
     m_error = file.read(path, TarvikFile::EmptyRecordLines::AreRecords);
     return m_error.isEmpty();
 }
 
-bool TContact::CollectDiplomKeys(const QString& path)
+bool RegisterMerge::CollectDiplomKeys(const QString& path)
 {
     m_error = readRegisterLines(path, m_sourceBuffer, [&](QByteArrayView line) {
         const RecordFieldViews f = splitRecordViews(line);
@@ -132,7 +132,7 @@ bool TContact::CollectDiplomKeys(const QString& path)
     return m_error.isEmpty();
 }
 
-bool TContact::CollectLegacyKeys(const QString& path)
+bool RegisterMerge::CollectLegacyKeys(const QString& path)
 {
     TarvikFile file;
     m_error = file.read(path, TarvikFile::EmptyRecordLines::AreRecords,
@@ -146,12 +146,12 @@ bool TContact::CollectLegacyKeys(const QString& path)
     return m_error.isEmpty();
 }
 
-bool TContact::DuplicateIndex(const QByteArray& key) const
+bool RegisterMerge::DuplicateIndex(const QByteArray& key) const
 {
     return m_duplicateKeySet.contains(key);
 }
 
-bool TContact::FindDuplicates()
+bool RegisterMerge::FindDuplicates()
 {
     DuplicateKeys.clear();
     DuplicateRecords.clear();
@@ -211,7 +211,7 @@ bool TContact::FindDuplicates()
     return true;
 }
 
-bool TContact::CollectDiplomDuplicates(const QString& path)
+bool RegisterMerge::CollectDiplomDuplicates(const QString& path)
 {
     const ReadRegisterResult read = ReadDiplomFile(path);
     m_error = read.error;
@@ -229,7 +229,7 @@ bool TContact::CollectDiplomDuplicates(const QString& path)
     return m_error.isEmpty();
 }
 
-bool TContact::CollectLegacyDuplicates(const QString& path)
+bool RegisterMerge::CollectLegacyDuplicates(const QString& path)
 {
     TarvikFile file;
     if (!readTarvik(path, file))
@@ -251,7 +251,7 @@ bool TContact::CollectLegacyDuplicates(const QString& path)
     return true;
 }
 
-QByteArray TContact::reportRecordLines(const DuplicateRecord& record) const
+QByteArray RegisterMerge::reportRecordLines(const DuplicateRecord& record) const
 {
     const RecordFieldViews f = splitRecordViews(record.line);
     const auto typeIndex = parseInt(f[DocType]);
@@ -281,7 +281,7 @@ QByteArray TContact::reportRecordLines(const DuplicateRecord& record) const
     return joinCrLf(lines);
 }
 
-void TContact::WriteDuplicateReport()
+void RegisterMerge::WriteDuplicateReport()
 {
     // The records of each document, whatever their institution, in source order.
     QHash<QByteArray, QList<qsizetype>> recordsOf;
@@ -315,7 +315,7 @@ void TContact::WriteDuplicateReport()
         m_op.openDocument(path);
 }
 
-bool TContact::write(QSaveFile& result, const QByteArray& bytes)
+bool RegisterMerge::write(QSaveFile& result, const QByteArray& bytes)
 {
     if (writeFully(result, bytes))
         return true;
@@ -323,7 +323,7 @@ bool TContact::write(QSaveFile& result, const QByteArray& bytes)
     return false;
 }
 
-bool TContact::AppendDiplomFile(const QString& path, QSaveFile& result)
+bool RegisterMerge::AppendDiplomFile(const QString& path, QSaveFile& result)
 {
     // The lines go out unchanged, each ended by CR LF, gathered in a buffer that is written
     // whenever it holds a few megabytes.
@@ -345,7 +345,7 @@ bool TContact::AppendDiplomFile(const QString& path, QSaveFile& result)
     return written;
 }
 
-bool TContact::AppendLegacyFile(const QString& path, QSaveFile& result)
+bool RegisterMerge::AppendLegacyFile(const QString& path, QSaveFile& result)
 {
     TarvikFile file;
     if (!readTarvik(path, file))
@@ -373,7 +373,7 @@ bool TContact::AppendLegacyFile(const QString& path, QSaveFile& result)
     return write(result, joinCrLf(lines));
 }
 
-MergeOutcome TContact::MergeFiles(const QStringList& sourceFiles, const QString& resultPath)
+MergeOutcome RegisterMerge::MergeFiles(const QStringList& sourceFiles, const QString& resultPath)
 {
     SourceFiles = sourceFiles;
     Keys.clear();

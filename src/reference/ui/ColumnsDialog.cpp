@@ -1,7 +1,7 @@
-#include "reference/ui/TColumnOptionsForm.h"
+#include "reference/ui/ColumnsDialog.h"
 
-#include "app/Operator.h"
-#include "app/ui/FixedDialog.h"
+#include "core/Operator.h"
+#include "core/ui/FixedDialog.h"
 #include "register/TextFile.h"
 
 #include <QCheckBox>
@@ -39,13 +39,13 @@ constexpr const char16_t* BoxCaptions[ListColumnCount] = {
 
 } // namespace
 
-TColumnOptionsForm::TColumnOptionsForm(const ColumnVisibility& current, SettingsLocation location,
+ColumnsDialog::ColumnsDialog(const ColumnVisibility& current, SettingsLocation location,
                                        Operator& op, ApplyVisibility apply, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_location(std::move(location)), m_op(op), m_apply(std::move(apply))
 {
-    setUpFixedDialog(*this, "TColumnOptionsForm", QStringLiteral("Настройка отображения..."), 420,
+    setUpFixedDialog(*this, "ColumnsDialog", QStringLiteral("Настройка отображения..."), 420,
                      271);
 
     auto* heading = new QLabel(QStringLiteral("Определите видимость полей таблицы:"), this);
@@ -88,12 +88,12 @@ TColumnOptionsForm::TColumnOptionsForm(const ColumnVisibility& current, Settings
     layout->addStretch(1);
     layout->addLayout(buttons);
 
-    connect(selectAll, &QPushButton::clicked, this, &TColumnOptionsForm::SelectAllButtonClick);
-    connect(deselect, &QPushButton::clicked, this, &TColumnOptionsForm::DeselectButtonClick);
-    connect(ok, &QPushButton::clicked, this, &TColumnOptionsForm::Button1Click);
+    connect(selectAll, &QPushButton::clicked, this, &ColumnsDialog::checkAll);
+    connect(deselect, &QPushButton::clicked, this, &ColumnsDialog::uncheckAll);
+    connect(ok, &QPushButton::clicked, this, &ColumnsDialog::storeVisibility);
 }
 
-ColumnVisibility TColumnOptionsForm::checkedColumns() const
+ColumnVisibility ColumnsDialog::checkedColumns() const
 {
     ColumnVisibility visibility{};
     for (int k = 0; k < ListColumnCount; ++k)
@@ -101,19 +101,19 @@ ColumnVisibility TColumnOptionsForm::checkedColumns() const
     return visibility;
 }
 
-void TColumnOptionsForm::SelectAllButtonClick()
+void ColumnsDialog::checkAll()
 {
     for (QCheckBox* box : m_boxes)
         box->setChecked(true);
 }
 
-void TColumnOptionsForm::DeselectButtonClick()
+void ColumnsDialog::uncheckAll()
 {
     for (QCheckBox* box : m_boxes)
         box->setChecked(false);
 }
 
-void TColumnOptionsForm::Button1Click()
+void ColumnsDialog::storeVisibility()
 {
     const ColumnVisibility visibility = checkedColumns();
     // The file first: when it cannot be written, the list keeps its columns.

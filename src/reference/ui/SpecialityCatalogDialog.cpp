@@ -1,6 +1,6 @@
-#include "reference/ui/TSpecOptionsForm.h"
+#include "reference/ui/SpecialityCatalogDialog.h"
 
-#include "app/Operator.h"
+#include "core/Operator.h"
 #include "records/CleanField.h"
 #include "reference/SpecialityChoice.h"
 #include "reference/ui/SpecCatalogModel.h"
@@ -37,11 +37,11 @@ QComboBox* choiceBox(QWidget* parent, const char* name)
 
 } // namespace
 
-TSpecOptionsForm::TSpecOptionsForm(SettingsLocation location, Operator& op,
+SpecialityCatalogDialog::SpecialityCatalogDialog(SettingsLocation location, Operator& op,
                                    std::function<void()> onStored, QWidget* parent)
     : QDialog(parent), m_location(std::move(location)), m_op(op), m_onStored(std::move(onStored))
 {
-    setObjectName(QStringLiteral("TSpecOptionsForm"));
+    setObjectName(QStringLiteral("SpecialityCatalogDialog"));
     setWindowTitle(QStringLiteral("SpecOptionsForm"));
     resize(785, 464);
 
@@ -107,21 +107,21 @@ TSpecOptionsForm::TSpecOptionsForm(SettingsLocation location, Operator& op,
     layout->addWidget(m_list, 1);
     layout->addWidget(bottom);
 
-    Button1Click();
+    loadCatalog();
 
-    connect(m_specialities, &QComboBox::activated, this, &TSpecOptionsForm::ComboBox1Select);
-    connect(m_specializations, &QComboBox::activated, this, &TSpecOptionsForm::ComboBox2Select);
+    connect(m_specialities, &QComboBox::activated, this, &SpecialityCatalogDialog::ComboBox1Select);
+    connect(m_specializations, &QComboBox::activated, this, &SpecialityCatalogDialog::ComboBox2Select);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TSpecOptionsForm::dxTreeList1ChangeNode);
-    connect(add, &QPushButton::clicked, this, &TSpecOptionsForm::SpeedButton1Click);
-    connect(remove, &QPushButton::clicked, this, &TSpecOptionsForm::SpeedButton2Click);
-    connect(ok, &QPushButton::clicked, this, &TSpecOptionsForm::Button2Click);
-    connect(cancel, &QPushButton::clicked, this, &TSpecOptionsForm::Button3Click);
+            &SpecialityCatalogDialog::dxTreeList1ChangeNode);
+    connect(add, &QPushButton::clicked, this, &SpecialityCatalogDialog::addSpeciality);
+    connect(remove, &QPushButton::clicked, this, &SpecialityCatalogDialog::removeSpeciality);
+    connect(ok, &QPushButton::clicked, this, &SpecialityCatalogDialog::storeCatalog);
+    connect(cancel, &QPushButton::clicked, this, &SpecialityCatalogDialog::cancel);
 }
 
-TSpecOptionsForm::~TSpecOptionsForm() = default;
+SpecialityCatalogDialog::~SpecialityCatalogDialog() = default;
 
-void TSpecOptionsForm::LoadTempData()
+void SpecialityCatalogDialog::LoadTempData()
 {
     const SpecCatalogRead read = readSpecCatalog(m_location.path(QStringLiteral("spec.xml")));
     if (!read.ok())
@@ -133,7 +133,7 @@ void TSpecOptionsForm::LoadTempData()
     m_model->setEntries(std::move(rows));
 }
 
-void TSpecOptionsForm::Button1Click()
+void SpecialityCatalogDialog::loadCatalog()
 {
     LoadTempData();
     // A missing or broken classifier still leaves the catalogue to be edited by hand.
@@ -147,13 +147,13 @@ void TSpecOptionsForm::Button1Click()
     m_specialities->setEditText(ChoosePrompt);
 }
 
-int TSpecOptionsForm::focusedRow() const
+int SpecialityCatalogDialog::focusedRow() const
 {
     const QModelIndex current = m_list->currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
-void TSpecOptionsForm::focusRow(int row)
+void SpecialityCatalogDialog::focusRow(int row)
 {
     const QModelIndex index = m_model->index(row, SpecCatalogModel::CodeColumn);
     if (m_list->currentIndex() == index)
@@ -163,7 +163,7 @@ void TSpecOptionsForm::focusRow(int row)
     m_list->setFocus();
 }
 
-void TSpecOptionsForm::ComboBox1Select(int index)
+void SpecialityCatalogDialog::ComboBox1Select(int index)
 {
     m_specializations->clear();
     const QString code = codeOfItem(m_specialities->itemText(index));
@@ -176,7 +176,7 @@ void TSpecOptionsForm::ComboBox1Select(int index)
     focusRow(m_model->insertEntry(entry));
 }
 
-void TSpecOptionsForm::dxTreeList1ChangeNode()
+void SpecialityCatalogDialog::dxTreeList1ChangeNode()
 {
     m_specializations->clear();
     const int row = focusedRow();
@@ -192,7 +192,7 @@ void TSpecOptionsForm::dxTreeList1ChangeNode()
     }
 }
 
-void TSpecOptionsForm::ComboBox2Select(int index)
+void SpecialityCatalogDialog::ComboBox2Select(int index)
 {
     const QString item = m_specializations->itemText(index);
     const int row = focusedRow();
@@ -216,7 +216,7 @@ void TSpecOptionsForm::ComboBox2Select(int index)
     m_list->setFocus();
 }
 
-void TSpecOptionsForm::SpeedButton1Click()
+void SpecialityCatalogDialog::addSpeciality()
 {
     // The input box gives its pre-filled text when it is cancelled, so a cancel adds a row of
     // that name; only an empty answer adds nothing.
@@ -232,7 +232,7 @@ void TSpecOptionsForm::SpeedButton1Click()
     focusRow(m_model->insertEntry(entry));
 }
 
-void TSpecOptionsForm::SpeedButton2Click()
+void SpecialityCatalogDialog::removeSpeciality()
 {
     const int row = focusedRow();
     if (row < 0)
@@ -242,7 +242,7 @@ void TSpecOptionsForm::SpeedButton2Click()
         m_specializations->clear();
 }
 
-void TSpecOptionsForm::Button2Click()
+void SpecialityCatalogDialog::storeCatalog()
 {
     for (const SpecCatalogEntry& e : m_model->entries()) {
         if (e.qualification.trimmed().isEmpty()) {
@@ -267,7 +267,7 @@ void TSpecOptionsForm::Button2Click()
     accept();
 }
 
-void TSpecOptionsForm::Button3Click()
+void SpecialityCatalogDialog::cancel()
 {
     reject();
 }

@@ -1,7 +1,7 @@
 // The record editor on real widgets: keystroke filters, the Enter chain beside the Tab order,
 // name capitalisation, the defaults, the confirmation rules and the speciality lists.
 #include "records/RecordConfirmation.h"
-#include "records/ui/TEditDiplomForm.h"
+#include "records/ui/RecordEditorDialog.h"
 #include "reference/SettingsLocation.h"
 #include "register/RegisterState.h"
 #include "support/Fixtures.h"
@@ -63,7 +63,7 @@ class EditDiplomFormTest : public QObject
         SettingsLocation location = app.location();
         RegisterState state;
         ScriptedOperator op;
-        std::unique_ptr<TEditDiplomForm> form;
+        std::unique_ptr<RecordEditorDialog> form;
 
         explicit Fixture(const QStringList& catalogue = {})
         {
@@ -73,7 +73,7 @@ class EditDiplomFormTest : public QObject
             state.CurrentSchoolId = 5;
             state.CurrentFileName = QStringLiteral("/tmp/uni.diplom");
             state.ListsCreated = true;
-            form = std::make_unique<TEditDiplomForm>(classifiers, state, location, op);
+            form = std::make_unique<RecordEditorDialog>(classifiers, state, location, op);
             form->show();
             QApplication::setActiveWindow(form.get());
             if (!QTest::qWaitForWindowActive(form.get()))
@@ -341,7 +341,7 @@ private Q_SLOTS:
         RegisterState state;
         state.CurrentSchoolId = 9999;
         ScriptedOperator op;
-        TEditDiplomForm form(classifiers, state, location, op);
+        RecordEditorDialog form(classifiers, state, location, op);
         QCOMPARE(form.findChild<QLabel*>(u"SchoolNameLabel"_qs)->text(),
                  u"Нет в классификаторе."_qs);
     }
@@ -452,7 +452,7 @@ private Q_SLOTS:
                         u"2001"_qs, u"2006"_qs, u"30.06.2006"_qs, u"АБ"_qs, u"12345"_qs})};
         t.state.DocKeyList.invalidate();
         t.fillValid();
-        t.form->AddDiplomButtonClick();
+        t.form->confirmRecord();
         QCOMPARE(t.op.messages, QStringList{duplicateDocumentMessage()});
         QCOMPARE(focusedControl(), u"DNum_Edit"_qs);
         QVERIFY(t.form->isVisible());
@@ -460,7 +460,7 @@ private Q_SLOTS:
         // The record being edited keeps its own key.
         t.op.messages.clear();
         t.form->setEditKey({0, u"АБ"_qs, u"12345"_qs});
-        t.form->AddDiplomButtonClick();
+        t.form->confirmRecord();
         QVERIFY(t.op.messages.isEmpty());
         QCOMPARE(t.form->result(), int(QDialog::Accepted));
     }
@@ -485,9 +485,9 @@ private Q_SLOTS:
             focusOnShow = t.form->focusWidget() ? t.form->focusWidget()->objectName() : QString();
             t.edit(u"I_Edit"_qs)->setText(u"Павел"_qs);
             if (confirm)
-                t.form->AddDiplomButtonClick();
+                t.form->confirmRecord();
             else
-                t.form->CancelButtonClick();
+                t.form->cancelEditing();
         });
         QCOMPARE(t.form->show(fields, EditKey{}), confirm);
         QCOMPARE(focusOnShow, u"RegNo_Edit"_qs);
@@ -568,4 +568,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(EditDiplomFormTest)
-#include "tst_gui_edit_diplom_form.moc"
+#include "tst_gui_record_editor_dialog.moc"

@@ -19,14 +19,14 @@ namespace veritan {
 class Operator;
 struct RegisterState;
 
-class TSchoolLevelForm : public QDialog
+class InstitutionDialog : public QDialog
 {
     Q_OBJECT
 
 public:
     // onStored runs after Attrib.xml was written and the state updated (the record editor
     // reloads its defaults there).
-    TSchoolLevelForm(const Classifiers& classifiers, RegisterState& state,
+    InstitutionDialog(const Classifiers& classifiers, RegisterState& state,
                      SettingsLocation location, Operator& op, std::function<void()> onStored = {},
                      QWidget* parent = nullptr);
 
@@ -34,12 +34,12 @@ public:
     void SelectSchools();
 
 private:
-    void FormCreate();
+    void showCurrentChoice();
     void Year_CBChange(const QString& text);
-    void FilterButtonClick();
+    void applyFilter();
     void SchoolName_CBChange();
-    void Button1Click();
-    void SpeedButton2Click();
+    void storeChoice();
+    void cancel();
 
     void fillSchoolList(QStringList names);
 

@@ -1,7 +1,7 @@
-#include "reference/ui/TSchoolLevelForm.h"
+#include "reference/ui/InstitutionDialog.h"
 
-#include "app/Operator.h"
-#include "app/ui/FixedDialog.h"
+#include "core/Operator.h"
+#include "core/ui/FixedDialog.h"
 #include "reference/ClassifierFiles.h"
 #include "reference/SchoolSelection.h"
 #include "register/RegisterState.h"
@@ -19,14 +19,14 @@
 
 namespace veritan {
 
-TSchoolLevelForm::TSchoolLevelForm(const Classifiers& classifiers, RegisterState& state,
+InstitutionDialog::InstitutionDialog(const Classifiers& classifiers, RegisterState& state,
                                    SettingsLocation location, Operator& op,
                                    std::function<void()> onStored, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_classifiers(classifiers), m_state(state), m_location(std::move(location)), m_op(op),
       m_onStored(std::move(onStored))
 {
-    setUpFixedDialog(*this, "TSchoolLevelForm", QStringLiteral("Атрибуты учебного заведения"), 707,
+    setUpFixedDialog(*this, "InstitutionDialog", QStringLiteral("Атрибуты учебного заведения"), 707,
                      185);
 
     auto* yearLabel = new QLabel(QStringLiteral("Дата выдачи документа об образовании"), this);
@@ -83,16 +83,16 @@ TSchoolLevelForm::TSchoolLevelForm(const Classifiers& classifiers, RegisterState
     layout->addStretch(1);
     layout->addLayout(buttons);
 
-    FormCreate();
+    showCurrentChoice();
 
-    connect(m_year, &QComboBox::editTextChanged, this, &TSchoolLevelForm::Year_CBChange);
-    connect(filterButton, &QPushButton::clicked, this, &TSchoolLevelForm::FilterButtonClick);
-    connect(m_schools, &QComboBox::activated, this, &TSchoolLevelForm::SchoolName_CBChange);
-    connect(ok, &QPushButton::clicked, this, &TSchoolLevelForm::Button1Click);
-    connect(cancel, &QPushButton::clicked, this, &TSchoolLevelForm::SpeedButton2Click);
+    connect(m_year, &QComboBox::editTextChanged, this, &InstitutionDialog::Year_CBChange);
+    connect(filterButton, &QPushButton::clicked, this, &InstitutionDialog::applyFilter);
+    connect(m_schools, &QComboBox::activated, this, &InstitutionDialog::SchoolName_CBChange);
+    connect(ok, &QPushButton::clicked, this, &InstitutionDialog::storeChoice);
+    connect(cancel, &QPushButton::clicked, this, &InstitutionDialog::cancel);
 }
 
-void TSchoolLevelForm::FormCreate()
+void InstitutionDialog::showCurrentChoice()
 {
     const QSignalBlocker blockYear(m_year);
     m_year->clear();
@@ -100,7 +100,7 @@ void TSchoolLevelForm::FormCreate()
         m_year->addItem(QString::number(y));
     m_year->setEditText(QString::number(m_state.CurrentYear));
     SelectSchools();
-    for (const TSchoolInfo& s : m_classifiers.SchoolClassifier) {
+    for (const SchoolNameEntry& s : m_classifiers.SchoolClassifier) {
         if (s.Id != m_state.CurrentSchoolId)
             continue;
         const int index = m_schools->findText(s.Name, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -110,14 +110,14 @@ void TSchoolLevelForm::FormCreate()
     SchoolName_CBChange();
 }
 
-void TSchoolLevelForm::fillSchoolList(QStringList names)
+void InstitutionDialog::fillSchoolList(QStringList names)
 {
     sortSchoolNames(names);
     m_schools->clear();
     m_schools->addItems(names);
 }
 
-void TSchoolLevelForm::SelectSchools()
+void InstitutionDialog::SelectSchools()
 {
     const auto year = issuingYearOf(m_year->currentText());
     if (!year)
@@ -126,13 +126,13 @@ void TSchoolLevelForm::SelectSchools()
     m_schools->setCurrentIndex(m_schools->count() > 0 ? 0 : -1);
 }
 
-void TSchoolLevelForm::Year_CBChange(const QString& text)
+void InstitutionDialog::Year_CBChange(const QString& text)
 {
     if (isCompleteYearText(text))
         SelectSchools();
 }
 
-void TSchoolLevelForm::FilterButtonClick()
+void InstitutionDialog::applyFilter()
 {
     const auto year = issuingYearOf(m_year->currentText());
     if (!year)
@@ -141,7 +141,7 @@ void TSchoolLevelForm::FilterButtonClick()
     m_schools->setCurrentIndex(-1);
 }
 
-void TSchoolLevelForm::SchoolName_CBChange()
+void InstitutionDialog::SchoolName_CBChange()
 {
     const QString name = m_schools->currentIndex() >= 0 ? m_schools->currentText() : QString();
     const NamePeriod period =
@@ -151,7 +151,7 @@ void TSchoolLevelForm::SchoolName_CBChange()
     m_period->setText(periodLabelText(period));
 }
 
-void TSchoolLevelForm::Button1Click()
+void InstitutionDialog::storeChoice()
 {
     const QString name = m_schools->currentIndex() >= 0 ? m_schools->currentText() : QString();
     const int schoolId = name.isEmpty() ? -1 : m_classifiers.SchoolIdByName(name);
@@ -181,7 +181,7 @@ void TSchoolLevelForm::Button1Click()
     accept();
 }
 
-void TSchoolLevelForm::SpeedButton2Click()
+void InstitutionDialog::cancel()
 {
     reject();
 }

@@ -1,6 +1,6 @@
-#include "records/ui/TEditDiplomForm.h"
+#include "records/ui/RecordEditorDialog.h"
 
-#include "app/Operator.h"
+#include "core/Operator.h"
 #include "records/NameCharFilter.h"
 #include "records/RecordConfirmation.h"
 #include "records/SpecChoices.h"
@@ -80,7 +80,7 @@ bool typesCharacter(const QKeyEvent* key)
 
 } // namespace
 
-TEditDiplomForm::TEditDiplomForm(const Classifiers& classifiers, RegisterState& state,
+RecordEditorDialog::RecordEditorDialog(const Classifiers& classifiers, RegisterState& state,
                                  const SettingsLocation& location, Operator& op, QWidget* parent)
     : QDialog(parent), m_classifiers(classifiers), m_state(state), m_location(location), m_op(op)
 {
@@ -94,7 +94,7 @@ TEditDiplomForm::TEditDiplomForm(const Classifiers& classifiers, RegisterState& 
     InitVariables();
 }
 
-QLabel* TEditDiplomForm::addCaption(const QString& text, int left, int top)
+QLabel* RecordEditorDialog::addCaption(const QString& text, int left, int top)
 {
     auto* label = new QLabel(text, this);
     label->move(left, top - 16);
@@ -109,7 +109,7 @@ QLabel* TEditDiplomForm::addCaption(const QString& text, int left, int top)
     return label;
 }
 
-QComboBox* TEditDiplomForm::addComboBox(const char* name, bool editable, const QRect& geometry)
+QComboBox* RecordEditorDialog::addComboBox(const char* name, bool editable, const QRect& geometry)
 {
     auto* box = new QComboBox(this);
     box->setObjectName(QLatin1String(name));
@@ -123,7 +123,7 @@ QComboBox* TEditDiplomForm::addComboBox(const char* name, bool editable, const Q
     return box;
 }
 
-QLineEdit* TEditDiplomForm::addEdit(const char* name, const QRect& geometry)
+QLineEdit* RecordEditorDialog::addEdit(const char* name, const QRect& geometry)
 {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QLatin1String(name));
@@ -134,7 +134,7 @@ QLineEdit* TEditDiplomForm::addEdit(const char* name, const QRect& geometry)
     return edit;
 }
 
-void TEditDiplomForm::watch(QWidget* control)
+void RecordEditorDialog::watch(QWidget* control)
 {
     control->installEventFilter(this);
     m_controlOf.insert(control, control);
@@ -144,7 +144,7 @@ void TEditDiplomForm::watch(QWidget* control)
     }
 }
 
-void TEditDiplomForm::buildControls()
+void RecordEditorDialog::buildControls()
 {
     using Kind = FieldTextValidator::Kind;
 
@@ -222,11 +222,11 @@ void TEditDiplomForm::buildControls()
         button->setDefault(false);
         watch(button);
     }
-    connect(AddDiplomButton, &QPushButton::clicked, this, &TEditDiplomForm::AddDiplomButtonClick);
-    connect(CancelButton, &QPushButton::clicked, this, &TEditDiplomForm::CancelButtonClick);
-    connect(SName_CB, &QComboBox::activated, this, &TEditDiplomForm::SName_CBSelect);
+    connect(AddDiplomButton, &QPushButton::clicked, this, &RecordEditorDialog::confirmRecord);
+    connect(CancelButton, &QPushButton::clicked, this, &RecordEditorDialog::cancelEditing);
+    connect(SName_CB, &QComboBox::activated, this, &RecordEditorDialog::SName_CBSelect);
     connect(Specialization_CB, &QComboBox::activated, this,
-            &TEditDiplomForm::Specialization_CBSelect);
+            &RecordEditorDialog::Specialization_CBSelect);
 
     const QList<QWidget*> tabOrder{
         DType_CB,          EduLevel_CB, RegNo_Edit,  F_Edit,          I_Edit,      O_Edit,
@@ -244,14 +244,14 @@ void TEditDiplomForm::buildControls()
         m_enterChain.insert(enterChain[i], enterChain[i + 1]);
 }
 
-void TEditDiplomForm::InitVariables()
+void RecordEditorDialog::InitVariables()
 {
     DType_CB->clear();
-    for (const TClassifier& type : m_classifiers.DocTypeClassifier)
+    for (const ClassifierEntry& type : m_classifiers.DocTypeClassifier)
         DType_CB->addItem(type.Name);
     DType_CB->setCurrentIndex(DType_CB->count() ? 0 : -1);
     EduLevel_CB->clear();
-    for (const TClassifier& level : m_classifiers.LevelClassifier)
+    for (const ClassifierEntry& level : m_classifiers.LevelClassifier)
         EduLevel_CB->addItem(level.Name);
     EduLevel_CB->setCurrentIndex(EduLevel_CB->count() ? 0 : -1);
 
@@ -264,7 +264,7 @@ void TEditDiplomForm::InitVariables()
     SchoolNameLabel->setText(m_classifiers.SchoolNameById(m_school));
 }
 
-void TEditDiplomForm::SetComboBoxes(int mode)
+void RecordEditorDialog::SetComboBoxes(int mode)
 {
     // Read first: a catalogue that cannot be read leaves the lists as they were.
     const QString path = m_location.path(QStringLiteral("spec.xml"));
@@ -296,17 +296,17 @@ void TEditDiplomForm::SetComboBoxes(int mode)
     }
 }
 
-void TEditDiplomForm::SName_CBSelect()
+void RecordEditorDialog::SName_CBSelect()
 {
     SetComboBoxes(1);
 }
 
-void TEditDiplomForm::Specialization_CBSelect()
+void RecordEditorDialog::Specialization_CBSelect()
 {
     SetComboBoxes(2);
 }
 
-void TEditDiplomForm::setFields(const EditorFields& f)
+void RecordEditorDialog::setFields(const EditorFields& f)
 {
     m_school = f.school;
     SchoolNameLabel->setText(m_classifiers.SchoolNameById(f.school));
@@ -328,7 +328,7 @@ void TEditDiplomForm::setFields(const EditorFields& f)
     Kw_CB->setEditText(f.kw);
 }
 
-EditorFields TEditDiplomForm::currentFields() const
+EditorFields RecordEditorDialog::currentFields() const
 {
     EditorFields f;
     f.docTypeIndex = DType_CB->currentIndex();
@@ -350,7 +350,7 @@ EditorFields TEditDiplomForm::currentFields() const
     return f;
 }
 
-bool TEditDiplomForm::show(EditorFields& fields, const EditKey& key)
+bool RecordEditorDialog::show(EditorFields& fields, const EditKey& key)
 {
     setFields(fields);
     setEditKey(key);
@@ -361,7 +361,7 @@ bool TEditDiplomForm::show(EditorFields& fields, const EditKey& key)
     return true;
 }
 
-void TEditDiplomForm::AddDiplomButtonClick()
+void RecordEditorDialog::confirmRecord()
 {
     const RecordVerdict verdict =
         ConfirmRecordFields(currentFields(), m_editKey, m_state, m_classifiers);
@@ -377,12 +377,12 @@ void TEditDiplomForm::AddDiplomButtonClick()
         DNum_Edit->setFocus();
 }
 
-void TEditDiplomForm::CancelButtonClick()
+void RecordEditorDialog::cancelEditing()
 {
     reject();
 }
 
-bool TEditDiplomForm::acceptsTyped(QWidget* control, const QString& typed) const
+bool RecordEditorDialog::acceptsTyped(QWidget* control, const QString& typed) const
 {
     if (control == F_Edit || control == I_Edit || control == O_Edit) {
         for (const QChar c : typed)
@@ -402,7 +402,7 @@ bool TEditDiplomForm::acceptsTyped(QWidget* control, const QString& typed) const
     return true;
 }
 
-bool TEditDiplomForm::eventFilter(QObject* watched, QEvent* event)
+bool RecordEditorDialog::eventFilter(QObject* watched, QEvent* event)
 {
     QWidget* control = m_controlOf.value(watched);
     if (!control)

@@ -3,7 +3,7 @@
 // command changes the register under the running one.
 #pragma once
 
-#include "app/Progress.h"
+#include "core/Progress.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -14,12 +14,12 @@ class QProgressBar;
 
 namespace veritan {
 
-class TWaitForm : public QWidget, public Progress
+class ProgressWindow : public QWidget, public Progress
 {
     Q_OBJECT
 
 public:
-    explicit TWaitForm(QWidget* parent = nullptr);
+    explicit ProgressWindow(QWidget* parent = nullptr);
 
     // The widgets that take no input while the window is shown (the main window's toolbar,
     // menu and list).

@@ -1,7 +1,7 @@
 // The column visibility dialog on real widgets: the line it writes to Columns.xml, what it
 // applies, and that closing it any other way than by OK changes nothing.
 #include "reference/ClassifierFiles.h"
-#include "reference/ui/TColumnOptionsForm.h"
+#include "reference/ui/ColumnsDialog.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedOperator.h"
 
@@ -31,7 +31,7 @@ struct Fixture
     explicit Fixture(const ColumnVisibility& current = allColumns(true))
     {
         QDir().mkpath(filesDir());
-        form = std::make_unique<TColumnOptionsForm>(
+        form = std::make_unique<ColumnsDialog>(
             current, SettingsLocation(dir.path(), filesDir()), op,
             [this](const ColumnVisibility& v) { applied = v; });
         form->show();
@@ -53,7 +53,7 @@ struct Fixture
     QTemporaryDir dir;
     ScriptedOperator op;
     std::optional<ColumnVisibility> applied;
-    std::unique_ptr<TColumnOptionsForm> form;
+    std::unique_ptr<ColumnsDialog> form;
 };
 
 QByteArray columnsFile(const char* line)
@@ -152,4 +152,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(ColumnOptionsFormTest)
-#include "tst_gui_column_options_form.moc"
+#include "tst_gui_columns_dialog.moc"

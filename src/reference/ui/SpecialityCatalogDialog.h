@@ -17,28 +17,28 @@ namespace veritan {
 class Operator;
 class SpecCatalogModel;
 
-class TSpecOptionsForm : public QDialog
+class SpecialityCatalogDialog : public QDialog
 {
     Q_OBJECT
 
 public:
     // onStored runs after spec.xml was written (the record editor rereads the catalogue there).
-    TSpecOptionsForm(SettingsLocation location, Operator& op, std::function<void()> onStored = {},
+    SpecialityCatalogDialog(SettingsLocation location, Operator& op, std::function<void()> onStored = {},
                      QWidget* parent = nullptr);
-    ~TSpecOptionsForm() override;
+    ~SpecialityCatalogDialog() override;
 
     // Reads the catalogue file into the list.
     void LoadTempData();
 
 private:
-    void Button1Click();
+    void loadCatalog();
     void ComboBox1Select(int index);
     void dxTreeList1ChangeNode();
     void ComboBox2Select(int index);
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void Button2Click();
-    void Button3Click();
+    void addSpeciality();
+    void removeSpeciality();
+    void storeCatalog();
+    void cancel();
 
     int focusedRow() const;
     void focusRow(int row);

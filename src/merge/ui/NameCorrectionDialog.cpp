@@ -1,4 +1,4 @@
-#include "merge/ui/TChangeSchoolForm.h"
+#include "merge/ui/NameCorrectionDialog.h"
 
 #include "reference/Classifiers.h"
 
@@ -41,7 +41,7 @@ QFont boldFont(const QFont& base)
 
 } // namespace
 
-TChangeSchoolForm::TChangeSchoolForm(const Classifiers& classifiers, QWidget* parent)
+NameCorrectionDialog::NameCorrectionDialog(const Classifiers& classifiers, QWidget* parent)
     : QDialog(parent), m_classifiers(classifiers), m_schoolFilterDate(QDate(1991, 1, 1))
 {
     setObjectName(QStringLiteral("ChangeSchoolForm"));
@@ -111,31 +111,31 @@ TChangeSchoolForm::TChangeSchoolForm(const Classifiers& classifiers, QWidget* pa
     QPushButton* changeButton = makeButton(this, "ChangeSchoolNameButton",
                                            QStringLiteral("Заменить"), QRect(272, 256, 169, 25));
 
-    connect(filterButton, &QPushButton::clicked, this, &TChangeSchoolForm::Button1Click);
+    connect(filterButton, &QPushButton::clicked, this, &NameCorrectionDialog::applyFilter);
     connect(changeButton, &QPushButton::clicked, this,
-            &TChangeSchoolForm::ChangeSchoolNameButtonClick);
+            &NameCorrectionDialog::replaceName);
     connect(breakButton, &QPushButton::clicked, this,
-            &TChangeSchoolForm::BreakOperationButtonClick);
+            &NameCorrectionDialog::abortMerge);
 
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void TChangeSchoolForm::setOldSchoolName(const QString& name)
+void NameCorrectionDialog::setOldSchoolName(const QString& name)
 {
     m_oldSchoolNameLabel->setText(name);
 }
 
-void TChangeSchoolForm::setIssueDateText(const QString& text)
+void NameCorrectionDialog::setIssueDateText(const QString& text)
 {
     m_yearLabel->setText(text);
 }
 
-void TChangeSchoolForm::fillList(const QString& filter)
+void NameCorrectionDialog::fillList(const QString& filter)
 {
     // A name is in force on a date within its period, both ends included.
     QStringList names;
-    for (const TSchoolInfo& s : m_classifiers.SchoolClassifier) {
+    for (const SchoolNameEntry& s : m_classifiers.SchoolClassifier) {
         const auto period = m_classifiers.SchoolPeriod(s.Id);
         if (!period || period->from > m_schoolFilterDate || period->to < m_schoolFilterDate)
             continue;
@@ -150,18 +150,18 @@ void TChangeSchoolForm::fillList(const QString& filter)
     m_schoolCB->setCurrentIndex(-1);
 }
 
-void TChangeSchoolForm::InitSchoolsList(QDate date)
+void NameCorrectionDialog::InitSchoolsList(QDate date)
 {
     m_schoolFilterDate = date;
     fillList(QString());
 }
 
-void TChangeSchoolForm::Button1Click()
+void NameCorrectionDialog::applyFilter()
 {
     fillList(m_filterEdit->text());
 }
 
-void TChangeSchoolForm::ChangeSchoolNameButtonClick()
+void NameCorrectionDialog::replaceName()
 {
     // Only an entry of the list counts, not text typed into the box.
     const int index = m_schoolCB->currentIndex();
@@ -169,14 +169,14 @@ void TChangeSchoolForm::ChangeSchoolNameButtonClick()
         return;
     const QString chosen = m_schoolCB->itemText(index);
     m_chosenSchoolId = -1;
-    for (const TSchoolInfo& s : m_classifiers.SchoolClassifier)
+    for (const SchoolNameEntry& s : m_classifiers.SchoolClassifier)
         if (s.Name == chosen)
             m_chosenSchoolId = s.Id;
     if (m_chosenSchoolId >= 0)
         done(Yes);
 }
 
-void TChangeSchoolForm::BreakOperationButtonClick()
+void NameCorrectionDialog::abortMerge()
 {
     done(Abort);
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/ListSearch.h"
-#include "app/RegisterView.h"
+#include "core/RegisterView.h"
 #include "reference/ClassifierFiles.h"
 #include "reference/Classifiers.h"
 #include "reference/SettingsLocation.h"
@@ -30,10 +30,10 @@ class QtOperator;
 class RecordCommands;
 class RegisterCommands;
 class RegisterModel;
-class TEditDiplomForm;
-class TWaitForm;
+class RecordEditorDialog;
+class ProgressWindow;
 
-class TMainForm : public QMainWindow, public RegisterView
+class MainWindow : public QMainWindow, public RegisterView
 {
     Q_OBJECT
 
@@ -43,11 +43,11 @@ public:
     enum class StartScreen { Shown, Skipped };
 
     // The window application: questions go to real dialogs.
-    explicit TMainForm(const SettingsLocation& location, QWidget* parent = nullptr);
+    explicit MainWindow(const SettingsLocation& location, QWidget* parent = nullptr);
     // Questions go to op (tests script the answers).
-    TMainForm(Operator& op, const SettingsLocation& location,
+    MainWindow(Operator& op, const SettingsLocation& location,
               StartScreen startScreen = StartScreen::Skipped, QWidget* parent = nullptr);
-    ~TMainForm() override;
+    ~MainWindow() override;
 
     // False when the classifiers could not be loaded: the message has been shown and the
     // application ends.
@@ -60,10 +60,10 @@ public:
     Operator& op() { return *m_op; }
     QtOperator* qtOperator() { return m_ownOperator.get(); } // null when another is given
     Progress& progress();
-    TWaitForm& waitForm() { return *m_waitForm; }
+    ProgressWindow& waitForm() { return *m_waitForm; }
     RegisterCommands& commands() { return *m_commands; }
     // The one record editor of the run, created after the progress window.
-    TEditDiplomForm& editor() { return *m_editor; }
+    RecordEditorDialog& editor() { return *m_editor; }
     RegisterModel& model() { return *m_model; }
     QTableView& list() { return *m_list; }
 
@@ -98,34 +98,34 @@ public:
     std::optional<qsizetype> focusedRecord() const override;
 
 public Q_SLOTS:
-    void NewFileButtonClick();
-    void OpenFileButtonClick();
-    void SaveFileButtonClick();
-    void CloseItButtonClick();
-    void AddRecordButtonClick();
-    void DeleteRecordButtonClick();
-    void EditButtonClick();
-    void ContactFilesButtonClick();
-    void FileStatisticButtonClick();
-    void SearchButtonClick();
-    void PreViewButtonClick();
-    void PrintButtonClick();
-    void CloseButtonClick();
-    void Export_to_XMLClick();
-    void ImportFromZelkClick();
-    void SchoolItClick();
-    void N3Click();
-    void ColumnViewOptionsClick();
-    void AboutItClick();
-    void N2Click();
-    void TreeList1ChangeNode();
+    void newFile();
+    void openFile();
+    void saveFile();
+    void closeFile();
+    void addRecord();
+    void deleteRecord();
+    void editRecord();
+    void mergeFiles();
+    void showStatistics();
+    void searchList();
+    void showPrintPreview();
+    void printOnPrinter();
+    void exitApplication();
+    void exportToXml();
+    void importFromTarvik();
+    void editInstitution();
+    void editSpecialityCatalog();
+    void editColumnVisibility();
+    void showAbout();
+    void showManual();
+    void updateFocusedRecordStatus();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TMainForm(Operator* op, const SettingsLocation& location, StartScreen startScreen,
+    MainWindow(Operator* op, const SettingsLocation& location, StartScreen startScreen,
               QWidget* parent);
 
     void buildToolBar();
@@ -133,9 +133,9 @@ private:
     void buildList();
     void buildStatusBar();
     QAction* commandAction(const char* objectName, const QString& text, const QString& command,
-                           void (TMainForm::*slot)());
-    void FormCreate(StartScreen startScreen);
-    void FormClose(QCloseEvent* event);
+                           void (MainWindow::*slot)());
+    void startUp(StartScreen startScreen);
+    void confirmClose(QCloseEvent* event);
     void showStartScreen();
     void askInstitutionAttributes();
     void resyncAfterFailure();
@@ -155,9 +155,9 @@ private:
     QMenu* m_popup = nullptr;
     QLabel* m_statusPanels[2] = {};
     RegisterModel* m_model = nullptr;
-    TWaitForm* m_waitForm = nullptr;
+    ProgressWindow* m_waitForm = nullptr;
     std::unique_ptr<RegisterCommands> m_commands;
-    TEditDiplomForm* m_editor = nullptr;
+    RecordEditorDialog* m_editor = nullptr;
     std::unique_ptr<RecordCommands> m_records;
 };
 

@@ -2,7 +2,7 @@
 // that nobody watches: benchmarks and fuzzing.
 #pragma once
 
-#include "app/Operator.h"
+#include "core/Operator.h"
 
 namespace veritan {
 

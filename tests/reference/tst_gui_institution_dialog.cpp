@@ -1,7 +1,7 @@
 // The institution attributes dialog on real widgets: the names offered per year and filter, the
 // period label, and what OK and Cancel leave in Attrib.xml and the register state.
 #include "reference/ClassifierFiles.h"
-#include "reference/ui/TSchoolLevelForm.h"
+#include "reference/ui/InstitutionDialog.h"
 #include "register/RegisterState.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedOperator.h"
@@ -60,9 +60,9 @@ struct Fixture
     QString attribPath() const { return location().path(QStringLiteral("Attrib.xml")); }
     SettingsLocation location() const { return SettingsLocation(dir.path(), filesDir()); }
 
-    TSchoolLevelForm& open()
+    InstitutionDialog& open()
     {
-        form = std::make_unique<TSchoolLevelForm>(classifiers, state, location(), op,
+        form = std::make_unique<InstitutionDialog>(classifiers, state, location(), op,
                                                   [this] { ++stored; });
         form->show();
         return *form;
@@ -107,7 +107,7 @@ struct Fixture
     RegisterState state;
     ScriptedOperator op;
     int stored = 0;
-    std::unique_ptr<TSchoolLevelForm> form;
+    std::unique_ptr<InstitutionDialog> form;
 };
 
 } // namespace
@@ -402,4 +402,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(SchoolLevelFormTest)
-#include "tst_gui_school_level_form.moc"
+#include "tst_gui_institution_dialog.moc"

@@ -1,7 +1,7 @@
-#include "app/CommandGuard.h"
+#include "core/CommandGuard.h"
 
-#include "app/Operator.h"
-#include "app/Progress.h"
+#include "core/Operator.h"
+#include "core/Progress.h"
 
 #include <exception>
 #include <new>

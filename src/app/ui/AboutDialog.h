@@ -12,12 +12,12 @@ namespace veritan {
 
 class Operator;
 
-class TAboutForm : public QDialog
+class AboutDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    TAboutForm(const SettingsLocation& location, Operator& op, QWidget* parent = nullptr);
+    AboutDialog(const SettingsLocation& location, Operator& op, QWidget* parent = nullptr);
 
     static QString builtInLogoPath() { return QStringLiteral(":/veritan/veritan_logo.png"); }
 
@@ -26,8 +26,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void FormCreate(const SettingsLocation& location, Operator& op);
-    void FormClick();
+    void loadLogo(const SettingsLocation& location, Operator& op);
+    void dismiss();
 
     QLabel* m_image = nullptr;
 };

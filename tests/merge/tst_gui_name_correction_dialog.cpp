@@ -1,7 +1,7 @@
 // The name-correction dialog on its real widgets: the list of names in force, the filter and
 // the choice.
 #include "merge/ui/SchoolCorrection.h"
-#include "merge/ui/TChangeSchoolForm.h"
+#include "merge/ui/NameCorrectionDialog.h"
 #include "reference/Classifiers.h"
 
 #include <QApplication>
@@ -56,7 +56,7 @@ class ChangeSchoolFormTest : public QObject
             qFatal("missing widget");
         return w;
     }
-    static void filter(TChangeSchoolForm& form, const QString& text)
+    static void filter(NameCorrectionDialog& form, const QString& text)
     {
         child<QLineEdit>(&form, "FilterEdit")->setText(text);
         QTest::mouseClick(child<QPushButton>(&form, "Button1"), Qt::LeftButton);
@@ -65,7 +65,7 @@ class ChangeSchoolFormTest : public QObject
 private Q_SLOTS:
     void texts()
     {
-        TChangeSchoolForm form(m_classifiers);
+        NameCorrectionDialog form(m_classifiers);
         QCOMPARE(form.windowTitle(), u"Некорректное название учебного заведения..."_s);
         QCOMPARE(child<QLabel>(&form, "Label1")->text(), u"ОБНАРУЖЕНО НЕСООТВЕТСТВИЕ:"_s);
         QVERIFY(child<QLabel>(&form, "Label3")->text().contains(u"в коректности указанного"_s));
@@ -91,7 +91,7 @@ private Q_SLOTS:
     void namesInForce()
     {
         QFETCH(QString, filterText);
-        TChangeSchoolForm form(m_classifiers);
+        NameCorrectionDialog form(m_classifiers);
         form.InitSchoolsList(QDate(2000, 1, 1));
         filter(form, filterText);
         auto* box = child<QComboBox>(&form, "SchoolCB");
@@ -101,7 +101,7 @@ private Q_SLOTS:
 
     void initialListIsForTheDateOfIssue()
     {
-        TChangeSchoolForm form(m_classifiers);
+        NameCorrectionDialog form(m_classifiers);
         form.InitSchoolsList(QDate(1999, 12, 31));
         QCOMPARE(form.SchoolFilterDate(), QDate(1999, 12, 31));
         QCOMPARE(items(child<QComboBox>(&form, "SchoolCB")),
@@ -111,7 +111,7 @@ private Q_SLOTS:
 
     void mergeModeListsNamesOf1991OnlyOnFilter()
     {
-        TChangeSchoolForm form(m_classifiers);
+        NameCorrectionDialog form(m_classifiers);
         form.setOldSchoolName(u"Неизвестное"_s);
         auto* box = child<QComboBox>(&form, "SchoolCB");
         QCOMPARE(box->count(), 0);
@@ -124,13 +124,13 @@ private Q_SLOTS:
 
     void replaceTakesTheLastRecordOfTheName()
     {
-        TChangeSchoolForm form(m_classifiers);
+        NameCorrectionDialog form(m_classifiers);
         form.InitSchoolsList(QDate(2000, 1, 1));
         form.show();
         auto* box = child<QComboBox>(&form, "SchoolCB");
         box->setCurrentIndex(box->findText(u"Дельта"_s));
         QTest::mouseClick(child<QPushButton>(&form, "ChangeSchoolNameButton"), Qt::LeftButton);
-        QCOMPARE(form.result(), int(TChangeSchoolForm::Yes));
+        QCOMPARE(form.result(), int(NameCorrectionDialog::Yes));
         QCOMPARE(form.ChosenSchoolId(), 11);
     }
 
@@ -143,7 +143,7 @@ private Q_SLOTS:
     void replaceWithoutSelectionDoesNothing()
     {
         QFETCH(QString, typed);
-        TChangeSchoolForm form(m_classifiers);
+        NameCorrectionDialog form(m_classifiers);
         form.InitSchoolsList(QDate(2000, 1, 1));
         form.show();
         auto* box = child<QComboBox>(&form, "SchoolCB");
@@ -158,10 +158,10 @@ private Q_SLOTS:
 
     void breakAborts()
     {
-        TChangeSchoolForm form(m_classifiers);
+        NameCorrectionDialog form(m_classifiers);
         form.show();
         QTest::mouseClick(child<QPushButton>(&form, "BreakOperationButton"), Qt::LeftButton);
-        QCOMPARE(form.result(), int(TChangeSchoolForm::Abort));
+        QCOMPARE(form.result(), int(NameCorrectionDialog::Abort));
     }
 
     void askSchoolCorrection_data()
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QString shownName, shownDate;
         QStringList listed;
         QTimer::singleShot(0, this, [&] {
-            auto* form = qobject_cast<TChangeSchoolForm*>(QApplication::activeModalWidget());
+            auto* form = qobject_cast<NameCorrectionDialog*>(QApplication::activeModalWidget());
             if (!form)
                 qFatal("the dialog is not shown");
             shownName = child<QLabel>(form, "OldSchoolNameLabel")->text();
@@ -198,4 +198,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(ChangeSchoolFormTest)
-#include "tst_gui_change_school.moc"
+#include "tst_gui_name_correction_dialog.moc"

@@ -1,7 +1,7 @@
-#include "app/ui/TAboutForm.h"
+#include "app/ui/AboutDialog.h"
 
-#include "app/Operator.h"
-#include "app/ui/FixedDialog.h"
+#include "core/Operator.h"
+#include "core/ui/FixedDialog.h"
 
 #include <QDir>
 #include <QEvent>
@@ -37,11 +37,11 @@ QLabel* textLine(QWidget* parent, const char* name, const QString& text, int top
 
 } // namespace
 
-TAboutForm::TAboutForm(const SettingsLocation& location, Operator& op, QWidget* parent)
+AboutDialog::AboutDialog(const SettingsLocation& location, Operator& op, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
-    setUpFixedDialog(*this, "TAboutForm", QStringLiteral("О программе \"Веритан\""), 336, 322);
+    setUpFixedDialog(*this, "AboutDialog", QStringLiteral("О программе \"Веритан\""), 336, 322);
 
     m_image = new QLabel(this);
     m_image->setObjectName(QStringLiteral("Image1"));
@@ -73,15 +73,15 @@ TAboutForm::TAboutForm(const SettingsLocation& location, Operator& op, QWidget* 
     ok->setObjectName(QStringLiteral("Button1"));
     ok->setGeometry(253, 288, 75, 25);
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &TAboutForm::FormClick);
+    connect(ok, &QPushButton::clicked, this, &AboutDialog::dismiss);
 
     for (QWidget* w : clickable)
         w->installEventFilter(this);
 
-    FormCreate(location, op);
+    loadLogo(location, op);
 }
 
-void TAboutForm::FormCreate(const SettingsLocation& location, Operator& op)
+void AboutDialog::loadLogo(const SettingsLocation& location, Operator& op)
 {
     initVeritanResources();
     QPixmap logo(builtInLogoPath());
@@ -101,28 +101,28 @@ void TAboutForm::FormCreate(const SettingsLocation& location, Operator& op)
     m_image->resize(logo.size());
 }
 
-void TAboutForm::FormClick()
+void AboutDialog::dismiss()
 {
     accept();
 }
 
-bool TAboutForm::eventFilter(QObject* watched, QEvent* event)
+bool AboutDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
-        FormClick();
+        dismiss();
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TAboutForm::mouseReleaseEvent(QMouseEvent* event)
+void AboutDialog::mouseReleaseEvent(QMouseEvent* event)
 {
-    FormClick();
+    dismiss();
 }
 
 void showAboutWindow(const SettingsLocation& location, Operator& op, QWidget* parent)
 {
-    TAboutForm form(location, op, parent);
+    AboutDialog form(location, op, parent);
     form.exec();
 }
 

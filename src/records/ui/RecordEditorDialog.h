@@ -23,13 +23,13 @@ class Operator;
 class SettingsLocation;
 struct RegisterState;
 
-class TEditDiplomForm final : public QDialog, public RecordEditor
+class RecordEditorDialog final : public QDialog, public RecordEditor
 {
     Q_OBJECT
 
 public:
     // The classifiers must be loaded: creating the dialog runs InitVariables.
-    TEditDiplomForm(const Classifiers& classifiers, RegisterState& state,
+    RecordEditorDialog(const Classifiers& classifiers, RegisterState& state,
                     const SettingsLocation& location, Operator& op, QWidget* parent = nullptr);
 
     // Reloads the type and level lists, the default years and date of issue, the speciality
@@ -47,8 +47,8 @@ public:
     using QDialog::show;
 
 public Q_SLOTS:
-    void AddDiplomButtonClick();
-    void CancelButtonClick();
+    void confirmRecord();
+    void cancelEditing();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

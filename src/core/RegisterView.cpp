@@ -1,4 +1,4 @@
-#include "app/RegisterView.h"
+#include "core/RegisterView.h"
 
 namespace veritan {
 

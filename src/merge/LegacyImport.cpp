@@ -1,7 +1,7 @@
-#include "merge/TTarvik.h"
+#include "merge/LegacyImport.h"
 
-#include "app/Operator.h"
-#include "app/Progress.h"
+#include "core/Operator.h"
+#include "core/Progress.h"
 #include "reference/Classifiers.h"
 #include "register/Cp1251.h"
 #include "register/DateText.h"
@@ -14,17 +14,17 @@
 
 namespace veritan {
 
-TTarvik::TTarvik(const Classifiers& classifiers, Operator& op, Progress& progress)
+LegacyImport::LegacyImport(const Classifiers& classifiers, Operator& op, Progress& progress)
     : m_classifiers(classifiers), m_op(op), m_progress(progress)
 {
 }
 
-QString TTarvik::reportHeading()
+QString LegacyImport::reportHeading()
 {
     return QStringLiteral("Обнаружены дубликаты");
 }
 
-int TTarvik::LegacyDocTypeIndex(const QString& typeName)
+int LegacyImport::LegacyDocTypeIndex(const QString& typeName)
 {
     if (typeName == QStringLiteral("Диплом аспиранта"))
         return 8;
@@ -37,7 +37,7 @@ int TTarvik::LegacyDocTypeIndex(const QString& typeName)
     return 0;
 }
 
-ImportOutcome TTarvik::Run()
+ImportOutcome LegacyImport::Run()
 {
     ProgressGuard hideAtEnd(m_progress);
     m_progress.show(QStringLiteral("Выполняется открытие файла"));
@@ -47,7 +47,7 @@ ImportOutcome TTarvik::Run()
     return Convert();
 }
 
-bool TTarvik::ReadSections()
+bool LegacyImport::ReadSections()
 {
     int last = -1;
     m_error = m_file.read(FileName, TarvikFile::EmptyRecordLines::Skipped, {},
@@ -59,7 +59,7 @@ bool TTarvik::ReadSections()
     return m_error.isEmpty();
 }
 
-ImportOutcome TTarvik::Convert()
+ImportOutcome LegacyImport::Convert()
 {
     const QList<QByteArray> lines = std::exchange(m_file.Records, {});
     const qsizetype n = lines.size();
@@ -117,7 +117,7 @@ ImportOutcome TTarvik::Convert()
     return ImportOutcome::Imported;
 }
 
-void TTarvik::findDuplicates()
+void LegacyImport::findDuplicates()
 {
     // Letter case is ignored for the order only; equal neighbours must match exactly.
     QList<std::pair<QByteArray, QByteArray>> sorted;
@@ -133,7 +133,7 @@ void TTarvik::findDuplicates()
             AddDuplicate(duplicateLine(Keys.at(k)));
 }
 
-QByteArray TTarvik::duplicateLine(const QByteArray& key) const
+QByteArray LegacyImport::duplicateLine(const QByteArray& key) const
 {
     const QList<QByteArray> parts = key.split(FieldSeparator);
     const auto name = m_classifiers.docTypeName(parseInt(parts.value(0)).value_or(-1));
