@@ -9,8 +9,8 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QHash>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 #include <cstring>
@@ -69,11 +69,7 @@ public:
         m_used += n;
     }
     void put(QByteArrayView bytes) { put(bytes.data(), bytes.size()); }
-    template<qsizetype N>
-    void put(const char (&literal)[N])
-    {
-        put(literal, N - 1);
-    }
+    template <qsizetype N> void put(const char (&literal)[N]) { put(literal, N - 1); }
 
     qsizetype mark() const { return m_used; }
     // Drops what was gathered since mark, which must not lie before the last flush.
@@ -138,7 +134,7 @@ const char* findSpecial(const char* p, const char* end, const bool (&special)[25
 // Character data of an element or of the RegNum attribute; a text without anything to escape
 // is copied whole. With Check, gives the first byte XML cannot carry (and stops there), or -1;
 // without, such bytes are copied as they are.
-template<bool Check>
+template <bool Check>
 int putEscaped(OutBuffer& out, QByteArrayView text, const bool (&special)[256])
 {
     const char* p = text.data();
@@ -344,8 +340,8 @@ QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
             if (buffer.flushes() == flushesBefore)
                 buffer.rewind(recordStart);
             buffer.flush();
-            return QStringLiteral("запись ") + QString::number(r + 1) +
-                   QStringLiteral(", поле ") + QLatin1String(ExchangeElementNames[field]) +
+            return QStringLiteral("запись ") + QString::number(r + 1) + QStringLiteral(", поле ") +
+                   QLatin1String(ExchangeElementNames[field]) +
                    QStringLiteral(": управляющий символ с кодом ") + QString::number(forbidden) +
                    QStringLiteral(" недопустим в файле XML");
         }
@@ -398,7 +394,7 @@ QString exportFailedMessage(const QString& reason)
     return text;
 }
 
-QString writeExchangeFile(const RegisterState& state, const Classifiers& classifiers, Operator& op)
+QString exportRegister(const RegisterState& state, const Classifiers& classifiers, Operator& op)
 {
     if (!state.isOpen())
         return {};

@@ -38,8 +38,7 @@ QString exportFailedMessage(const QString& reason); // "Ошибка!! Эксп�
 
 // The menu command "Экспорт в XML": writes the export and tells the operator where it is.
 // Returns the path of the export, empty when it failed.
-QString writeExchangeFile(const RegisterState& state, const Classifiers& classifiers,
-                           Operator& op);
+QString exportRegister(const RegisterState& state, const Classifiers& classifiers, Operator& op);
 
 struct ReadXmlResult
 {

@@ -198,8 +198,8 @@ StatisticReportResult WriteStatisticReport(const RegisterState& state,
     return result;
 }
 
-QString writeStatisticReport(const RegisterState& state, const Classifiers& classifiers,
-                                 Operator& op, Progress& progress)
+QString showStatisticReport(const RegisterState& state, const Classifiers& classifiers,
+                            Operator& op, Progress& progress)
 {
     if (!state.isOpen())
         return {};

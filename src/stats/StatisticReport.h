@@ -37,7 +37,7 @@ StatisticReportResult WriteStatisticReport(const RegisterState& state,
 // The command "Статистика": collects, writes the report in the current working folder and
 // opens it with the desktop's text editor without waiting. A report that cannot be written is
 // told to the operator and not opened. Returns the path of the report, empty on failure.
-QString writeStatisticReport(const RegisterState& state, const Classifiers& classifiers,
-                                 Operator& op, Progress& progress);
+QString showStatisticReport(const RegisterState& state, const Classifiers& classifiers,
+                            Operator& op, Progress& progress);
 
 } // namespace veritan

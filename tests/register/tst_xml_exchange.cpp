@@ -97,7 +97,7 @@ private Q_SLOTS:
         state.ListsCreated = true;
         ScriptedOperator op;
 
-        const QString path = writeExchangeFile(state, m_classifiers, op);
+        const QString path = exportRegister(state, m_classifiers, op);
 
         QCOMPARE(path, registerDir.filePath(u"Export_uni.xml"_qs));
         QCOMPARE(op.messages, QStringList{u"Сформирован файл \""_qs + path + u"\""_qs});
@@ -141,7 +141,7 @@ private Q_SLOTS:
         }
         ScriptedOperator op;
 
-        const QString path = writeExchangeFile(state, m_classifiers, op);
+        const QString path = exportRegister(state, m_classifiers, op);
 
         QFile::setPermissions(registerDir.path(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -112,7 +112,7 @@ private Q_SLOTS:
         ScriptedOperator op;
         RecordingProgress progress;
 
-        const QString path = writeStatisticReport(state, m_classifiers, op, progress);
+        const QString path = showStatisticReport(state, m_classifiers, op, progress);
 
         QDir::setCurrent(before);
         QCOMPARE(path, QDir(folder.path()).filePath(u"Сводная информация по vuz.diplom.txt"_qs));
@@ -137,7 +137,7 @@ private Q_SLOTS:
         ScriptedOperator op;
         RecordingProgress progress;
 
-        const QString path = writeStatisticReport(state, m_classifiers, op, progress);
+        const QString path = showStatisticReport(state, m_classifiers, op, progress);
 
         QDir::setCurrent(before);
         QVERIFY(path.isEmpty());

@@ -1,0 +1,176 @@
+// The main window's document list, its status bar, the search and the printout of the list.
+#include "app/ui/MainWindow.h"
+
+#include "app/ListColumns.h"
+#include "app/ui/ListPrinter.h"
+#include "app/ui/NoFocusDelegate.h"
+#include "app/ui/RegisterModel.h"
+#include "app/ui/ToolbarIcons.h"
+#include "core/Operator.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+
+namespace veritan {
+
+void MainWindow::buildList()
+{
+    m_model = new RegisterModel(m_state, m_classifiers, this);
+    m_list = new QTableView(this);
+    m_list->setObjectName(QStringLiteral("TreeList1"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new NoFocusDelegate(m_list));
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setWordWrap(false);
+    m_list->setTabKeyNavigation(false);
+    m_list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+    QHeaderView* rows = m_list->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(m_list->fontMetrics().height() + 6);
+
+    QHeaderView* header = m_list->horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(16);
+    // The given widths, widened where the window's font would cut a caption.
+    const int captionMargin =
+        2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+        header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + 4;
+    for (int c = 0; c < ListColumnCount; ++c)
+        header->resizeSection(
+            c, qMax(ListColumns[c].width,
+                    header->fontMetrics().horizontalAdvance(columnCaption(c)) + captionMargin));
+    header->setSortIndicator(InitialSortColumn, Qt::AscendingOrder);
+    m_list->setSortingEnabled(true);
+
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
+    QAction* columns =
+        commandAction("ColumnViewOptions", QStringLiteral("Видимость столбцов"),
+                      QStringLiteral("Видимость столбцов"), &MainWindow::editColumnVisibility);
+    columns->setIcon(columnsIcon());
+    m_popup->addAction(columns);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_popup->popup(m_list->viewport()->mapToGlobal(pos)); });
+
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &MainWindow::updateFocusedRecordStatus);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindow::updateFocusedRecordStatus);
+    setCentralWidget(m_list);
+}
+
+void MainWindow::buildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    for (int i = 0; i < 2; ++i) {
+        m_statusPanels[i] = new QLabel(bar);
+        m_statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+    }
+    m_statusPanels[0]->setFixedWidth(150);
+    // The last panel takes the rest of the bar, so that its text is never cut at 50 pixels.
+    m_statusPanels[1]->setMinimumWidth(50);
+    bar->addWidget(m_statusPanels[0]);
+    bar->addWidget(m_statusPanels[1], 1);
+}
+
+void MainWindow::applyColumnVisibility(const ColumnVisibility& visibility)
+{
+    for (int c = 0; c < ListColumnCount; ++c)
+        m_list->setColumnHidden(c, !visibility[size_t(c)]);
+}
+
+ColumnVisibility MainWindow::columnVisibility() const
+{
+    ColumnVisibility visibility{};
+    for (int c = 0; c < ListColumnCount; ++c)
+        visibility[size_t(c)] = !m_list->isColumnHidden(c);
+    return visibility;
+}
+
+QString MainWindow::statusText(int panel) const
+{
+    return panel >= 0 && panel < 2 ? m_statusPanels[panel]->text() : QString();
+}
+
+void MainWindow::searchList()
+{
+    std::vector<int> columns;
+    for (int c = 0; c < ListColumnCount; ++c)
+        if (!m_list->isColumnHidden(c))
+            columns.push_back(c);
+    const std::optional<SearchHit> hit = m_search.next(
+        m_edit1->text(), m_state.DiplomList, m_model->cells(), m_model->displayOrder(), columns);
+    if (!hit)
+        return;
+    const QModelIndex current = m_list->currentIndex();
+    const int column = current.isValid() && !m_list->isColumnHidden(current.column())
+                           ? current.column()
+                           : hit->column;
+    const QModelIndex found = m_model->index(int(hit->row), column);
+    m_list->selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
+    m_list->scrollTo(found);
+    m_list->setFocus();
+}
+
+void MainWindow::updateFocusedRecordStatus()
+{
+    const QModelIndex current = m_list->currentIndex();
+    m_statusPanels[1]->setText(current.isValid() ? QStringLiteral("Выбрана запись ") +
+                                                       QString::number(current.row() + 1)
+                                                 : QString());
+}
+
+ListPrinter MainWindow::listPrinter() const
+{
+    return ListPrinter(*m_model, *m_list->horizontalHeader(), windowTitle());
+}
+
+int MainWindow::printList(QPagedPaintDevice& device) const
+{
+    return listPrinter().print(device);
+}
+
+void MainWindow::showPrintPreview()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setWindowTitle(QStringLiteral("Предварительный просмотр"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* target) { printList(*target); });
+    preview.exec();
+}
+
+void MainWindow::printOnPrinter()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Печать"));
+    dialog.setPrintRange(QAbstractPrintDialog::AllPages);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (printList(printer) == 0)
+        m_op->message(QStringLiteral("Список не напечатан: принтер \"") + printer.printerName() +
+                      QStringLiteral("\" недоступен"));
+}
+
+} // namespace veritan

@@ -1,0 +1,116 @@
+#include "register/ExchangeElementReader.h"
+
+#include "register/XmlExchange.h"
+
+#include <QDir>
+#include <QXmlStreamReader>
+
+#include <utility>
+
+namespace veritan {
+namespace {
+
+class ExchangeReader
+{
+public:
+    ExchangeReader(const QString& path, QIODevice* device) : m_path(path), m_xml(device) {}
+
+    // Hands each document to onDocument as soon as it is read; gives an error text naming
+    // the place, or empty.
+    QString read(const std::function<void(const XmlDocument&)>& onDocument)
+    {
+        qsizetype documents = 0;
+        bool rootSeen = false;
+        while (!m_xml.atEnd()) {
+            const auto token = m_xml.readNext();
+            if (token == QXmlStreamReader::DTD) {
+                // Entity declarations are never expanded: the file is refused before its content.
+                return fault(QStringLiteral(
+                    "объявление типа документа (DOCTYPE) в файле обмена не допускается"));
+            }
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            if (!rootSeen) {
+                rootSeen = true;
+                if (m_xml.name() != u"diploms")
+                    return fault(
+                        QStringLiteral("корневой элемент должен называться diploms, а не ") +
+                        m_xml.name().toString());
+                continue;
+            }
+            m_doc = XmlDocument();
+            const QString error = readDocument(documents + 1, m_doc);
+            if (!error.isEmpty())
+                return error;
+            if (m_xml.hasError())
+                break;
+            onDocument(std::as_const(m_doc));
+            ++documents;
+        }
+        if (m_xml.hasError()) {
+            if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                return fault(rootSeen ? QStringLiteral("файл обрывается: не все элементы закрыты")
+                                      : QStringLiteral("нет элемента diploms"));
+            return fault(QStringLiteral("нарушена структура XML (") + m_xml.errorString() + u')');
+        }
+        if (!rootSeen)
+            return fault(QStringLiteral("нет элемента diploms"));
+        return {};
+    }
+
+private:
+    QString fault(const QString& what) const
+    {
+        return QStringLiteral("Ошибка в файле \"") + QDir::toNativeSeparators(m_path) +
+               QStringLiteral("\", строка ") + QString::number(m_xml.lineNumber()) +
+               QStringLiteral(", столбец ") + QString::number(m_xml.columnNumber()) +
+               QStringLiteral(": ") + what;
+    }
+
+    // At the start of a document element: its attribute and the first child of every name.
+    QString readDocument(qsizetype number, XmlDocument& doc)
+    {
+        doc.line = m_xml.lineNumber();
+        const auto attributes = m_xml.attributes();
+        if (attributes.hasAttribute(QStringLiteral("RegNum")))
+            doc.texts[RegNum] = attributes.value(QStringLiteral("RegNum")).toString();
+        while (m_xml.readNextStartElement()) {
+            const QStringView name = m_xml.name();
+            int k = 1;
+            while (k < FieldCount && name != QLatin1String(ExchangeElementNames[k]))
+                ++k;
+            if (k < FieldCount && !doc.texts[k])
+                doc.texts[k] = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            else
+                m_xml.skipCurrentElement();
+        }
+        if (m_xml.hasError())
+            return {};
+        QStringList missing;
+        for (int k = 0; k < FieldCount; ++k)
+            if (!doc.texts[k])
+                missing.append(k == RegNum ? QStringLiteral("атрибута RegNum")
+                                           : QStringLiteral("элемента ") +
+                                                 QLatin1String(ExchangeElementNames[k]));
+        if (missing.isEmpty())
+            return {};
+        return QStringLiteral("Ошибка в файле \"") + QDir::toNativeSeparators(m_path) +
+               QStringLiteral("\": у документа ") + QString::number(number) +
+               QStringLiteral(" (строка ") + QString::number(doc.line) + QStringLiteral(") нет ") +
+               missing.join(QStringLiteral(", "));
+    }
+
+    QString m_path;
+    QXmlStreamReader m_xml;
+    XmlDocument m_doc;
+};
+
+} // namespace
+
+QString readExchangeElements(const QString& path, QIODevice& device,
+                             const std::function<void(const XmlDocument&)>& onDocument)
+{
+    return ExchangeReader(path, &device).read(onDocument);
+}
+
+} // namespace veritan

@@ -1,0 +1,342 @@
+#include "register/ExchangeLayoutReader.h"
+
+#include "reference/Classifiers.h"
+#include "register/Cp1251.h"
+#include "register/ExchangeRecordSink.h"
+#include "register/XmlExchange.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace veritan {
+namespace {
+
+// Files in the very layout the export writes (its declaration, one element per line, CR LF)
+// are read straight from their Windows-1251 bytes. Anything this reader is not sure to read
+// exactly as the general reader would (other bytes or references, another layout, texts a
+// record cannot carry) makes it give up, and the file is read by the general reader instead.
+class LayoutReader
+{
+public:
+    LayoutReader(QIODevice& file, RecordSink& sink) : m_file(file), m_sink(sink) {}
+
+    // Whether the whole file was read.
+    bool read()
+    {
+        static constexpr QByteArrayView prolog =
+            "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<diploms>\r\n";
+        static constexpr QByteArrayView rootEnd = "</diploms>\r\n";
+        if (!fill(prolog.size()) || view().first(prolog.size()) != prolog)
+            return false;
+        m_pos += prolog.size();
+        for (;;) {
+            if (fill(rootEnd.size()) && view().first(rootEnd.size()) == rootEnd) {
+                // The root closed and nothing after it.
+                return !fill(rootEnd.size() + 1);
+            }
+            // A document cut by the end of the buffer is read again once more is read.
+            Parse parsed;
+            while ((parsed = record()) == Parse::Short)
+                if (!more())
+                    return false;
+            if (parsed == Parse::Bad)
+                return false;
+        }
+    }
+
+private:
+    QByteArrayView view() const
+    {
+        return QByteArrayView(m_buffer.constData() + m_pos, m_end - m_pos);
+    }
+
+    // Reads on until at least n bytes lie unread in the buffer; false at the end of the file.
+    bool fill(qsizetype n)
+    {
+        while (m_end - m_pos < n)
+            if (!more())
+                return false;
+        return true;
+    }
+
+    // Reads another part of the file behind what is unread; false at its end.
+    bool more()
+    {
+        if (m_atEnd)
+            return false;
+        if (m_pos > 0) {
+            std::memmove(m_buffer.data(), m_buffer.constData() + m_pos, size_t(m_end - m_pos));
+            m_end -= m_pos;
+            m_pos = 0;
+        }
+        if (m_buffer.size() - m_end < BlockSize)
+            m_buffer.resize(std::max(m_buffer.size() * 2, m_end + BlockSize));
+        const qint64 got = m_file.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
+        if (got <= 0) {
+            m_atEnd = true;
+            return false;
+        }
+        m_end += got;
+        return true;
+    }
+
+    enum class Parse { Done, Short, Bad };
+
+    static Parse take(const char*& p, const char* end, QByteArrayView literal)
+    {
+        if (end - p < literal.size())
+            return Parse::Short;
+        if (std::memcmp(p, literal.data(), size_t(literal.size())) != 0)
+            return Parse::Bad;
+        p += literal.size();
+        return Parse::Done;
+    }
+
+    // One document, from the unread part of the buffer.
+    Parse record()
+    {
+        static const Layout layout;
+        const char* p = m_buffer.constData() + m_pos;
+        const char* const end = m_buffer.constData() + m_end;
+        m_line.clear();
+        Parse step;
+        if ((step = take(p, end, "  <diplom RegNum=\"")) != Parse::Done)
+            return step;
+        if ((step = text(p, end, true, m_line)) != Parse::Done)
+            return step;
+        if ((step = take(p, end, "\">\r\n")) != Parse::Done)
+            return step;
+        for (int k = Level; k < FieldCount; ++k) {
+            if ((step = take(p, end, layout.open[k])) != Parse::Done)
+                return step;
+            m_line.push_back(FieldSeparator);
+            if (isStoredAsText(k)) {
+                if ((step = text(p, end, false, m_line)) != Parse::Done)
+                    return step;
+            } else {
+                std::string& name = m_names[k == Level ? 0 : k == DocType ? 1 : 2];
+                name.clear();
+                if ((step = text(p, end, false, name)) != Parse::Done)
+                    return step;
+                const QByteArrayView bytes(name.data(), qsizetype(name.size()));
+                const int id = k == Level     ? m_sink.levelIndex(bytes)
+                               : k == DocType ? m_sink.docTypeIndex(bytes)
+                                              : m_sink.schoolId(bytes);
+                m_ids[k == Level ? 0 : k == DocType ? 1 : 2] = id;
+                appendNumber(id);
+            }
+            if ((step = take(p, end, layout.close[k])) != Parse::Done)
+                return step;
+        }
+        if ((step = take(p, end, "  </diplom>\r\n")) != Parse::Done)
+            return step;
+        // Unknown names are warned about only once the document has been read whole.
+        if (m_ids[0] < 0)
+            m_sink.warnings.append(Classifiers::unknownLevelMessage(decoded(m_names[0])));
+        if (m_ids[1] < 0)
+            m_sink.warnings.append(Classifiers::unknownDocTypeMessage(decoded(m_names[1])));
+        m_pos = p - m_buffer.constData();
+        m_sink.lines.append(QByteArray(m_line.data(), qsizetype(m_line.size())));
+        return Parse::Done;
+    }
+
+    static QString decoded(const std::string& bytes)
+    {
+        return cp1251::decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    }
+
+    void appendNumber(int n)
+    {
+        char digits[12];
+        const auto [last, ec] = std::to_chars(digits, digits + sizeof digits, n);
+        m_line.append(digits, last - digits);
+    }
+
+    // Character data up to the next tag, or the RegNum attribute value up to its quote, into
+    // out; p is left at the '<' or the quote. Bad for anything the general reader might read
+    // otherwise or refuse, and for texts a record line cannot carry.
+    static Parse text(const char*& p, const char* end, bool attribute, std::string& out)
+    {
+        static const ByteClasses classes;
+        const bool* plain = attribute ? classes.attribute : classes.text;
+        const char* const start = p;
+        for (;;) {
+            const char* run = p;
+            p = skipPlain(p, end, classes);
+            while (p != end && plain[uchar(*p)])
+                ++p;
+            out.append(run, size_t(p - run));
+            if (p == end)
+                return Parse::Short;
+            const char c = *p;
+            if (c == (attribute ? '"' : '<'))
+                return Parse::Done;
+            if (c == '>' && !attribute) {
+                // "]]>" may not stand in character data.
+                if (p - start >= 2 && p[-1] == ']' && p[-2] == ']')
+                    return Parse::Bad;
+                out.push_back('>');
+                ++p;
+                continue;
+            }
+            if (c != '&')
+                return Parse::Bad;
+            constexpr qsizetype RefMax = 12;
+            const char* semicolon = static_cast<const char*>(
+                std::memchr(p, ';', size_t(std::min<qsizetype>(end - p, RefMax))));
+            if (!semicolon)
+                return end - p < RefMax ? Parse::Short : Parse::Bad;
+            const QByteArrayView ref(p + 1, semicolon - p - 1);
+            p = semicolon + 1;
+            if (ref == "amp")
+                out.push_back('&');
+            else if (ref == "lt")
+                out.push_back('<');
+            else if (ref == "gt")
+                out.push_back('>');
+            else if (ref == "quot")
+                out.push_back('"');
+            else if (ref == "apos")
+                out.push_back('\'');
+            else if (const int b = characterReference(ref); b >= 0)
+                out.push_back(char(b));
+            else
+                return Parse::Bad;
+        }
+    }
+
+    // The byte of a character reference ("#65", "#x41") whose character a record can carry
+    // as it is, or -1.
+    static int characterReference(QByteArrayView ref)
+    {
+        if (ref.size() < 2 || ref[0] != '#')
+            return -1;
+        const bool hex = ref[1] == 'x';
+        const QByteArrayView digits = ref.sliced(hex ? 2 : 1);
+        if (digits.isEmpty() || digits.size() > 6)
+            return -1;
+        unsigned code = 0;
+        for (const char ch : digits) {
+            unsigned d;
+            if (ch >= '0' && ch <= '9')
+                d = unsigned(ch - '0');
+            else if (hex && ch >= 'a' && ch <= 'f')
+                d = unsigned(ch - 'a' + 10);
+            else if (hex && ch >= 'A' && ch <= 'F')
+                d = unsigned(ch - 'A' + 10);
+            else
+                return -1;
+            code = code * (hex ? 16 : 10) + d;
+        }
+        if (code != '\t' && (code < 0x20 || (code >= 0x7F && code < 0xA0) || code > 0xFFFD))
+            return -1;
+        const QChar ch{char16_t(code)};
+        if (ch.isSurrogate() || !cp1251::canEncode(ch))
+            return -1;
+        return uchar(cp1251::encode(QStringView(&ch, 1)).at(0));
+    }
+
+    // Bytes copied as they are: those that stand for one character the general reader reads
+    // and the code page gives back as the same byte.
+    struct ByteClasses
+    {
+        bool text[256] = {};
+        bool attribute[256] = {};
+        // Whether every byte but the control characters, & < > " and 0x7F and 0x98 is copied as
+        // it is, so that runs of them can be passed over sixteen at a time.
+        bool wide = true;
+        ByteClasses()
+        {
+            for (int b = 0x20; b < 0x100; ++b) {
+                const char byte = char(b);
+                const QString decoded = cp1251::decode(QByteArrayView(&byte, 1));
+                const char16_t u = decoded.at(0).unicode();
+                if ((u < 0x7F || u >= 0xA0) && cp1251::canEncode(decoded.at(0)) &&
+                    uchar(cp1251::encode(decoded).at(0)) == b)
+                    text[b] = attribute[b] = true;
+            }
+            for (const uchar c : {uchar('&'), uchar('<'), uchar('>')})
+                text[c] = attribute[c] = false;
+            attribute[uchar('>')] = true;
+            attribute[uchar('"')] = false;
+            text[uchar('\t')] = true; // kept in element text; attribute values make it a blank
+            for (int b = 0x20; b < 0x100; ++b)
+                if (!isWideStop(uchar(b)) && !(text[b] && attribute[b]))
+                    wide = false;
+        }
+        static bool isWideStop(uchar c)
+        {
+            return c < 0x20 || c == '&' || c == '<' || c == '>' || c == '"' || c == 0x7F ||
+                   c == 0x98;
+        }
+    };
+
+    // Passes over whole blocks of sixteen bytes that are all copied as they are.
+    static const char* skipPlain(const char* p, const char* end, const ByteClasses& classes)
+    {
+#if defined(__SSE2__)
+        if (!classes.wide)
+            return p;
+        const __m128i control = _mm_set1_epi8(0x1F);
+        const __m128i stops[] = {_mm_set1_epi8('&'),  _mm_set1_epi8('<'),
+                                 _mm_set1_epi8('>'),  _mm_set1_epi8('"'),
+                                 _mm_set1_epi8(0x7F), _mm_set1_epi8(char(0x98))};
+        for (; end - p >= 16; p += 16) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(c, control), c);
+            for (const __m128i& stop : stops)
+                hit = _mm_or_si128(hit, _mm_cmpeq_epi8(c, stop));
+            if (_mm_movemask_epi8(hit))
+                break;
+        }
+#else
+        Q_UNUSED(classes);
+        Q_UNUSED(end);
+#endif
+        return p;
+    }
+
+    // The tags of the record fields as the export writes them.
+    struct Layout
+    {
+        QByteArray open[FieldCount];
+        QByteArray close[FieldCount];
+        Layout()
+        {
+            for (int k = Level; k < FieldCount; ++k) {
+                const QByteArray name(ExchangeElementNames[k]);
+                open[k] = (k == F ? "   <" : "    <") + name + ">";
+                close[k] = "</" + name + ">\r\n";
+            }
+        }
+    };
+
+    static constexpr qsizetype BlockSize = qsizetype(4) << 20;
+
+    QIODevice& m_file;
+    RecordSink& m_sink;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    qsizetype m_end = 0;
+    bool m_atEnd = false;
+    std::string m_line;
+    std::string m_names[3]; // level, type, institution
+    int m_ids[3] = {};
+};
+
+} // namespace
+
+bool readExportLayout(QIODevice& file, RecordSink& sink)
+{
+    return LayoutReader(file, sink).read();
+}
+
+} // namespace veritan

@@ -1,0 +1,15 @@
+// The fast reader of an exchange file in the very layout the export writes: read straight from
+// its Windows-1251 bytes, without an XML parser.
+#pragma once
+
+class QIODevice;
+
+namespace veritan {
+
+class RecordSink;
+
+// Whether the whole file was read into sink. False when the file strays from the export's
+// layout anywhere; the caller then reads it again with the general reader.
+bool readExportLayout(QIODevice& file, RecordSink& sink);
+
+} // namespace veritan
