@@ -4,9 +4,9 @@
 //   bench_gui_open FILES_DIR FILE NEEDLE
 // prints "open_ms=... search_last_ms=..."
 #include "app/RegisterCommands.h"
-#include "core/SilentOperator.h"
-#include "app/ui/RegisterModel.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/RegisterModel.h"
+#include "core/SilentOperator.h"
 #include "register/RegisterState.h"
 
 #include <QApplication>

@@ -67,7 +67,8 @@ Options parse(int argc, char** argv)
             o.files = QString::fromLocal8Bit(value);
         else if (key == "--out")
             o.out = QString::fromLocal8Bit(value);
-        else if (key == "--format" && (std::string(value) == "diplom" || std::string(value) == "tarvik"))
+        else if (key == "--format" &&
+                 (std::string(value) == "diplom" || std::string(value) == "tarvik"))
             o.tarvik = std::string(value) == "tarvik";
         else if (key == "--first-number") {
             o.firstNumber = count(value);

@@ -57,7 +57,8 @@ const Classifiers& sampleClassifiers()
         const QString files = QStringLiteral(VERITAN_SAMPLE_FILES);
         const LoadedSettings s = LoadClassifiers(SettingsLocation(files, files), c, op);
         if (!s.ok) {
-            std::fprintf(stderr, "the sample classifiers in %s do not load\n", VERITAN_SAMPLE_FILES);
+            std::fprintf(stderr, "the sample classifiers in %s do not load\n",
+                         VERITAN_SAMPLE_FILES);
             std::abort();
         }
         return c;

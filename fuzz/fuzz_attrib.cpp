@@ -19,9 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::check(read.year >= 1991, "the year is 1991 or later");
 
     const QByteArray content = attribFileContent(read);
-    const QString copy =
-        fuzz::writeInput(reinterpret_cast<const uint8_t*>(content.constData()),
-                         size_t(content.size()), QStringLiteral("copy.xml"));
+    const QString copy = fuzz::writeInput(reinterpret_cast<const uint8_t*>(content.constData()),
+                                          size_t(content.size()), QStringLiteral("copy.xml"));
     InstitutionAttributes again;
     const QString error2 = readAttribFile(copy, label, again);
     fuzz::check(error2.isEmpty() && again.schoolId == read.schoolId && again.year == read.year,

@@ -17,9 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const QByteArray content = columnsFileContent(read);
-    const QString copy =
-        fuzz::writeInput(reinterpret_cast<const uint8_t*>(content.constData()),
-                         size_t(content.size()), QStringLiteral("copy.xml"));
+    const QString copy = fuzz::writeInput(reinterpret_cast<const uint8_t*>(content.constData()),
+                                          size_t(content.size()), QStringLiteral("copy.xml"));
     ColumnVisibility again{};
     again.fill(true);
     const QString error2 = readColumnsFile(copy, label, again);

@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const SpecCatalogRead again = readSpecCatalog(copy);
     fuzz::check(again.ok() && sameEntries(again.entries, read.entries),
                 "a written catalogue reads back the same entries",
-                QString::number(read.entries.size()) + u'/' + QString::number(again.entries.size()));
+                QString::number(read.entries.size()) + u'/' +
+                    QString::number(again.entries.size()));
     return 0;
 }

@@ -55,7 +55,7 @@ public:
 private:
     struct Section
     {
-        std::unordered_map<std::string, std::string> keys; // text -> key
+        std::unordered_map<std::string, std::string> keys;        // text -> key
         std::vector<std::pair<std::string, std::string>> entries; // key, text; file order
     };
 

@@ -1,8 +1,8 @@
 #include "app/RegisterCommands.h"
 
+#include "app/RegisterRedraw.h"
 #include "core/Operator.h"
 #include "core/Progress.h"
-#include "app/RegisterRedraw.h"
 #include "core/RegisterView.h"
 #include "records/ErrorCheck.h"
 #include "reference/Classifiers.h"
@@ -42,8 +42,8 @@ void RegisterCommands::redraw()
 
 bool RegisterCommands::newFile()
 {
-    const auto answer = m_op.input(QStringLiteral("Создать файл"),
-                                   QStringLiteral("Имя нового файла"), QString());
+    const auto answer =
+        m_op.input(QStringLiteral("Создать файл"), QStringLiteral("Имя нового файла"), QString());
     const QString name = answer.value_or(QString());
     if (name.isEmpty()) {
         m_op.message(QStringLiteral("Не указано имя файла..."));
@@ -155,8 +155,9 @@ bool RegisterCommands::saveFile()
     const QString ext = QFileInfo(source).suffix().toUpper();
     const bool converted = ext == u"TARVIK" || ext == u"XML";
     const QString target =
-        converted ? QFileInfo(source).dir().filePath(FileBaseName(source) + QStringLiteral(".diplom"))
-                  : source;
+        converted
+            ? QFileInfo(source).dir().filePath(FileBaseName(source) + QStringLiteral(".diplom"))
+            : source;
     // The ".temp" copy holds the file as it was before its first save.
     if (ext != u"XML" && ext != u"TARVIK")
         keepTempCopy(source);

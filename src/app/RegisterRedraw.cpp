@@ -160,7 +160,6 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
         }
     }
 
-
     const QString reportPath = QDir(reportDir).filePath(QStringLiteral("Error.txt"));
     if (groups.empty()) {
         if (QFile::exists(reportPath) && !QFile::remove(reportPath))

@@ -15,7 +15,7 @@ namespace veritan {
 struct SchoolCorrectionRequest
 {
     QString oldName;
-    QString issueDateText;      // as written in the record; empty shows "00.00.0000"
+    QString issueDateText;         // as written in the record; empty shows "00.00.0000"
     std::optional<QDate> listDate; // fill the list for this date when the dialog opens
 };
 

@@ -36,8 +36,8 @@ public:
     virtual std::optional<qsizetype> focusedRecord() const { return std::nullopt; }
 };
 
-QString applicationTitle(); // "Веритан"
-QString titleFor(const QString& name); // "Веритан - \"name\""
+QString applicationTitle();               // "Веритан"
+QString titleFor(const QString& name);    // "Веритан - \"name\""
 QString recordCountText(qsizetype count); // "Записей: N"
 
 } // namespace veritan

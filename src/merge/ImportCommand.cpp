@@ -17,8 +17,8 @@ QString tarvikFilter()
     return QStringLiteral("Веритан|*.tarvik");
 }
 
-ImportOutcome importLegacyFile(RegisterState& state, const Classifiers& classifiers,
-                                  Operator& op, Progress& progress, RegisterView& view)
+ImportOutcome importLegacyFile(RegisterState& state, const Classifiers& classifiers, Operator& op,
+                               Progress& progress, RegisterView& view)
 {
     const QString path = op.openFile(tarvikFilter());
     if (path.isEmpty())

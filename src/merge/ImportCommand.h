@@ -14,8 +14,8 @@ class Progress;
 class RegisterView;
 struct RegisterState;
 
-ImportOutcome importLegacyFile(RegisterState& state, const Classifiers& classifiers,
-                                  Operator& op, Progress& progress, RegisterView& view);
+ImportOutcome importLegacyFile(RegisterState& state, const Classifiers& classifiers, Operator& op,
+                               Progress& progress, RegisterView& view);
 
 // The command after its file dialog. "Error.txt" lies in the current working folder.
 ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifiers, Operator& op,

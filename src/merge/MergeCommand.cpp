@@ -25,8 +25,7 @@ bool isSameFile(const QString& a, const QString& b)
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
-MergeOutcome mergeRegisters(const Classifiers& classifiers, Operator& op,
-                                     Progress& progress)
+MergeOutcome mergeRegisters(const Classifiers& classifiers, Operator& op, Progress& progress)
 {
     const QStringList files =
         op.openFiles(QStringLiteral("Веритан|*.diplom"), QStringLiteral("Объединить файлы..."));

@@ -14,8 +14,7 @@ class Operator;
 class Progress;
 
 // Asks for the files and the result name through the operator, then merges.
-MergeOutcome mergeRegisters(const Classifiers& classifiers, Operator& op,
-                                     Progress& progress);
+MergeOutcome mergeRegisters(const Classifiers& classifiers, Operator& op, Progress& progress);
 
 // The command after its dialogs: files as chosen, typedName as typed. The result is typedName +
 // ".diplom" and, like "Error.txt", lies in the current working folder unless typedName has a

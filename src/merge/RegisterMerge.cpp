@@ -45,7 +45,7 @@ QByteArray enc(const QString& text)
 } // namespace
 
 RegisterMerge::RegisterMerge(const Classifiers& classifiers, Operator& op, Progress& progress,
-                   const QString& reportDir)
+                             const QString& reportDir)
     : m_classifiers(classifiers), m_op(op), m_progress(progress), m_reportDir(reportDir)
 {
 }
@@ -109,7 +109,8 @@ QByteArray RegisterMerge::legacyKey(QByteArrayView line)
     return MergeKey::ofLegacyRecord(typeIndexOf(f[LegacyTypeName]), f[LegacySer], f[LegacyNum]);
 }
 
-QByteArray RegisterMerge::convertLegacyRecord(const TarvikFile& file, QByteArrayView line, int schoolId)
+QByteArray RegisterMerge::convertLegacyRecord(const TarvikFile& file, QByteArrayView line,
+                                              int schoolId)
 {
     const LegacyFields l = SplitLegacyRecord(line);
     return file.convertRecord(l, QByteArray::number(typeIndexOf(l[LegacyTypeName])), schoolId);
@@ -135,14 +136,13 @@ bool RegisterMerge::CollectDiplomKeys(const QString& path)
 bool RegisterMerge::CollectLegacyKeys(const QString& path)
 {
     TarvikFile file;
-    m_error = file.read(path, TarvikFile::EmptyRecordLines::AreRecords,
-                        [&](QByteArrayView line, qsizetype) {
-                            const LegacyFields f = SplitLegacyRecord(line);
-                            MergeKey::writeLegacyRecord(m_keyScratch,
-                                                        typeIndexOf(f[LegacyTypeName]),
-                                                        f[LegacySer], f[LegacyNum]);
-                            countKey(m_keyScratch);
-                        });
+    m_error = file.read(
+        path, TarvikFile::EmptyRecordLines::AreRecords, [&](QByteArrayView line, qsizetype) {
+            const LegacyFields f = SplitLegacyRecord(line);
+            MergeKey::writeLegacyRecord(m_keyScratch, typeIndexOf(f[LegacyTypeName]), f[LegacySer],
+                                        f[LegacyNum]);
+            countKey(m_keyScratch);
+        });
     return m_error.isEmpty();
 }
 
@@ -245,8 +245,7 @@ bool RegisterMerge::CollectLegacyDuplicates(const QString& path)
         const LegacyFields l = SplitLegacyRecord(line);
         const int school = m_classifiers.SchoolIdByName(
             cp1251::decode(file.Institutions.lookup(l[LegacySchoolKey])));
-        DuplicateRecords.append(
-            {path, convertLegacyRecord(file, line, school), document});
+        DuplicateRecords.append({path, convertLegacyRecord(file, line, school), document});
     }
     return true;
 }

@@ -28,7 +28,7 @@ class RegisterMerge
 public:
     // reportDir: the folder of "Error.txt" (the current working folder).
     RegisterMerge(const Classifiers& classifiers, Operator& op, Progress& progress,
-             const QString& reportDir);
+                  const QString& reportDir);
 
     // Merges sourceFiles, in this order, into resultPath. Messages go to the operator.
     MergeOutcome MergeFiles(const QStringList& sourceFiles, const QString& resultPath);
@@ -81,8 +81,8 @@ private:
     bool m_exactPass = false;
     QHash<QByteArray, int> Keys;
     QByteArray m_keyScratch;
-    QByteArray m_sourceBuffer; // the bytes of the register file being read, reused
-    QByteArray m_outputBuffer; // lines on their way to the result
+    QByteArray m_sourceBuffer;       // the bytes of the register file being read, reused
+    QByteArray m_outputBuffer;       // lines on their way to the result
     QList<QByteArray> DuplicateKeys; // at most 102 entries, in report order
     QHash<QByteArray, bool> m_duplicateKeySet;
     // Records of each repeated document found in the sources; only the first few are kept.

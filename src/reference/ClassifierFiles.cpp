@@ -48,7 +48,8 @@ QString readClassifierXml(const QString& path, const QString& fileLabel, const c
                 inSection = true;
             } else if (depth == 3 && inSection) {
                 const auto attrs = xml.attributes();
-                if (!attrs.hasAttribute(QStringLiteral("id")) || !attrs.hasAttribute(QStringLiteral("name")))
+                if (!attrs.hasAttribute(QStringLiteral("id")) ||
+                    !attrs.hasAttribute(QStringLiteral("name")))
                     return fault(QStringLiteral("у записи нет атрибута id или name"));
                 const auto id = parseInt(attrs.value(QStringLiteral("id")));
                 if (!id)
@@ -86,8 +87,9 @@ QString readSchoolsFile(const QString& path, const QString& fileLabel, QList<Sch
         const qsizetype b2 = b1 < 0 ? -1 : line.indexOf(' ', b1 + 1);
         const qsizetype b3 = b2 < 0 ? -1 : line.indexOf(' ', b2 + 1);
         if (b3 < 0)
-            return fileFaultMessage(fileLabel, lineNo,
-                                    QStringLiteral("ожидается: код, код учреждения, дата, название"));
+            return fileFaultMessage(
+                fileLabel, lineNo,
+                QStringLiteral("ожидается: код, код учреждения, дата, название"));
         const QByteArrayView view(line);
         const auto id = parseInt(view.sliced(0, b1));
         const auto code = parseInt(view.sliced(b1 + 1, b2 - b1 - 1));

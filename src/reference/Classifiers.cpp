@@ -37,7 +37,8 @@ void Classifiers::rebuildIndexes()
             const QDate from = SchoolClassifier.at(records.at(k)).ValidFrom;
             if (next <= k)
                 next = k + 1;
-            while (next < records.size() && !(SchoolClassifier.at(records.at(next)).ValidFrom > from))
+            while (next < records.size() &&
+                   !(SchoolClassifier.at(records.at(next)).ValidFrom > from))
                 ++next;
             DatePeriod p{from, openPeriodEnd()};
             if (next < records.size()) {

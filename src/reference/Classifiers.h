@@ -50,7 +50,7 @@ public:
     bool isDuplicateType(int index) const;
 
     QString SchoolNameById(int id) const; // "Нет в классификаторе." when no record has the id
-    int SchoolIdByName(const QString& name) const; // -1 when none
+    int SchoolIdByName(const QString& name) const;   // -1 when none
     int LevelIndexByName(const QString& name) const; // -1 when none; see unknownLevelMessage
     int DocTypeIndexByName(const QString& name) const;
     int DocTypeIndexOf(const QString& text) const; // 0 to 255
@@ -68,14 +68,14 @@ public:
     static QString unknownDocTypeMessage(const QString& value);
 
 private:
-    QHash<int, qsizetype> m_schoolById;      // first record of each id
-    QHash<QString, int> m_schoolIdByName;    // first record of each name
+    QHash<int, qsizetype> m_schoolById;   // first record of each id
+    QHash<QString, int> m_schoolIdByName; // first record of each name
     QHash<QString, int> m_levelByName;
     QHash<QString, int> m_typeByName;
     // Records of each code by ValidFrom, equal dates in file order: an institution may have any
     // number of names, and each lookup is a binary search among them.
     QHash<int, QList<qsizetype>> m_schoolsByCode;
-    QList<DatePeriod> m_periods;             // per record
+    QList<DatePeriod> m_periods;              // per record
     QList<std::pair<int, int>> m_periodYears; // per record
     QList<bool> m_duplicateTypes;
 };

@@ -91,7 +91,8 @@ void sortSchoolNames(QStringList& names)
     });
 }
 
-NamePeriod periodOfName(const QList<SchoolNameEntry>& schools, const QString& name, QDate previousFrom)
+NamePeriod periodOfName(const QList<SchoolNameEntry>& schools, const QString& name,
+                        QDate previousFrom)
 {
     NamePeriod period{previousFrom, openPeriodEnd()};
     int code = 0;

@@ -39,7 +39,8 @@ struct NamePeriod
 // Validity of the first record bearing name: its ValidFrom to the next name of the same
 // institution, or 01.01.2100. Without such a record the start stays previousFrom and the end
 // is looked up among the records of code 0.
-NamePeriod periodOfName(const QList<SchoolNameEntry>& schools, const QString& name, QDate previousFrom);
+NamePeriod periodOfName(const QList<SchoolNameEntry>& schools, const QString& name,
+                        QDate previousFrom);
 
 QString periodLabelText(const NamePeriod& period);
 

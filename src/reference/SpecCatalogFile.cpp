@@ -48,7 +48,7 @@ QString writeSpecCatalog(const QString& path, const QList<SpecCatalogEntry>& ent
     lines.reserve(entries.size());
     for (const SpecCatalogEntry& e : entries)
         lines.append(cp1251::encode(QString(e.code + u'~' + e.speciality + u'~' + e.specialization +
-                                    u'~' + e.qualification)));
+                                            u'~' + e.qualification)));
     return writeFileAtomically(path, joinCrLf(lines));
 }
 

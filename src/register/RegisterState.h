@@ -18,7 +18,7 @@ struct RegisterState
     // (QByteArray::fromRawData) until they change, so it lives exactly as long as DiplomList.
     QByteArray DiplomStorage;
     DocKeyIndex DocKeyList;
-    QString CurrentFileName;      // empty when no register is open
+    QString CurrentFileName; // empty when no register is open
     bool Modified = false;
     bool ListsCreated = false;
 

@@ -2,8 +2,8 @@
 // and deleting through the record editor, the settings dialogs, export, statistics, help, the
 // merge and the legacy import, each started from its menu item or button.
 #include "app/ListColumns.h"
-#include "app/ui/RegisterModel.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/RegisterModel.h"
 #include "records/RecordCommands.h"
 #include "records/RecordConfirmation.h"
 #include "records/ui/RecordEditorDialog.h"

@@ -4,8 +4,8 @@
 // the list's row count after every step.
 #undef QT_NO_CAST_FROM_ASCII
 
-#include "app/ui/RegisterModel.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/RegisterModel.h"
 #include "records/ui/RecordEditorDialog.h"
 #include "register/Cp1251.h"
 #include "register/DocumentRecord.h"
@@ -16,8 +16,8 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QKeyEvent>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
@@ -42,16 +42,12 @@ struct Typed
 
 // Names are typed the way leaving the box would write them (first letter capital), so that
 // the focus moving or not makes no difference.
-const QList<Typed> Surnames{{"Петрова", "Петрова"},
-                            {"Ёлкина", "Ёлкина"},
-                            {"Иванов  ", "Иванов"},
-                            {" Сидоров", "Сидоров"},
-                            {"Анна-мария", "Анна-мария"},
-                            {"О'коннор", "О'коннор"}};
+const QList<Typed> Surnames{{"Петрова", "Петрова"},       {"Ёлкина", "Ёлкина"},
+                            {"Иванов  ", "Иванов"},       {" Сидоров", "Сидоров"},
+                            {"Анна-мария", "Анна-мария"}, {"О'коннор", "О'коннор"}};
 const QList<Typed> FirstNames{{"Анна", "Анна"}, {"Ёсиф", "Ёсиф"}, {"Олег  ", "Олег"}};
-const QList<Typed> Patronymics{{"Сергеевна", "Сергеевна"},
-                               {"Ильич", "Ильич"},
-                               {" Петровна ", "Петровна"}};
+const QList<Typed> Patronymics{
+    {"Сергеевна", "Сергеевна"}, {"Ильич", "Ильич"}, {" Петровна ", "Петровна"}};
 const QList<Typed> Series{{"АБ", "АБ"}, {"ВСГ", "ВСГ"}, {"МН/", "МН"}, {"Д :", "Д"}};
 const QList<Typed> Passports{{"Не установлен", "-"},
                              {"3010190A001PB1", "3010190A001PB1"},
@@ -70,7 +66,6 @@ const QList<Typed> Qualifications{{"Физик", "Физик"},
 constexpr int LevelCount = 5; // sample levels.xml
 constexpr int TypeCount = 12; // sample types.xml
 constexpr int Operations = 300;
-
 
 // One expected record: every field as typed and as it is after a save.
 struct Expected
@@ -102,8 +97,8 @@ struct Run
     std::unique_ptr<MainWindow> form;
     QRandomGenerator rng;
 
-    QString openPath;            // empty: closed
-    QList<Expected> records;     // the open register, in register order
+    QString openPath;                 // empty: closed
+    QList<Expected> records;          // the open register, in register order
     QMap<QString, QByteArray> onDisk; // every register file the run made, as it must read
     bool modified = false;
     int nextNumber = 10000;
@@ -122,7 +117,7 @@ struct Run
         return form->findChild<QAction*>(QString::fromLatin1(name));
     }
     RecordEditorDialog& editor() { return form->editor(); }
-    template<class T> T* control(QDialog& d, const char* name)
+    template <class T> T* control(QDialog& d, const char* name)
     {
         T* w = d.findChild<T*>(QString::fromLatin1(name));
         if (!w)
@@ -190,8 +185,14 @@ struct Run
         typeBox(control<QComboBox>(d, "Kw_CB"), e.raw[Kw]);
     }
 
-    void confirm(QDialog& d) { QTest::mouseClick(control<QPushButton>(d, "AddDiplomButton"), Qt::LeftButton); }
-    void cancel(QDialog& d) { QTest::mouseClick(control<QPushButton>(d, "CancelButton"), Qt::LeftButton); }
+    void confirm(QDialog& d)
+    {
+        QTest::mouseClick(control<QPushButton>(d, "AddDiplomButton"), Qt::LeftButton);
+    }
+    void cancel(QDialog& d)
+    {
+        QTest::mouseClick(control<QPushButton>(d, "CancelButton"), Qt::LeftButton);
+    }
 
     // Focuses a random row; gives the index of its record in the expected list.
     qsizetype focusRandomRow()
@@ -351,7 +352,8 @@ private Q_SLOTS:
                 }
             }
             const QString where = at + u' ' + what;
-            QVERIFY2(r.modal.faults.isEmpty(), qPrintable(where + ": " + r.modal.faults.join("; ")));
+            QVERIFY2(r.modal.faults.isEmpty(),
+                     qPrintable(where + ": " + r.modal.faults.join("; ")));
             QVERIFY2(r.modal.pending() == 0, qPrintable(where + ": the editor was not shown"));
             QVERIFY2(r.op.errors.isEmpty(), qPrintable(where + ": " + r.op.errors.join("; ")));
             QVERIFY2(r.op.confirmAnswers.isEmpty(), qPrintable(where + ": no question asked"));

@@ -2,9 +2,9 @@
 // a header, closing with unsaved changes, the progress window and the printout.
 #include "app/CommandState.h"
 #include "app/RegisterCommands.h"
-#include "app/ui/RegisterModel.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/ProgressWindow.h"
+#include "app/ui/RegisterModel.h"
 #include "reference/ClassifierFiles.h"
 #include "register/Cp1251.h"
 #include "register/RegisterState.h"

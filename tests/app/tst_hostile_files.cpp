@@ -109,8 +109,8 @@ class HostileFilesTest : public QObject
         const QString prlimit =
             VeritanSanitized ? QString() : QStandardPaths::findExecutable("prlimit");
         if (!prlimit.isEmpty())
-            p.start(prlimit, QStringList{"--as=" + QString::number(AddressSpaceLimit), "--"} +
-                                 command);
+            p.start(prlimit,
+                    QStringList{"--as=" + QString::number(AddressSpaceLimit), "--"} + command);
         else
             p.start(command.takeFirst(), command);
         CliRun r;
@@ -160,8 +160,8 @@ class HostileFilesTest : public QObject
 
     static void addPrologRows(const QString& prefix)
     {
-        for (const char* what : {"billion laughs", "system file", "temp file", "fifo entity",
-                                 "fifo declarations"})
+        for (const char* what :
+             {"billion laughs", "system file", "temp file", "fifo entity", "fifo declarations"})
             QTest::newRow(qPrintable(prefix + what)) << QString::fromLatin1(what);
     }
 
@@ -196,8 +196,8 @@ private Q_SLOTS:
         QVERIFY2(r.finished, "veritan-cli did not finish: a named file was opened");
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.out, QString());
-        QVERIFY2(r.err.startsWith("Ошибка в файле \"" + work("hostile.xml") + "\", строка " +
-                                  line + ", столбец "),
+        QVERIFY2(r.err.startsWith("Ошибка в файле \"" + work("hostile.xml") + "\", строка " + line +
+                                  ", столбец "),
                  qPrintable(r.err));
         QVERIFY2(r.err.contains("объявление типа документа (DOCTYPE) в файле обмена не "
                                 "допускается"),
@@ -211,8 +211,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("what");
         for (const char* file : {"levels.xml", "types.xml"}) {
-            for (const char* what : {"billion laughs", "system file", "temp file",
-                                     "fifo entity", "fifo declarations"})
+            for (const char* what :
+                 {"billion laughs", "system file", "temp file", "fifo entity", "fifo declarations"})
                 QTest::newRow(qPrintable(QString::fromLatin1(file) + ", " + what))
                     << QString::fromLatin1(file) << QString::fromLatin1(what);
         }
@@ -251,18 +251,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("duplicateReport");
         QTest::newRow("a line of 40 MB")
             << heading() + QByteArray(Megabytes40, 'A') + "\r\n" + smallRecord("12345")
-            << "Записей: 2\n" << false;
-        QTest::newRow("a line of 40 MB of separators")
-            << QByteArray(Megabytes40, '\x0f') + "\r\n" << "Записей: 1\n" << false;
+            << "Записей: 2\n"
+            << false;
+        QTest::newRow("a line of 40 MB of separators") << QByteArray(Megabytes40, '\x0f') + "\r\n"
+                                                       << "Записей: 1\n"
+                                                       << false;
         QTest::newRow("a million lines of separators only")
             << QByteArray(15, '\x0f').append("\r\n").repeated(Million) << "Записей: 1000000\n"
             << true;
         QTest::newRow("a megabyte of NUL bytes in one line")
             << heading() + QByteArray(1 << 20, '\0') + "\r\n" + smallRecord("12345") + "\r\n"
-            << "Записей: 2\n" << false;
+            << "Записей: 2\n"
+            << false;
         QTest::newRow("NUL bytes between the fields")
             << QByteArray("\0\x0f", 2).repeated(15).append('\0').append("\r\n").repeated(3)
-            << "Записей: 3\n" << true;
+            << "Записей: 3\n"
+            << true;
         QTest::newRow("only NUL bytes, no line end") << QByteArray(4096, '\0') << "Записей: 1\n"
                                                      << false;
     }
@@ -292,7 +296,10 @@ private Q_SLOTS:
         QTest::newRow("a registration number of 40 MB")
             << QByteArray(Megabytes40, '7') + smallRecord("12345");
         QTest::newRow("a surname of 40 MB")
-            << "R1\x0f" "0\x0f" "5\x0f" + cp1251::encode(u"Ф").repeated(Megabytes40) +
+            << "R1\x0f"
+               "0\x0f"
+               "5\x0f" +
+                   cp1251::encode(u"Ф").repeated(Megabytes40) +
                    "\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f";
         QTest::newRow("40 MB of separators") << QByteArray(Megabytes40, '\x0f');
     }
@@ -349,7 +356,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("tarvik of a million empty records")
-            << "empty.tarvik" << "~DIP~\r\n" + QByteArray("\r\n").repeated(Million);
+            << "empty.tarvik"
+            << "~DIP~\r\n" + QByteArray("\r\n").repeated(Million);
         QTest::newRow("register of a million lines of separators")
             << "seps.diplom" << QByteArray(15, '\x0f').append("\r\n").repeated(Million);
     }
@@ -372,8 +380,8 @@ private Q_SLOTS:
         QVERIFY2(report.size() < (16 << 20), QByteArray::number(report.size()).constData());
         QVERIFY(report.contains(cp1251::encode(u"  Ошибка № 102:\r\n")));
         QVERIFY(!report.contains(cp1251::encode(u"  Ошибка № 103:")));
-        QVERIFY(report.contains(cp1251::encode(
-            u"    и ещё записей с теми же типом, серией и номером: 999900\r\n")));
+        QVERIFY(report.contains(
+            cp1251::encode(u"    и ещё записей с теми же типом, серией и номером: 999900\r\n")));
         QCOMPARE(readBytes(work(source)), content);
     }
 

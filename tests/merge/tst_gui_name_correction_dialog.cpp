@@ -1,7 +1,7 @@
 // The name-correction dialog on its real widgets: the list of names in force, the filter and
 // the choice.
-#include "merge/ui/SchoolCorrection.h"
 #include "merge/ui/NameCorrectionDialog.h"
+#include "merge/ui/SchoolCorrection.h"
 #include "reference/Classifiers.h"
 
 #include <QApplication>

@@ -80,7 +80,8 @@ private Q_SLOTS:
             << 51 << d("01.01.2000") << d("01.01.2005");
         QTest::newRow("out of file order: the second of the same day")
             << 53 << d("01.01.2000") << d("01.01.2005");
-        QTest::newRow("out of file order: a middle name") << 52 << d("01.01.2005") << d("01.01.2010");
+        QTest::newRow("out of file order: a middle name")
+            << 52 << d("01.01.2005") << d("01.01.2010");
         QTest::newRow("a name after 2100 does not end a period")
             << 50 << d("01.01.2010") << d("01.01.2100");
         QTest::newRow("a name after 2100 ends at 2100") << 54 << d("01.01.2150") << d("01.01.2100");

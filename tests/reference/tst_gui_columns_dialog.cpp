@@ -31,9 +31,9 @@ struct Fixture
     explicit Fixture(const ColumnVisibility& current = allColumns(true))
     {
         QDir().mkpath(filesDir());
-        form = std::make_unique<ColumnsDialog>(
-            current, SettingsLocation(dir.path(), filesDir()), op,
-            [this](const ColumnVisibility& v) { applied = v; });
+        form =
+            std::make_unique<ColumnsDialog>(current, SettingsLocation(dir.path(), filesDir()), op,
+                                            [this](const ColumnVisibility& v) { applied = v; });
         form->show();
     }
     QString filesDir() const { return QDir(dir.path()).filePath(QStringLiteral("Files")); }

@@ -63,7 +63,7 @@ struct Fixture
     InstitutionDialog& open()
     {
         form = std::make_unique<InstitutionDialog>(classifiers, state, location(), op,
-                                                  [this] { ++stored; });
+                                                   [this] { ++stored; });
         form->show();
         return *form;
     }

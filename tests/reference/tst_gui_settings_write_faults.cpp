@@ -133,13 +133,13 @@ struct Fixture
         switch (dialog) {
         case Dialog::Attributes:
             form = std::make_unique<InstitutionDialog>(classifiers, state, location(), op,
-                                                      [this] { ++stored; });
+                                                       [this] { ++stored; });
             break;
         case Dialog::Columns: {
             ColumnVisibility all;
             all.fill(true);
-            form = std::make_unique<ColumnsDialog>(
-                all, location(), op, [this](const ColumnVisibility&) { ++stored; });
+            form = std::make_unique<ColumnsDialog>(all, location(), op,
+                                                   [this](const ColumnVisibility&) { ++stored; });
             break;
         }
         case Dialog::Catalogue:

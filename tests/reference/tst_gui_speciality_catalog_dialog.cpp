@@ -265,13 +265,13 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("answer");
         QTest::addColumn<QStringList>("added");
         QTest::newRow("empty answer") << std::optional<QString>(QString()) << QStringList();
-        QTest::newRow("blanks only") << std::optional<QString>(QStringLiteral("  "))
-                                     << QStringList();
+        QTest::newRow("blanks only")
+            << std::optional<QString>(QStringLiteral("  ")) << QStringList();
         // A cancelled input box gives its pre-filled text.
-        QTest::newRow("cancelled") << std::optional<QString>()
-                                   << QStringList{QStringLiteral("K1-001"),
-                                                  QStringLiteral("Новая специальность"),
-                                                  QStringLiteral("-"), QStringLiteral("-")};
+        QTest::newRow("cancelled")
+            << std::optional<QString>()
+            << QStringList{QStringLiteral("K1-001"), QStringLiteral("Новая специальность"),
+                           QStringLiteral("-"), QStringLiteral("-")};
     }
     void addingNeedsAName()
     {

@@ -21,16 +21,20 @@ private Q_SLOTS:
             all.resize(FieldCount);
             return all;
         };
-        QTest::newRow("two fields") << QByteArray("a\x0F" "b") << fields({"a", "b"});
+        QTest::newRow("two fields") << QByteArray("a\x0F"
+                                                  "b")
+                                    << fields({"a", "b"});
         QTest::newRow("empty line") << QByteArray() << fields({});
-        QTest::newRow("empty field between separators")
-            << QByteArray("a\x0F\x0F" "c") << fields({"a", "", "c"});
+        QTest::newRow("empty field between separators") << QByteArray("a\x0F\x0F"
+                                                                      "c")
+                                                        << fields({"a", "", "c"});
         QByteArray seventeen;
         for (int i = 0; i < 17; ++i)
             seventeen += (i ? "\x0F" : "") + QByteArray::number(i);
-        QList<QByteArray> kept = fields({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
-                                         "11", "12", "13", "14"});
-        kept[15] = "15\x0F" "16";
+        QList<QByteArray> kept = fields(
+            {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14"});
+        kept[15] = "15\x0F"
+                   "16";
         QTest::newRow("text behind a sixteenth separator stays in the last field")
             << seventeen << kept;
     }
@@ -49,8 +53,9 @@ private Q_SLOTS:
         for (int b = 0; b < 256; ++b)
             if (b != 0x0F && b != '\n')
                 line.append(char(b));
-        line = line + "\x0F" + line + "\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F"
-                                      "x\x0Fy";
+        line = line + "\x0F" + line +
+               "\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F"
+               "x\x0Fy";
         QCOMPARE(JoinRecord(SplitRecord(line)), line);
     }
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "app/RegisterCommands.h"
-#include "app/ui/RegisterModel.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/RegisterModel.h"
 #include "register/Cp1251.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedOperator.h"

@@ -4,8 +4,8 @@
 #include "app/RegisterCommands.h"
 #include "app/cli/CliContext.h"
 #include "app/cli/CliExportCommand.h"
-#include "app/cli/CliStatsCommand.h"
 #include "app/cli/CliMergeCommands.h"
+#include "app/cli/CliStatsCommand.h"
 #include "reference/ClassifierLoader.h"
 
 #include <QCoreApplication>

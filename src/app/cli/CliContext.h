@@ -1,10 +1,10 @@
 // What every command of veritan-cli works on: the operator, the register and the classifiers.
 #pragma once
 
-#include "core/Progress.h"
 #include "app/RegisterCommands.h"
 #include "app/cli/CliOperator.h"
 #include "app/cli/CliView.h"
+#include "core/Progress.h"
 #include "reference/Classifiers.h"
 #include "reference/SettingsLocation.h"
 #include "register/RegisterState.h"

@@ -46,7 +46,7 @@ public:
     explicit MainWindow(const SettingsLocation& location, QWidget* parent = nullptr);
     // Questions go to op (tests script the answers).
     MainWindow(Operator& op, const SettingsLocation& location,
-              StartScreen startScreen = StartScreen::Skipped, QWidget* parent = nullptr);
+               StartScreen startScreen = StartScreen::Skipped, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // False when the classifiers could not be loaded: the message has been shown and the
@@ -126,7 +126,7 @@ protected:
 
 private:
     MainWindow(Operator* op, const SettingsLocation& location, StartScreen startScreen,
-              QWidget* parent);
+               QWidget* parent);
 
     void buildToolBar();
     void buildMenu();

@@ -8,7 +8,8 @@
 
 namespace veritan {
 
-ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+ProgressWindow::ProgressWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("WaitForm"));
     setFixedSize(344, 83);

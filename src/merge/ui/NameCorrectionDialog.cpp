@@ -112,10 +112,8 @@ NameCorrectionDialog::NameCorrectionDialog(const Classifiers& classifiers, QWidg
                                            QStringLiteral("Заменить"), QRect(272, 256, 169, 25));
 
     connect(filterButton, &QPushButton::clicked, this, &NameCorrectionDialog::applyFilter);
-    connect(changeButton, &QPushButton::clicked, this,
-            &NameCorrectionDialog::replaceName);
-    connect(breakButton, &QPushButton::clicked, this,
-            &NameCorrectionDialog::abortMerge);
+    connect(changeButton, &QPushButton::clicked, this, &NameCorrectionDialog::replaceName);
+    connect(breakButton, &QPushButton::clicked, this, &NameCorrectionDialog::abortMerge);
 
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());

@@ -16,8 +16,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,7 +81,8 @@ bool typesCharacter(const QKeyEvent* key)
 } // namespace
 
 RecordEditorDialog::RecordEditorDialog(const Classifiers& classifiers, RegisterState& state,
-                                 const SettingsLocation& location, Operator& op, QWidget* parent)
+                                       const SettingsLocation& location, Operator& op,
+                                       QWidget* parent)
     : QDialog(parent), m_classifiers(classifiers), m_state(state), m_location(location), m_op(op)
 {
     setObjectName(QStringLiteral("EditDiplomForm"));

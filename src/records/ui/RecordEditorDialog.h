@@ -30,7 +30,7 @@ class RecordEditorDialog final : public QDialog, public RecordEditor
 public:
     // The classifiers must be loaded: creating the dialog runs InitVariables.
     RecordEditorDialog(const Classifiers& classifiers, RegisterState& state,
-                    const SettingsLocation& location, Operator& op, QWidget* parent = nullptr);
+                       const SettingsLocation& location, Operator& op, QWidget* parent = nullptr);
 
     // Reloads the type and level lists, the default years and date of issue, the speciality
     // lists and the institution name; the other fields keep their texts.

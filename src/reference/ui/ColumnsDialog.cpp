@@ -40,13 +40,12 @@ constexpr const char16_t* BoxCaptions[ListColumnCount] = {
 } // namespace
 
 ColumnsDialog::ColumnsDialog(const ColumnVisibility& current, SettingsLocation location,
-                                       Operator& op, ApplyVisibility apply, QWidget* parent)
+                             Operator& op, ApplyVisibility apply, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_location(std::move(location)), m_op(op), m_apply(std::move(apply))
 {
-    setUpFixedDialog(*this, "ColumnsDialog", QStringLiteral("Настройка отображения..."), 420,
-                     271);
+    setUpFixedDialog(*this, "ColumnsDialog", QStringLiteral("Настройка отображения..."), 420, 271);
 
     auto* heading = new QLabel(QStringLiteral("Определите видимость полей таблицы:"), this);
     heading->setObjectName(QStringLiteral("Label1"));

@@ -24,7 +24,7 @@ public:
     using ApplyVisibility = std::function<void(const ColumnVisibility&)>;
 
     ColumnsDialog(const ColumnVisibility& current, SettingsLocation location, Operator& op,
-                       ApplyVisibility apply, QWidget* parent = nullptr);
+                  ApplyVisibility apply, QWidget* parent = nullptr);
 
     ColumnVisibility checkedColumns() const;
 

@@ -20,8 +20,8 @@
 namespace veritan {
 
 InstitutionDialog::InstitutionDialog(const Classifiers& classifiers, RegisterState& state,
-                                   SettingsLocation location, Operator& op,
-                                   std::function<void()> onStored, QWidget* parent)
+                                     SettingsLocation location, Operator& op,
+                                     std::function<void()> onStored, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_classifiers(classifiers), m_state(state), m_location(std::move(location)), m_op(op),
       m_onStored(std::move(onStored))

@@ -27,8 +27,8 @@ public:
     // onStored runs after Attrib.xml was written and the state updated (the record editor
     // reloads its defaults there).
     InstitutionDialog(const Classifiers& classifiers, RegisterState& state,
-                     SettingsLocation location, Operator& op, std::function<void()> onStored = {},
-                     QWidget* parent = nullptr);
+                      SettingsLocation location, Operator& op, std::function<void()> onStored = {},
+                      QWidget* parent = nullptr);
 
     // Fills SchoolName_CB with the names in force during the year of Year_CB.
     void SelectSchools();

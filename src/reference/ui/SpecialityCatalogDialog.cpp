@@ -38,7 +38,7 @@ QComboBox* choiceBox(QWidget* parent, const char* name)
 } // namespace
 
 SpecialityCatalogDialog::SpecialityCatalogDialog(SettingsLocation location, Operator& op,
-                                   std::function<void()> onStored, QWidget* parent)
+                                                 std::function<void()> onStored, QWidget* parent)
     : QDialog(parent), m_location(std::move(location)), m_op(op), m_onStored(std::move(onStored))
 {
     setObjectName(QStringLiteral("SpecialityCatalogDialog"));
@@ -110,7 +110,8 @@ SpecialityCatalogDialog::SpecialityCatalogDialog(SettingsLocation location, Oper
     loadCatalog();
 
     connect(m_specialities, &QComboBox::activated, this, &SpecialityCatalogDialog::ComboBox1Select);
-    connect(m_specializations, &QComboBox::activated, this, &SpecialityCatalogDialog::ComboBox2Select);
+    connect(m_specializations, &QComboBox::activated, this,
+            &SpecialityCatalogDialog::ComboBox2Select);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &SpecialityCatalogDialog::dxTreeList1ChangeNode);
     connect(add, &QPushButton::clicked, this, &SpecialityCatalogDialog::addSpeciality);

@@ -23,8 +23,8 @@ class SpecialityCatalogDialog : public QDialog
 
 public:
     // onStored runs after spec.xml was written (the record editor rereads the catalogue there).
-    SpecialityCatalogDialog(SettingsLocation location, Operator& op, std::function<void()> onStored = {},
-                     QWidget* parent = nullptr);
+    SpecialityCatalogDialog(SettingsLocation location, Operator& op,
+                            std::function<void()> onStored = {}, QWidget* parent = nullptr);
     ~SpecialityCatalogDialog() override;
 
     // Reads the catalogue file into the list.
