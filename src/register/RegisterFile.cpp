@@ -1,6 +1,7 @@
 #include "register/RegisterFile.h"
 
 #include "register/Cp1251.h"
+#include "register/ReadableFile.h"
 #include "register/TextFile.h"
 
 #include <QFile>
@@ -21,11 +22,9 @@ QString registerHeading()
 QString readRegisterLines(const QString& path, QByteArray& buffer,
                           const std::function<void(QByteArrayView)>& onLine)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile())
-        return cannotReadMessage(path, QStringLiteral("файл не найден"));
-    if (!file.open(QIODevice::ReadOnly))
-        return cannotReadMessage(path, file.errorString());
+    QFile file;
+    if (const QString error = openRegularFile(file, path, RegisterFileMaxBytes); !error.isEmpty())
+        return error;
     const qint64 fileSize = file.size();
     if (fileSize > qint64(std::numeric_limits<int>::max()))
         return cannotReadMessage(path, QStringLiteral("файл слишком велик"));

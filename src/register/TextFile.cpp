@@ -1,5 +1,7 @@
 #include "register/TextFile.h"
 
+#include "register/ReadableFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -24,11 +26,10 @@ void splitTextLines(QByteArrayView data, const std::function<void(QByteArrayView
 TextLinesResult readTextLines(const QString& path)
 {
     TextLinesResult result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = cannotReadMessage(path, file.errorString());
+    QFile file;
+    result.error = openRegularFile(file, path, ReferenceFileMaxBytes);
+    if (!result.error.isEmpty())
         return result;
-    }
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         result.error = cannotReadMessage(path, file.errorString());
