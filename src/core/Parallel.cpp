@@ -1,0 +1,120 @@
+#include "core/Parallel.h"
+
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+
+namespace veritan {
+namespace {
+
+std::atomic<int> g_workerOverride{0};
+
+int workersFromEnvironment()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("VERITAN_THREADS", &ok);
+    return ok && n >= 1 ? n : qMax(1, QThread::idealThreadCount());
+}
+
+// Shared by the caller and the pool's tasks; a task that starts after all the work is taken
+// finds nothing to do and ends, so the state lives as long as the last task that holds it.
+struct ParallelRun
+{
+    std::function<void(qsizetype)> task;
+    qsizetype count = 0;
+    std::atomic<qsizetype> next{0};
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;
+    std::exception_ptr failure;
+
+    void work()
+    {
+        {
+            std::lock_guard lock(mutex);
+            ++running;
+        }
+        for (qsizetype i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+            try {
+                task(i);
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                if (!failure)
+                    failure = std::current_exception();
+                next.store(count); // the rest is not started
+            }
+        }
+        std::lock_guard lock(mutex);
+        if (--running == 0)
+            idle.notify_all();
+    }
+};
+
+} // namespace
+
+int workerCount()
+{
+    const int n = g_workerOverride.load();
+    return n >= 1 ? n : workersFromEnvironment();
+}
+
+void setWorkerCount(int count)
+{
+    g_workerOverride.store(qMax(0, count));
+}
+
+void runParallel(qsizetype count, const std::function<void(qsizetype)>& task)
+{
+    if (count <= 0)
+        return;
+    const qsizetype helpers = qMin<qsizetype>(workerCount(), count) - 1;
+    if (helpers <= 0) {
+        for (qsizetype i = 0; i < count; ++i)
+            task(i);
+        return;
+    }
+    auto run = std::make_shared<ParallelRun>();
+    run->task = task;
+    run->count = count;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool->maxThreadCount() < helpers)
+        pool->setMaxThreadCount(int(helpers));
+    for (qsizetype h = 0; h < helpers; ++h)
+        pool->start([run] { run->work(); });
+    run->work();
+    std::unique_lock lock(run->mutex);
+    run->idle.wait(lock, [&] { return run->running == 0; });
+    if (run->failure)
+        std::rethrow_exception(run->failure);
+}
+
+QList<QByteArrayView> cutAtLineEnds(QByteArrayView data, int parts)
+{
+    QList<QByteArrayView> pieces;
+    const qsizetype size = data.size();
+    parts = qMax(1, parts);
+    qsizetype begin = 0;
+    for (int p = 1; p < parts && begin < size; ++p) {
+        qsizetype at = qMax(begin, size * p / parts);
+        // The piece ends after the next LF, or after a CR that no LF follows.
+        while (at < size && data[at] != '\n' && data[at] != '\r')
+            ++at;
+        if (at >= size)
+            break;
+        if (data[at] == '\r' && at + 1 < size && data[at + 1] == '\n')
+            ++at;
+        const qsizetype end = at + 1;
+        pieces.append(data.sliced(begin, end - begin));
+        begin = end;
+    }
+    if (begin < size || pieces.isEmpty())
+        pieces.append(data.sliced(begin));
+    return pieces;
+}
+
+} // namespace veritan

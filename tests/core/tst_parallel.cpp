@@ -1,0 +1,85 @@
+#include "core/Parallel.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+using namespace veritan;
+
+class TestParallel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { setWorkerCount(0); }
+
+    void cutAtLineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("parts");
+        QTest::newRow("LF") << QByteArray("a\nbb\nccc\ndddd\n") << 3;
+        QTest::newRow("CR LF never cut between CR and LF")
+            << QByteArray("a\r\nb\r\nc\r\nd\r\n") << 7;
+        QTest::newRow("lone CR") << QByteArray("aaa\rbbb\rccc\rddd") << 4;
+        QTest::newRow("no line end") << QByteArray("abcdefgh") << 4;
+        QTest::newRow("more parts than lines") << QByteArray("x\ny\n") << 15;
+        QTest::newRow("empty") << QByteArray() << 3;
+    }
+    void cutAtLineEnds()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(int, parts);
+        const QList<QByteArrayView> pieces = veritan::cutAtLineEnds(data, parts);
+        QVERIFY(!pieces.isEmpty());
+        QVERIFY(pieces.size() <= parts);
+        QByteArray joined;
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            joined += pieces[i].toByteArray();
+            if (i + 1 < pieces.size()) {
+                const char last = pieces[i].back();
+                QVERIFY(last == '\n' || last == '\r');
+                // A piece ending in CR is never followed by the LF of the same line end.
+                if (last == '\r')
+                    QVERIFY(pieces[i + 1].front() != '\n');
+            }
+        }
+        QCOMPARE(joined, data);
+    }
+
+    void everyTaskRunsOnce_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("four threads") << 4;
+        QTest::newRow("more threads than tasks") << 64;
+    }
+    void everyTaskRunsOnce()
+    {
+        QFETCH(int, workers);
+        setWorkerCount(workers);
+        std::vector<std::atomic<int>> runs(1000);
+        runParallel(qsizetype(runs.size()), [&](qsizetype i) { runs[size_t(i)].fetch_add(1); });
+        for (const auto& r : runs)
+            QCOMPARE(r.load(), 1);
+    }
+
+    void failureReachesCaller()
+    {
+        setWorkerCount(4);
+        bool thrown = false;
+        try {
+            runParallel(100, [](qsizetype i) {
+                if (i == 37)
+                    throw std::runtime_error("chunk 37");
+            });
+        } catch (const std::runtime_error& e) {
+            thrown = QByteArray(e.what()) == "chunk 37";
+        }
+        QVERIFY(thrown);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestParallel)
+#include "tst_parallel.moc"
