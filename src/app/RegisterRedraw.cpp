@@ -191,7 +191,7 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     if (const QString error = writeFileAtomically(reportPath, joinCrLf(report)); !error.isEmpty())
         op.message(error);
     else
-        op.openDocument(reportPath);
+        op.showReport(ReportKind::ListDuplicates, reportPath);
     return outcome;
 }
 

@@ -1,4 +1,5 @@
-// "Справка" / "Помощь": the user manual opened with the desktop's application for it.
+// "Справка" / "Помощь": the user manual, shown inside the program from its HTML copy, or handed
+// to the desktop's application for the document when that copy is missing.
 #pragma once
 
 #include "reference/SettingsLocation.h"
@@ -6,6 +7,9 @@
 namespace veritan {
 
 class Operator;
+
+// "Инструкция.html" beside the manual document in the reference folder.
+QString manualHtmlPath(const SettingsLocation& location);
 
 // A missing manual or a missing program for it is the desktop's to report, not ours.
 void openManual(const SettingsLocation& location, Operator& op);

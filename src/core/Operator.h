@@ -12,6 +12,15 @@ namespace veritan {
 
 // What the name-correction question needs: the institution name that the classifier lacks and,
 // for the legacy import, the date of issue whose names in force are offered at once.
+// The reports the commands write and bring before the operator. Each kind has one window of its
+// own in the window application.
+enum class ReportKind {
+    ListDuplicates,   // "Error.txt" of the list: documents sharing type, series and number
+    ImportDuplicates, // "Error.txt" of the older-register import
+    MergeDuplicates,  // "Error.txt" of a merge that found duplicates
+    Statistics,       // the statistics report of the open register
+};
+
 struct SchoolCorrectionRequest
 {
     QString oldName;
@@ -37,6 +46,11 @@ public:
     virtual QStringList openFiles(const QString& filter, const QString& title) = 0;
     // Brings a document before the operator with the desktop's application, without waiting.
     virtual void openDocument(const QString& path) = 0;
+    // A report just written to path (Windows-1251, CR LF). The window application shows it in
+    // a window of its own; elsewhere it is handed on like any document.
+    virtual void showReport(ReportKind kind, const QString& path) { openDocument(path); }
+    // The user manual as HTML; elsewhere handed on like any document.
+    virtual void showManual(const QString& htmlPath) { openDocument(htmlPath); }
     // The name-correction choice: the classifier id chosen with "Заменить", or std::nullopt
     // for "Прервать" and every other way of closing.
     virtual std::optional<int> correctSchoolName(const SchoolCorrectionRequest& request) = 0;

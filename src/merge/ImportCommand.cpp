@@ -61,7 +61,7 @@ ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifi
             const QString report = QDir::current().absoluteFilePath(QStringLiteral("Error.txt"));
             const QString error = writeFileAtomically(report, joinCrLf(lines));
             if (error.isEmpty())
-                op.openDocument(report);
+                op.showReport(ReportKind::ImportDuplicates, report);
             else
                 op.message(error);
         }

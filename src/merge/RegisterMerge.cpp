@@ -311,7 +311,7 @@ void RegisterMerge::WriteDuplicateReport()
     const QString path = QDir(m_reportDir).filePath(reportFileName());
     m_error = writeFileAtomically(path, report);
     if (m_error.isEmpty())
-        m_op.openDocument(path);
+        m_op.showReport(ReportKind::MergeDuplicates, path);
 }
 
 bool RegisterMerge::write(QSaveFile& result, const QByteArray& bytes)

@@ -213,7 +213,7 @@ QString showStatisticReport(const RegisterState& state, const Classifiers& class
         op.message(QStringLiteral("Отчет не сформирован. ") + report.error);
         return {};
     }
-    op.openDocument(report.path);
+    op.showReport(ReportKind::Statistics, report.path);
     return report.path;
 }
 

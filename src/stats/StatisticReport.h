@@ -1,5 +1,5 @@
 // The statistics report of the open register: documents counted by type, institution, year of
-// completion and speciality, written as a text file for the data bank and opened for reading.
+// completion and speciality, written as a text file for the data bank and shown for reading.
 #pragma once
 
 #include <QByteArray>
@@ -35,7 +35,7 @@ StatisticReportResult WriteStatisticReport(const RegisterState& state,
                                            const QString& folder = QDir::currentPath());
 
 // The command "Статистика": collects, writes the report in the current working folder and
-// opens it with the desktop's text editor without waiting. A report that cannot be written is
+// brings it before the operator without waiting. A report that cannot be written is
 // told to the operator and not opened. Returns the path of the report, empty on failure.
 QString showStatisticReport(const RegisterState& state, const Classifiers& classifiers,
                             Operator& op, Progress& progress);

@@ -490,7 +490,7 @@ private Q_SLOTS:
         MainWindowSession w;
         w.action("N2")->trigger();
         QCOMPARE(w.op.openedDocuments,
-                 QStringList{QDir(w.app.filesDir()).filePath(u"Инструкция.doc"_qs)});
+                 QStringList{QDir(w.app.filesDir()).filePath(u"Инструкция.html"_qs)});
 
         bool shown = false;
         ModalDriver driver{[&](QWidget* dialog) {

@@ -36,6 +36,12 @@ public:
         return filesAnswers.isEmpty() ? QStringList() : filesAnswers.dequeue();
     }
     void openDocument(const QString& path) override { openedDocuments.append(path); }
+    // A report is handed on as a document and its kind kept.
+    void showReport(ReportKind kind, const QString& path) override
+    {
+        reportKinds.append(kind);
+        openedDocuments.append(path);
+    }
     std::optional<int> correctSchoolName(const SchoolCorrectionRequest& request) override
     {
         corrections.append(request);
@@ -54,6 +60,7 @@ public:
 
     QStringList messages, questions, inputs, fileFilters, openedDocuments, errors;
     QList<SchoolCorrectionRequest> corrections;
+    QList<ReportKind> reportKinds;
 };
 
 } // namespace veritan::test

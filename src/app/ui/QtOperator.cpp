@@ -1,5 +1,8 @@
 #include "app/ui/QtOperator.h"
 
+#include "app/ui/HelpWindow.h"
+#include "app/ui/ReportWindow.h"
+#include "app/ui/StatisticsWindow.h"
 #include "core/RegisterView.h"
 
 #include <QDesktopServices>
@@ -14,6 +17,14 @@
 namespace veritan {
 namespace {
 
+void bringForward(QWidget* window)
+{
+    window->show();
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+}
+
 // The folder of a chosen file becomes the current one: reports without a folder land there.
 void makeCurrentFolderOf(const QString& path)
 {
@@ -24,6 +35,16 @@ void makeCurrentFolderOf(const QString& path)
 } // namespace
 
 QtOperator::QtOperator(QWidget* parent) : m_parent(parent) {}
+
+QtOperator::~QtOperator()
+{
+    // Windows made without a parent window are the operator's own.
+    for (QPointer<ReportWindow>& window : m_reports)
+        if (window && !window->parent())
+            delete window.data();
+    if (m_help && !m_help->parent())
+        delete m_help.data();
+}
 
 QString QtOperator::qtFileFilter(const QString& filter)
 {
@@ -101,6 +122,57 @@ void QtOperator::openDocument(const QString& path)
 {
     // The desktop's application opens it; the result is not waited for.
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+QString QtOperator::reportCaption(ReportKind kind)
+{
+    switch (kind) {
+    case ReportKind::ListDuplicates:
+        return QStringLiteral("Документы с одинаковыми серией и номером");
+    case ReportKind::ImportDuplicates:
+        return QStringLiteral("Дубликаты при импорте");
+    case ReportKind::MergeDuplicates:
+        return QStringLiteral("Дубликаты при объединении файлов");
+    case ReportKind::Statistics:
+        return QStringLiteral("Статистика по файлу");
+    }
+    return {};
+}
+
+ReportWindow* QtOperator::reportWindow(ReportKind kind) const
+{
+    return m_reports.at(size_t(kind));
+}
+
+void QtOperator::showReport(ReportKind kind, const QString& path)
+{
+    QPointer<ReportWindow>& window = m_reports.at(size_t(kind));
+    if (!window) {
+        if (kind == ReportKind::Statistics)
+            window = new StatisticsWindow(statisticCounts, *this, m_parent);
+        else
+            // The merge report indents its records; the duplicate lists are plain lines.
+            window = new ReportWindow(reportCaption(kind), kind == ReportKind::MergeDuplicates,
+                                      *this, m_parent);
+    }
+    if (const QString error = window->load(path); !error.isEmpty()) {
+        message(error);
+        return;
+    }
+    bringForward(window);
+}
+
+HelpWindow* QtOperator::helpWindow() const
+{
+    return m_help;
+}
+
+void QtOperator::showManual(const QString& htmlPath)
+{
+    if (!m_help)
+        m_help = new HelpWindow(m_parent);
+    m_help->load(htmlPath);
+    bringForward(m_help);
 }
 
 std::optional<int> QtOperator::correctSchoolName(const SchoolCorrectionRequest& request)

@@ -3,18 +3,24 @@
 #pragma once
 
 #include "core/Operator.h"
+#include "stats/StatisticCounts.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 
 namespace veritan {
+
+class HelpWindow;
+class ReportWindow;
 
 class QtOperator final : public Operator
 {
 public:
     explicit QtOperator(QWidget* parent = nullptr);
+    ~QtOperator() override;
 
     // The window the dialogs are centred on.
     void setParentWidget(QWidget* parent) { m_parent = parent; }
@@ -26,12 +32,22 @@ public:
     QString openFile(const QString& filter) override;
     QStringList openFiles(const QString& filter, const QString& title) override;
     void openDocument(const QString& path) override;
+    // One window per kind of report, read anew and raised each time; not modal.
+    void showReport(ReportKind kind, const QString& path) override;
+    void showManual(const QString& htmlPath) override;
     std::optional<int> correctSchoolName(const SchoolCorrectionRequest& request) override;
     void reportError(const QString& command, const QString& what) override;
 
     // The name-correction dialog, set by whoever provides it; unset, every correction is
     // refused (std::nullopt).
     std::function<std::optional<int>(const SchoolCorrectionRequest&)> schoolCorrection;
+    // The figures of the open register for the chart of the statistics window.
+    std::function<StatisticCounts()> statisticCounts;
+
+    // The window of a kind of report, or null before it was first shown.
+    ReportWindow* reportWindow(ReportKind kind) const;
+    HelpWindow* helpWindow() const;
+    static QString reportCaption(ReportKind kind);
 
     // "Веритан|*.diplom|Файлы XML|*.xml" as Qt's file dialogs take it:
     // "Веритан (*.diplom);;Файлы XML (*.xml)".
@@ -42,6 +58,8 @@ public:
 
 private:
     QPointer<QWidget> m_parent;
+    std::array<QPointer<ReportWindow>, 4> m_reports;
+    QPointer<HelpWindow> m_help;
 };
 
 } // namespace veritan

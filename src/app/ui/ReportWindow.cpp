@@ -1,0 +1,236 @@
+#include "app/ui/ReportWindow.h"
+
+#include "core/Operator.h"
+#include "register/Cp1251.h"
+#include "register/ReadableFile.h"
+#include "register/TextFile.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBoxLayout>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTextDocument>
+
+namespace veritan {
+namespace {
+
+constexpr int PrintPointSize = 9;
+
+QString pageText(int page, int total)
+{
+    return QStringLiteral("Страница %1 из %2").arg(page).arg(total);
+}
+
+// Report files end their lines with CR LF; a lone CR ends a line too.
+QString shownText(const QByteArray& bytes)
+{
+    QString text = cp1251::decode(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+QPushButton* button(const QString& text, const char* name, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+ReportWindow::ReportWindow(const QString& caption, bool fixedPitch, Operator& op,
+                           QWidget* parent)
+    : QWidget(parent, Qt::Window), m_caption(caption), m_op(op)
+{
+    setObjectName(QStringLiteral("ReportWindow"));
+    setWindowTitle(caption);
+
+    m_text = new QPlainTextEdit(this);
+    m_text->setObjectName(QStringLiteral("ReportText"));
+    m_text->setReadOnly(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (fixedPitch) {
+        // Columns of the report line up only in a font of one width.
+        m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    }
+
+    m_content = new QHBoxLayout;
+    m_content->addWidget(m_text, 1);
+
+    auto* buttons = new QHBoxLayout;
+    QPushButton* print = button(QStringLiteral("Печать..."), "PrintButton", this);
+    QPushButton* save = button(QStringLiteral("Сохранить как..."), "SaveAsButton", this);
+    QPushButton* close = button(QStringLiteral("Закрыть"), "CloseButton", this);
+    buttons->addWidget(print);
+    buttons->addWidget(save);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    connect(print, &QPushButton::clicked, this, &ReportWindow::printOnPrinter);
+    connect(save, &QPushButton::clicked, this, &ReportWindow::chooseAndSave);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(m_content, 1);
+    layout->addLayout(buttons);
+    resize(760, 560);
+}
+
+ReportWindow::~ReportWindow() = default;
+
+QString ReportWindow::load(const QString& path)
+{
+    QFile file;
+    if (const QString error = openRegularFile(file, path, MaxBytes); !error.isEmpty())
+        return error;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return cannotReadMessage(path, file.errorString());
+    m_path = QFileInfo(path).absoluteFilePath();
+    m_bytes = std::move(bytes);
+    m_text->setPlainText(shownText(m_bytes));
+    setWindowTitle(m_caption + QStringLiteral(" — ") + QFileInfo(path).fileName());
+    reportLoaded();
+    return {};
+}
+
+QString ReportWindow::text() const
+{
+    return m_text->toPlainText();
+}
+
+void ReportWindow::fillDocument(QTextDocument& document) const
+{
+    QFont font = m_text->font();
+    font.setPointSize(PrintPointSize);
+    document.setDefaultFont(font);
+    QTextOption option = document.defaultTextOption();
+    // A line wider than the page goes on in the next line rather than off the paper.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
+    document.setPlainText(shownText(m_bytes));
+}
+
+int ReportWindow::print(QPagedPaintDevice& device) const
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return 0;
+    QTextDocument document;
+    document.documentLayout()->setPaintDevice(&device);
+    fillDocument(document);
+    document.setDocumentMargin(0);
+
+    QFont footFont = document.defaultFont();
+    painter.setFont(footFont);
+    const QFontMetrics foot(footFont, &device);
+    const int footHeight = 2 * foot.height();
+    const QRectF page(0, 0, device.width(), device.height());
+    const QSizeF body(page.width(), qMax(1.0, page.height() - footHeight));
+    document.setPageSize(body);
+
+    const int textPages = qMax(1, document.pageCount());
+    const int total = textPages + extraPageCount();
+    for (int p = 0; p < textPages; ++p) {
+        if (p > 0 && !device.newPage())
+            return p;
+        painter.save();
+        painter.translate(0, -p * body.height());
+        const QRectF visible(0, p * body.height(), body.width(), body.height());
+        painter.setClipRect(visible);
+        document.drawContents(&painter, visible);
+        painter.restore();
+        painter.drawText(QRectF(0, page.height() - foot.height(), page.width(), foot.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, pageText(p + 1, total));
+    }
+    for (int p = textPages; p < total; ++p) {
+        if (!device.newPage())
+            return p;
+        painter.save();
+        paintExtraPage(painter, QRectF(0, 0, page.width(), page.height() - footHeight),
+                       p - textPages);
+        painter.restore();
+        painter.drawText(QRectF(0, page.height() - foot.height(), page.width(), foot.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, pageText(p + 1, total));
+    }
+    painter.end();
+    return total;
+}
+
+int ReportWindow::extraPageCount() const
+{
+    return 0;
+}
+
+void ReportWindow::paintExtraPage(QPainter&, const QRectF&, int) const {}
+
+QStringList ReportWindow::saveFilters() const
+{
+    return {QStringLiteral("Текстовый файл (*.txt)"), QStringLiteral("Документ PDF (*.pdf)")};
+}
+
+QString ReportWindow::saveTo(const QString& path) const
+{
+    if (QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0)
+        return writeFileAtomically(path, m_bytes);
+    // The PDF is made in memory and written like every other file: whole or not at all.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(windowTitle());
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        writer.setResolution(300);
+        if (print(writer) == 0)
+            return cannotWriteMessage(path, QStringLiteral("не удалось составить PDF"));
+    }
+    return writeFileAtomically(path, buffer.data());
+}
+
+void ReportWindow::printOnPrinter()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(windowTitle());
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Печать"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (print(printer) == 0)
+        m_op.message(QStringLiteral("Отчет не напечатан: принтер \"") + printer.printerName() +
+                     QStringLiteral("\" недоступен"));
+}
+
+void ReportWindow::chooseAndSave()
+{
+    const QStringList filters = saveFilters();
+    QString filter = filters.first();
+    const QString suggested = QDir::current().filePath(QFileInfo(m_path).fileName());
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчет как"),
+                                                suggested, filters.join(QStringLiteral(";;")),
+                                                &filter);
+    if (path.isEmpty())
+        return;
+    // A name typed without a suffix takes the one of the chosen type.
+    if (QFileInfo(path).suffix().isEmpty()) {
+        const qsizetype star = filter.indexOf(QStringLiteral("*."));
+        if (star >= 0)
+            path += filter.mid(star + 1).chopped(1);
+    }
+    if (const QString error = saveTo(path); !error.isEmpty())
+        m_op.message(error);
+}
+
+} // namespace veritan

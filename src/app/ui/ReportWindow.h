@@ -1,0 +1,77 @@
+// A report that a command has written, shown for reading inside the program: the file decoded
+// from Windows-1251, with print and "save as". The window is not modal; showing the report
+// again reads the file anew and raises the same window.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QBoxLayout;
+class QPagedPaintDevice;
+class QPainter;
+class QRectF;
+class QPlainTextEdit;
+class QTextDocument;
+
+namespace veritan {
+
+class Operator;
+
+class ReportWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // A report whose lines line up in columns wants fixedPitch.
+    // A report whose lines line up in columns wants fixedPitch; op hears of failures.
+    ReportWindow(const QString& caption, bool fixedPitch, Operator& op,
+                 QWidget* parent = nullptr);
+    ~ReportWindow() override;
+
+    // Reads the report at path; an error text naming the file, or empty when it is shown.
+    QString load(const QString& path);
+
+    const QString& path() const { return m_path; }
+    const QByteArray& bytes() const { return m_bytes; }
+    QString text() const;
+
+    // The whole report on device, page after page; the number of pages, 0 when the device
+    // cannot be painted on.
+    int print(QPagedPaintDevice& device) const;
+    // Writes the report to path by its suffix: ".pdf" the printout, anything else the report's
+    // own bytes. An error text naming the file, or empty when written.
+    virtual QString saveTo(const QString& path) const;
+
+    // The largest report shown; a larger one stays on disk, readable with another program.
+    static constexpr qint64 MaxBytes = qint64(64) << 20;
+
+public Q_SLOTS:
+    void printOnPrinter();
+    void chooseAndSave();
+
+protected:
+    // The row under the caption that holds the text; a subclass adds widgets beside it.
+    QBoxLayout& contentRow() { return *m_content; }
+    // Filters of the "save as" dialog, the first the default.
+    virtual QStringList saveFilters() const;
+    // Pages a subclass prints after the text (its figures): how many, and page index of them
+    // drawn into area, the page without its foot line.
+    virtual int extraPageCount() const;
+    virtual void paintExtraPage(QPainter& painter, const QRectF& area, int index) const;
+    // Called after a report was read, to refresh what is shown beside the text.
+    virtual void reportLoaded() {}
+
+private:
+    void fillDocument(QTextDocument& document) const;
+
+    QString m_caption;
+    Operator& m_op;
+    QString m_path;
+    QByteArray m_bytes;
+    QPlainTextEdit* m_text = nullptr;
+    QBoxLayout* m_content = nullptr;
+};
+
+} // namespace veritan

@@ -1,0 +1,31 @@
+// The documents of the open register counted by document type and year of completion, grouped
+// as the statistics report groups them, for the chart beside the report.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace veritan {
+
+class Classifiers;
+struct RegisterState;
+
+struct StatisticCounts
+{
+    // Type names in the order of their first record, as in the report; a position outside the
+    // classifier is named by its stored text.
+    QStringList types;
+    // The texts of the year of completion in ascending order, as the report lists them.
+    QStringList years;
+    // count[t][y]: records of types[t] completed in years[y].
+    QList<QList<qsizetype>> count;
+    qsizetype total = 0;
+
+    qsizetype at(qsizetype type, qsizetype year) const { return count.at(type).at(year); }
+};
+
+// Counts the records of state's list; the work is spread over the cores.
+StatisticCounts statisticCounts(const RegisterState& state, const Classifiers& classifiers);
+
+} // namespace veritan

@@ -1,0 +1,134 @@
+#include "stats/ui/StatisticsChart.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QStackedBarSeries>
+#include <QToolTip>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace veritan {
+namespace {
+
+// The size in which a chart is laid out before it is scaled onto paper or into a picture, so
+// that its texts keep their proportion to the bars.
+constexpr qreal LayoutWidth = 1000;
+
+} // namespace
+
+StatisticsChart::StatisticsChart(QWidget* parent) : QChartView(parent)
+{
+    setObjectName(QStringLiteral("StatisticsChart"));
+    setRenderHint(QPainter::Antialiasing);
+    setMinimumSize(420, 320);
+    setChart(makeChart(m_counts));
+}
+
+void StatisticsChart::setCounts(const StatisticCounts& counts)
+{
+    m_counts = counts;
+    QChart* old = chart();
+    setChart(makeChart(m_counts));
+    delete old;
+    // The figure under the pointer: type, year and count.
+    const auto series = chart()->series();
+    if (series.isEmpty())
+        return;
+    auto* bars = static_cast<QStackedBarSeries*>(series.first());
+    for (QBarSet* set : bars->barSets())
+        connect(set, &QBarSet::hovered, this, [this, set](bool on, int index) {
+            if (!on) {
+                QToolTip::hideText();
+                return;
+            }
+            QToolTip::showText(QCursor::pos(),
+                               set->label() + QStringLiteral(", ") +
+                                   yearLabel(m_counts.years.value(index)) +
+                                   QStringLiteral(": ") + QString::number(int(set->at(index))),
+                               this);
+        });
+}
+
+QString StatisticsChart::yearLabel(const QString& year)
+{
+    return year.trimmed().isEmpty() ? QStringLiteral("без года") : year;
+}
+
+QChart* StatisticsChart::makeChart(const StatisticCounts& counts)
+{
+    auto* chart = new QChart;
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setTitle(QStringLiteral("Документы по годам окончания и типам"));
+    chart->legend()->setAlignment(Qt::AlignBottom);
+
+    auto* series = new QStackedBarSeries;
+    qsizetype highest = 0;
+    QList<qsizetype> yearTotals(counts.years.size(), 0);
+    for (qsizetype t = 0; t < counts.types.size(); ++t) {
+        auto* set = new QBarSet(counts.types.at(t));
+        for (qsizetype y = 0; y < counts.years.size(); ++y) {
+            set->append(qreal(counts.at(t, y)));
+            yearTotals[y] += counts.at(t, y);
+        }
+        series->append(set);
+    }
+    for (qsizetype total : std::as_const(yearTotals))
+        highest = std::max(highest, total);
+    chart->addSeries(series);
+
+    QStringList years;
+    for (const QString& year : counts.years)
+        years.append(yearLabel(year));
+    auto* yearAxis = new QBarCategoryAxis;
+    yearAxis->append(years);
+    yearAxis->setTitleText(QStringLiteral("Год окончания"));
+    chart->addAxis(yearAxis, Qt::AlignBottom);
+    series->attachAxis(yearAxis);
+
+    auto* countAxis = new QValueAxis;
+    countAxis->setTitleText(QStringLiteral("Документов"));
+    countAxis->setLabelFormat(QStringLiteral("%d"));
+    countAxis->setRange(0, qreal(std::max<qsizetype>(highest, 1)));
+    countAxis->applyNiceNumbers();
+    // Whole numbers only: as many ticks as the range has units, up to the usual few.
+    const qreal top = countAxis->max();
+    if (top < 10)
+        countAxis->setTickCount(int(top) + 1);
+    chart->addAxis(countAxis, Qt::AlignLeft);
+    series->attachAxis(countAxis);
+    return chart;
+}
+
+void StatisticsChart::paint(const StatisticCounts& counts, QPainter& painter, const QRectF& target)
+{
+    if (target.isEmpty())
+        return;
+    const QSizeF size(LayoutWidth, LayoutWidth * target.height() / target.width());
+    QGraphicsScene scene;
+    QChart* chart = makeChart(counts);
+    scene.addItem(chart);
+    chart->setGeometry(QRectF(QPointF(0, 0), size));
+    // The chart lays itself out on the next pass of the event loop; drawn now, it must be
+    // laid out at once.
+    if (QGraphicsLayout* layout = chart->layout())
+        layout->activate();
+    scene.render(&painter, target, QRectF(QPointF(0, 0), size), Qt::IgnoreAspectRatio);
+}
+
+QImage StatisticsChart::image(const StatisticCounts& counts, const QSize& size)
+{
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paint(counts, painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return picture;
+}
+
+} // namespace veritan
