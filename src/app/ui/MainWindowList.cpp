@@ -8,6 +8,7 @@
 #include "app/ui/ToolbarIcons.h"
 #include "core/Operator.h"
 
+#include <QDir>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -140,7 +141,8 @@ void MainWindow::updateFocusedRecordStatus()
 
 ListPrinter MainWindow::listPrinter() const
 {
-    return ListPrinter(*m_model, *m_list->horizontalHeader(), windowTitle());
+    return ListPrinter(*m_model, *m_list->horizontalHeader(),
+                       QDir::toNativeSeparators(m_state.CurrentFileName));
 }
 
 int MainWindow::printList(QPagedPaintDevice& device) const
@@ -151,7 +153,7 @@ int MainWindow::printList(QPagedPaintDevice& device) const
 void MainWindow::showPrintPreview()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setPageOrientation(listPrinter().preferredOrientation(printer));
     QPrintPreviewDialog preview(&printer, this);
     preview.setWindowTitle(QStringLiteral("Предварительный просмотр"));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
@@ -162,7 +164,7 @@ void MainWindow::showPrintPreview()
 void MainWindow::printOnPrinter()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setPageOrientation(listPrinter().preferredOrientation(printer));
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Печать"));
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);

@@ -1,0 +1,226 @@
+// The printout of the list: every visible column with its whole text, wrapped; the captions on
+// every page, the register's name and the date on the first, numbered pages; rows taller than a
+// page go on over the next; portrait when the columns fit it. Drawn into images and PDF files,
+// whose text is read back.
+#include "app/ListColumns.h"
+#include "app/ui/ListPrinter.h"
+#include "app/ui/MainWindow.h"
+#include "register/Cp1251.h"
+#include "support/Fixtures.h"
+#include "support/MainWindowSession.h"
+
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTest>
+
+using namespace veritan;
+using namespace veritan::test;
+
+namespace {
+
+const QString LongSpeciality =
+    u"Программное обеспечение информационных технологий и автоматизированных систем "
+    "обработки информации в экономике, управлении и на производстве"_qs;
+const QString LongSurname = u"Римского-Корсакова-Мусоргского-Бородина"_qs;
+
+QByteArray longRecord(const QString& regNum, const QString& speciality)
+{
+    return recordLine({regNum, u"0"_qs, u"0"_qs, LongSurname, u"Анна"_qs, u"Сергеевна"_qs,
+                       u"2000"_qs, u"2005"_qs, u"30.06.2005"_qs, u"ВС"_qs, regNum, u"-"_qs,
+                       speciality, u"-"_qs, u"Инженер-программист"_qs, u"1"_qs});
+}
+
+QString withoutSpaces(QString s)
+{
+    s.remove(QRegularExpression(u"\\s"_qs));
+    return s;
+}
+
+ListPrinter printerOf(MainWindowSession& w)
+{
+    return ListPrinter(w.form->model(), *w.form->list().horizontalHeader(), u"/data/uni.diplom"_qs,
+                       QDate(2024, 3, 5));
+}
+
+// An A4 page at 150 dots per inch, landscape.
+QImage landscapePage()
+{
+    QImage page(1754, 1240, QImage::Format_RGB32);
+    page.setDotsPerMeterX(5906);
+    page.setDotsPerMeterY(5906);
+    page.fill(Qt::white);
+    return page;
+}
+
+// Every page drawn onto one image, the cells drawn collected.
+QList<ListPrinter::PrintedCell> drawOnImage(const ListPrinter& printer, int* pageCount = nullptr)
+{
+    QImage page = landscapePage();
+    QPainter painter(&page);
+    const ListPrinter::Pages pages = printer.layOut(page, page.rect());
+    QList<ListPrinter::PrintedCell> cells;
+    for (int p = 0; p < pages.count(); ++p) {
+        page.fill(Qt::white);
+        printer.paintPage(painter, pages, p, &cells);
+    }
+    if (pageCount)
+        *pageCount = pages.count();
+    return cells;
+}
+
+// The text of a cell over all its pieces.
+QString printedText(const QList<ListPrinter::PrintedCell>& cells, int row, int column)
+{
+    QString out;
+    for (const ListPrinter::PrintedCell& cell : cells)
+        if (cell.row == row && cell.column == column)
+            out += cell.lines.join(QString());
+    return out;
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess run;
+    run.start(u"pdftotext"_qs, {u"-enc"_qs, u"UTF-8"_qs, pdf, u"-"_qs});
+    if (!run.waitForFinished(60000) || run.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(run.readAllStandardOutput());
+}
+
+} // namespace
+
+class ListPrinterTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyCellIsLaidOutWhole_data()
+    {
+        QTest::addColumn<QString>("speciality");
+        QTest::addColumn<int>("records");
+        QTest::newRow("long words and a long name") << LongSpeciality << 3;
+        QTest::newRow("many rows, many pages") << LongSpeciality << 120;
+        // Thousands of words: the row is taller than a page and goes on over the next ones.
+        QTest::newRow("a cell taller than a page")
+            << QStringList(400, LongSpeciality).join(u' ') << 2;
+        QTest::newRow("one word wider than the column")
+            << QString(300, u'Ж') + u" конец"_qs << 2;
+    }
+    void everyCellIsLaidOutWhole()
+    {
+        QFETCH(QString, speciality);
+        QFETCH(int, records);
+        MainWindowSession w;
+        QList<QByteArray> lines;
+        for (int i = 0; i < records; ++i)
+            lines.append(longRecord(QString::number(1000 + i), speciality));
+        QVERIFY(w.open(lines));
+        int pages = 0;
+        const QList<ListPrinter::PrintedCell> cells = drawOnImage(printerOf(w), &pages);
+
+        const RegisterModel& model = w.form->model();
+        for (int row = 0; row < model.rowCount(); ++row)
+            for (int c = 0; c < ListColumnCount; ++c) {
+                const QString whole = model.index(row, c).data().toString();
+                QCOMPARE(withoutSpaces(printedText(cells, row, c)), withoutSpaces(whole));
+            }
+        for (const ListPrinter::PrintedCell& cell : cells)
+            for (const QString& line : cell.lines)
+                QVERIFY2(!line.contains(u'…'), qPrintable(line));
+        // The captions head every page, all of them whole.
+        for (int p = 0; p < pages; ++p)
+            for (int c = 0; c < ListColumnCount; ++c) {
+                int found = 0;
+                for (const ListPrinter::PrintedCell& cell : cells)
+                    if (cell.page == p && cell.row == -1 && cell.column == c) {
+                        ++found;
+                        QCOMPARE(withoutSpaces(cell.lines.join(QString())),
+                                 withoutSpaces(columnCaption(c)));
+                    }
+                QCOMPARE(found, 1);
+            }
+        QCOMPARE(pages > 1, records > 3 || speciality.size() > 5000);
+        // Within the page: the cells stay inside it and the columns share its width.
+        const QRect page = landscapePage().rect();
+        for (const ListPrinter::PrintedCell& cell : cells)
+            QVERIFY(page.contains(cell.rect));
+    }
+
+    void hiddenColumnsAreLeftOutMovedOnesFollowTheScreen()
+    {
+        MainWindowSession w;
+        QVERIFY(w.open({longRecord(u"1"_qs, LongSpeciality)}));
+        QHeaderView& header = *w.form->list().horizontalHeader();
+        ColumnVisibility visible{};
+        visible[3] = visible[12] = visible[9] = true;
+        w.form->applyColumnVisibility(visible);
+        header.moveSection(header.visualIndex(12), 0);
+        const QList<ListPrinter::PrintedCell> cells = drawOnImage(printerOf(w));
+        QList<int> captions;
+        for (const ListPrinter::PrintedCell& cell : cells)
+            if (cell.row == -1)
+                captions.append(cell.column);
+        QCOMPARE(captions, (QList<int>{12, 3, 9}));
+    }
+
+    void orientationFollowsTheWidth_data()
+    {
+        QTest::addColumn<bool>("allColumns");
+        QTest::addColumn<int>("orientation");
+        QTest::newRow("three columns fit a portrait page") << false << int(QPageLayout::Portrait);
+        QTest::newRow("every column wants landscape") << true << int(QPageLayout::Landscape);
+    }
+    void orientationFollowsTheWidth()
+    {
+        QFETCH(bool, allColumns);
+        QFETCH(int, orientation);
+        MainWindowSession w;
+        QVERIFY(w.open({longRecord(u"1"_qs, u"Физика"_qs)}));
+        ColumnVisibility visible{};
+        visible.fill(allColumns);
+        visible[0] = visible[4] = visible[5] = true;
+        w.form->applyColumnVisibility(visible);
+        QPdfWriter writer(w.app.path(u"probe.pdf"_qs));
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QCOMPARE(int(printerOf(w).preferredOrientation(writer)), orientation);
+    }
+
+    void pdfCarriesTheWholeTextHeadAndPageNumbers()
+    {
+        MainWindowSession w;
+        QList<QByteArray> lines;
+        for (int i = 0; i < 80; ++i)
+            lines.append(longRecord(QString::number(1000 + i), LongSpeciality));
+        QVERIFY(w.open(lines));
+        const QString pdf = w.app.path(u"list.pdf"_qs);
+        int pages = 0;
+        {
+            QPdfWriter writer(pdf);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            writer.setPageOrientation(QPageLayout::Landscape);
+            writer.setResolution(300);
+            pages = printerOf(w).print(writer);
+        }
+        QVERIFY(pages > 1);
+        const QString text = pdfText(pdf);
+        QVERIFY2(!text.isEmpty(), "pdftotext read nothing");
+        QVERIFY(text.contains(u"/data/uni.diplom"_qs));
+        QVERIFY(text.contains(u"Дата печати: 05.03.2024"_qs));
+        QCOMPARE(text.count(u"/data/uni.diplom"_qs), 1);
+        for (int p = 1; p <= pages; ++p)
+            QVERIFY(text.contains(u"Страница %1 из %2"_qs.arg(p).arg(pages)));
+        // The captions on every page, every word of the long texts in the file.
+        QCOMPARE(text.count(columnCaption(0)), pages);
+        for (const QString& word : LongSpeciality.split(u' '))
+            QVERIFY2(text.contains(word.chopped(word.endsWith(u',') ? 1 : 0)), qPrintable(word));
+        QVERIFY(!text.contains(u'…'));
+    }
+};
+
+QTEST_MAIN(ListPrinterTest)
+#include "tst_gui_list_printer.moc"
