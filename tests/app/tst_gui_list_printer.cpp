@@ -108,8 +108,7 @@ private Q_SLOTS:
         // Thousands of words: the row is taller than a page and goes on over the next ones.
         QTest::newRow("a cell taller than a page")
             << QStringList(400, LongSpeciality).join(u' ') << 2;
-        QTest::newRow("one word wider than the column")
-            << QString(300, u'Ж') + u" конец"_qs << 2;
+        QTest::newRow("one word wider than the column") << QString(300, u'Ж') + u" конец"_qs << 2;
     }
     void everyCellIsLaidOutWhole()
     {

@@ -90,14 +90,13 @@ void HelpWindow::buildContents()
 {
     m_contents->clear();
     QTreeWidgetItem* parent = nullptr;
-    for (QTextBlock block = m_browser->document()->begin(); block.isValid();
-         block = block.next()) {
+    for (QTextBlock block = m_browser->document()->begin(); block.isValid(); block = block.next()) {
         const int level = block.blockFormat().headingLevel();
         if (level <= 0 || block.text().trimmed().isEmpty())
             continue;
         // The first level opens an entry, deeper headings go beneath the last one.
-        QTreeWidgetItem* item = level == 1 || !parent ? new QTreeWidgetItem(m_contents)
-                                                      : new QTreeWidgetItem(parent);
+        QTreeWidgetItem* item =
+            level == 1 || !parent ? new QTreeWidgetItem(m_contents) : new QTreeWidgetItem(parent);
         item->setText(0, block.text().trimmed());
         item->setData(0, PositionRole, block.position());
         if (level == 1 || !parent)
@@ -134,7 +133,7 @@ void HelpWindow::markMatches()
     }
     m_browser->setExtraSelections(marks);
     m_matches = int(marks.size());
-    m_found->setText(text.isEmpty()      ? QString()
+    m_found->setText(text.isEmpty()   ? QString()
                      : m_matches == 0 ? QStringLiteral("Не найдено")
                                       : QStringLiteral("Найдено: %1").arg(m_matches));
 }

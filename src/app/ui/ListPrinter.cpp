@@ -142,9 +142,9 @@ QList<int> ListPrinter::columnWidths(const QPaintDevice& device, const QFont& fo
         if (sumNeed <= pageWidth) // every text in one line; the rest spread by need
             share[c] = double(need.at(c)) * pageWidth / double(qMax<qint64>(1, sumNeed));
         else if (sumLeast <= pageWidth) // every word whole; the rest to the columns that wrap
-            share[c] = double(least.at(c)) +
-                       double(need.at(c) - least.at(c)) * double(pageWidth - sumLeast) /
-                           double(qMax<qint64>(1, sumNeed - sumLeast));
+            share[c] = double(least.at(c)) + double(need.at(c) - least.at(c)) *
+                                                 double(pageWidth - sumLeast) /
+                                                 double(qMax<qint64>(1, sumNeed - sumLeast));
         else
             share[c] = double(least.at(c)) * pageWidth / double(qMax<qint64>(1, sumLeast));
     }
@@ -205,9 +205,9 @@ ListPrinter::Pages ListPrinter::layOut(const QPaintDevice& device, const QRect& 
     auto cellWidth = [&](qsizetype c) { return pages.x.at(c + 1) - pages.x.at(c) - 2 * pages.pad; };
 
     for (qsizetype c = 0; c < m_columns.size(); ++c)
-        pages.captionLines =
-            std::max(pages.captionLines,
-                     int(wrapped(caption(m_columns.at(c)), pages.bold, device, cellWidth(c)).size()));
+        pages.captionLines = std::max(
+            pages.captionLines,
+            int(wrapped(caption(m_columns.at(c)), pages.bold, device, cellWidth(c)).size()));
     const int captionHeight = pages.captionLines * pages.lineHeight + 2 * vpad;
 
     // The register's name at the left, the date at the right of the first page's head.
@@ -229,9 +229,9 @@ ListPrinter::Pages ListPrinter::layOut(const QPaintDevice& device, const QRect& 
     for (int row = 0; row < m_model.rowCount(); ++row) {
         int lines = 1;
         for (qsizetype c = 0; c < m_columns.size(); ++c)
-            lines = std::max(lines, int(wrapped(text(row, m_columns.at(c)), pages.font, device,
-                                                cellWidth(c))
-                                            .size()));
+            lines = std::max(
+                lines,
+                int(wrapped(text(row, m_columns.at(c)), pages.font, device, cellWidth(c)).size()));
         int first = 0;
         while (lines > 0) {
             const int page = pages.count() - 1;
@@ -283,13 +283,14 @@ void ListPrinter::paintPage(QPainter& painter, const Pages& pages, int pageIndex
         painter.setFont(pages.title);
         const QFontMetrics title(pages.title, &device);
         for (qsizetype i = 0; i < pages.headLines.size(); ++i)
-            painter.drawText(QPoint(page.left(), top + int(i) * title.lineSpacing() + title.ascent()),
-                             pages.headLines.at(i));
+            painter.drawText(
+                QPoint(page.left(), top + int(i) * title.lineSpacing() + title.ascent()),
+                pages.headLines.at(i));
         painter.setFont(pages.font);
         const QFontMetrics metrics(pages.font, &device);
-        painter.drawText(QPoint(page.right() - metrics.horizontalAdvance(dateText()),
-                                top + title.ascent()),
-                         dateText());
+        painter.drawText(
+            QPoint(page.right() - metrics.horizontalAdvance(dateText()), top + title.ascent()),
+            dateText());
         top += pages.headHeight;
     }
 
@@ -302,9 +303,9 @@ void ListPrinter::paintPage(QPainter& painter, const Pages& pages, int pageIndex
         painter.setFont(font);
         const QFontMetrics metrics(font, &device);
         for (qsizetype i = 0; i < lines.size(); ++i)
-            painter.drawText(QPoint(rect.left() + pages.pad,
-                                    y + vpad + int(i) * lh + metrics.ascent()),
-                             lines.at(i));
+            painter.drawText(
+                QPoint(rect.left() + pages.pad, y + vpad + int(i) * lh + metrics.ascent()),
+                lines.at(i));
         if (cells)
             cells->append({pageIndex, row, m_columns.at(c), rect, lines});
     };

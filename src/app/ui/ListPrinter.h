@@ -43,13 +43,13 @@ public:
     {
         QRect page;
         QFont font, bold, title;
-        QList<int> x;     // the edges of the columns, one more than there are columns
-        int pad = 0;      // inside every cell, left and right
+        QList<int> x; // the edges of the columns, one more than there are columns
+        int pad = 0;  // inside every cell, left and right
         int lineHeight = 0;
         int captionLines = 1;
         int headHeight = 0; // the register's name and the date, first page only
         int footHeight = 0;
-        QStringList headLines; // the register's name, wrapped
+        QStringList headLines;      // the register's name, wrapped
         QList<QList<Slice>> slices; // per page
 
         int count() const { return int(slices.size()); }

@@ -46,7 +46,9 @@ MainWindow::MainWindow(Operator* op, const SettingsLocation& location, StartScre
         m_ownOperator->schoolCorrection = [this](const SchoolCorrectionRequest& request) {
             return askSchoolCorrection(m_classifiers, request, this);
         };
-        m_ownOperator->statisticCounts = [this] { return veritan::statisticCounts(m_state, m_classifiers); };
+        m_ownOperator->statisticCounts = [this] {
+            return veritan::statisticCounts(m_state, m_classifiers);
+        };
         m_op = m_ownOperator.get();
     }
     setObjectName(QStringLiteral("MainForm"));

@@ -50,8 +50,7 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent)
 
 } // namespace
 
-ReportWindow::ReportWindow(const QString& caption, bool fixedPitch, Operator& op,
-                           QWidget* parent)
+ReportWindow::ReportWindow(const QString& caption, bool fixedPitch, Operator& op, QWidget* parent)
     : QWidget(parent, Qt::Window), m_caption(caption), m_op(op)
 {
     setObjectName(QStringLiteral("ReportWindow"));
@@ -218,9 +217,9 @@ void ReportWindow::chooseAndSave()
     const QStringList filters = saveFilters();
     QString filter = filters.first();
     const QString suggested = QDir::current().filePath(QFileInfo(m_path).fileName());
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчет как"),
-                                                suggested, filters.join(QStringLiteral(";;")),
-                                                &filter);
+    QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчет как"), suggested,
+                                     filters.join(QStringLiteral(";;")), &filter);
     if (path.isEmpty())
         return;
     // A name typed without a suffix takes the one of the chosen type.

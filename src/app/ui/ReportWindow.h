@@ -26,8 +26,7 @@ class ReportWindow : public QWidget
 public:
     // A report whose lines line up in columns wants fixedPitch.
     // A report whose lines line up in columns wants fixedPitch; op hears of failures.
-    ReportWindow(const QString& caption, bool fixedPitch, Operator& op,
-                 QWidget* parent = nullptr);
+    ReportWindow(const QString& caption, bool fixedPitch, Operator& op, QWidget* parent = nullptr);
     ~ReportWindow() override;
 
     // Reads the report at path; an error text naming the file, or empty when it is shown.

@@ -17,7 +17,7 @@ namespace {
 
 // The size in which a chart is laid out before it is scaled onto paper or into a picture, so
 // that its texts keep their proportion to the bars.
-constexpr qreal LayoutWidth = 1000;
+constexpr qreal LayoutWidth = 700;
 
 } // namespace
 
@@ -48,8 +48,8 @@ void StatisticsChart::setCounts(const StatisticCounts& counts)
             }
             QToolTip::showText(QCursor::pos(),
                                set->label() + QStringLiteral(", ") +
-                                   yearLabel(m_counts.years.value(index)) +
-                                   QStringLiteral(": ") + QString::number(int(set->at(index))),
+                                   yearLabel(m_counts.years.value(index)) + QStringLiteral(": ") +
+                                   QString::number(int(set->at(index))),
                                this);
         });
 }

@@ -1,0 +1,318 @@
+// The reports and the manual inside the program: each kind of report in a window of its own,
+// decoded from Windows-1251, read anew and raised when shown again; saved as its own bytes, as
+// PDF and (statistics) as a PNG chart; the statistics chart from the register's figures; the
+// help window with contents from the headings and a search.
+#include "app/UserManual.h"
+#include "app/ui/HelpWindow.h"
+#include "app/ui/QtOperator.h"
+#include "app/ui/ReportWindow.h"
+#include "app/ui/StatisticsWindow.h"
+#include "register/Cp1251.h"
+#include "stats/ui/StatisticsChart.h"
+#include "support/Fixtures.h"
+#include "support/ModalDriver.h"
+#include "support/ScriptedOperator.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QColor>
+#include <QDir>
+#include <QFontInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QStackedBarSeries>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTreeWidget>
+
+using namespace veritan;
+using namespace veritan::test;
+
+namespace {
+
+const QString StatisticsText = u"                  ТЕРКАС\nБАНК ДАННЫХ \"ЛОРВИН\"\n\n"
+                               "  #1 \"Диплом специалиста\" всего учебных заведений: 1\n"
+                               "           2009 год: всего документов - 2"_qs;
+
+QByteArray asReportFile(const QString& text)
+{
+    QByteArray bytes = cp1251::encode(text);
+    bytes.replace("\n", "\r\n");
+    return bytes;
+}
+
+StatisticCounts sampleCounts()
+{
+    StatisticCounts c;
+    c.types = {u"Диплом специалиста"_qs, u"Диплом бакалавра"_qs};
+    c.years = {u"2008"_qs, u"2009"_qs};
+    c.count = {{1, 2}, {0, 3}};
+    c.total = 6;
+    return c;
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess run;
+    run.start(u"pdftotext"_qs, {u"-enc"_qs, u"UTF-8"_qs, pdf, u"-"_qs});
+    if (!run.waitForFinished(60000) || run.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(run.readAllStandardOutput());
+}
+
+} // namespace
+
+class ReportWindowsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void reportShownDecodedInItsWindow_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("fixedPitch");
+        QTest::newRow("list duplicates")
+            << int(ReportKind::ListDuplicates)
+            << u"Обнаружены записи о документах с одинаковой серией и номером.\n"
+               "Диплом специалиста, серия: ВС, номер: 0001"_qs
+            << u"Документы с одинаковыми серией и номером — Error.txt"_qs << false;
+        QTest::newRow("import duplicates")
+            << int(ReportKind::ImportDuplicates)
+            << u"Обнаружены дубликаты\nДиплом, серия: АБ, номер: 12"_qs
+            << u"Дубликаты при импорте — Error.txt"_qs << false;
+        QTest::newRow("merge duplicates")
+            << int(ReportKind::MergeDuplicates)
+            << u"Внимание: невозможно объединить файлы!\n  Ошибка № 1:\n    Файл \"a.diplom\""_qs
+            << u"Дубликаты при объединении файлов — Error.txt"_qs << true;
+        QTest::newRow("statistics") << int(ReportKind::Statistics) << StatisticsText
+                                    << u"Статистика по файлу — Error.txt"_qs << true;
+    }
+    void reportShownDecodedInItsWindow()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(QString, caption);
+        QFETCH(bool, fixedPitch);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"Error.txt"_qs);
+        writeBytes(path, asReportFile(text));
+        QtOperator op;
+        op.statisticCounts = sampleCounts;
+        op.showReport(ReportKind(kind), path);
+
+        ReportWindow* window = op.reportWindow(ReportKind(kind));
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->isModal());
+        QCOMPARE(window->text(), text);
+        QCOMPARE(window->windowTitle(), caption);
+        QCOMPARE(window->bytes(), asReportFile(text));
+        const auto* shown = window->findChild<QPlainTextEdit*>(u"ReportText"_qs);
+        QCOMPARE(QFontInfo(shown->font()).fixedPitch(), fixedPitch);
+    }
+
+    void oneWindowPerKindReadAnewWhenShownAgain()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"Error.txt"_qs);
+        writeBytes(path, asReportFile(u"первый"_qs));
+        QtOperator op;
+        op.showReport(ReportKind::ListDuplicates, path);
+        ReportWindow* first = op.reportWindow(ReportKind::ListDuplicates);
+        first->close();
+        QVERIFY(!first->isVisible());
+
+        writeBytes(path, asReportFile(u"второй"_qs));
+        op.showReport(ReportKind::ListDuplicates, path);
+        QCOMPARE(op.reportWindow(ReportKind::ListDuplicates), first);
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->text(), u"второй"_qs);
+
+        op.showReport(ReportKind::MergeDuplicates, path);
+        QVERIFY(op.reportWindow(ReportKind::MergeDuplicates) != first);
+        QVERIFY(!op.reportWindow(ReportKind::ImportDuplicates));
+    }
+
+    void unreadableReportIsToldAndNotShown()
+    {
+        QTemporaryDir dir;
+        QtOperator op;
+        QString told;
+        ModalDriver driver{[&](QWidget* box) {
+            told = static_cast<QMessageBox*>(box)->text();
+            static_cast<QMessageBox*>(box)->accept();
+        }};
+        op.showReport(ReportKind::Statistics, dir.path()); // a folder, not a file
+        QVERIFY2(driver.done(), qPrintable(driver.failures()));
+        QVERIFY2(told.contains(QDir::toNativeSeparators(dir.path())) || told.contains(dir.path()),
+                 qPrintable(told));
+        QVERIFY(!op.reportWindow(ReportKind::Statistics) ||
+                !op.reportWindow(ReportKind::Statistics)->isVisible());
+    }
+
+    void savedAsTextPdfOrPicture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("text: the report's own bytes") << u"copy.txt"_qs;
+        QTest::newRow("pdf: report and chart") << u"copy.pdf"_qs;
+        QTest::newRow("png: the chart") << u"copy.png"_qs;
+    }
+    void savedAsTextPdfOrPicture()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"Сводная информация по uni.diplom.txt"_qs);
+        writeBytes(path, asReportFile(StatisticsText));
+        ScriptedOperator told;
+        StatisticsWindow window(sampleCounts, told);
+        QVERIFY(window.load(path).isEmpty());
+        const QString target = dir.filePath(name);
+        QCOMPARE(window.saveTo(target), QString());
+        QVERIFY(told.messages.isEmpty());
+        const QByteArray bytes = readBytes(target);
+        if (name.endsWith(u".txt"_qs)) {
+            QCOMPARE(bytes, asReportFile(StatisticsText));
+        } else if (name.endsWith(u".png"_qs)) {
+            const QImage picture = QImage::fromData(bytes, "PNG");
+            QCOMPARE(picture.size(), StatisticsWindow::PictureSize);
+            // Bars are drawn: coloured pixels, not only the white ground and grey lines.
+            int coloured = 0;
+            for (int y = 0; y < picture.height(); y += 10)
+                for (int x = 0; x < picture.width(); x += 10)
+                    coloured += QColor(picture.pixel(x, y)).saturation() > 100 ? 1 : 0;
+            QVERIFY(coloured > 100);
+        } else {
+            QVERIFY(bytes.startsWith("%PDF"));
+            const QString text = pdfText(target);
+            QVERIFY2(text.contains(u"БАНК ДАННЫХ \"ЛОРВИН\""_qs), qPrintable(text));
+            QVERIFY(text.contains(u"2009 год: всего документов - 2"_qs));
+            QVERIFY(text.contains(u"Документы по годам окончания и типам"_qs));
+            QVERIFY(text.contains(u"Страница 2 из 2"_qs));
+        }
+    }
+
+    void saveThatCannotWriteNamesTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"Error.txt"_qs);
+        writeBytes(path, asReportFile(u"строка"_qs));
+        ScriptedOperator told;
+        ReportWindow window(u"Отчет"_qs, false, told);
+        QVERIFY(window.load(path).isEmpty());
+        const QString target = dir.filePath(u"нет/такой/папки.txt"_qs);
+        const QString error = window.saveTo(target);
+        QVERIFY2(error.contains(u"папки.txt"_qs), qPrintable(error));
+    }
+
+    void longReportPrintsEveryLine()
+    {
+        QTemporaryDir dir;
+        QStringList lines;
+        for (int i = 1; i <= 400; ++i)
+            lines.append(u"     #%1 \"Институт\" всего документов - %1"_qs.arg(i));
+        // One line wider than the paper goes on in the next line.
+        lines.append(u"длинная "_qs.repeated(60) + u"КОНЕЦ"_qs);
+        const QString path = dir.filePath(u"Error.txt"_qs);
+        writeBytes(path, asReportFile(lines.join(u'\n')));
+        ScriptedOperator told;
+        ReportWindow window(u"Отчет"_qs, true, told);
+        QVERIFY(window.load(path).isEmpty());
+        const QString pdf = dir.filePath(u"report.pdf"_qs);
+        int pages = 0;
+        {
+            QPdfWriter writer(pdf);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            pages = window.print(writer);
+        }
+        QVERIFY(pages > 3);
+        const QString text = pdfText(pdf);
+        for (int i = 1; i <= 400; i += 37)
+            QVERIFY(text.contains(u"#%1 \"Институт\" всего документов - %1"_qs.arg(i)));
+        QVERIFY(text.contains(u"КОНЕЦ"_qs));
+        QVERIFY(text.contains(u"Страница %1 из %1"_qs.arg(pages)));
+    }
+
+    void chartShowsTheRegistersFigures()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"stat.txt"_qs);
+        writeBytes(path, asReportFile(StatisticsText));
+        QtOperator op;
+        int asked = 0;
+        op.statisticCounts = [&] {
+            ++asked;
+            return sampleCounts();
+        };
+        op.showReport(ReportKind::Statistics, path);
+        op.showReport(ReportKind::Statistics, path);
+        QCOMPARE(asked, 2); // fresh figures with every report
+        auto* window = static_cast<StatisticsWindow*>(op.reportWindow(ReportKind::Statistics));
+        QChart* chart = window->chart().chart();
+        auto* bars = qobject_cast<QStackedBarSeries*>(chart->series().value(0));
+        QVERIFY(bars);
+        QCOMPARE(bars->count(), 2);
+        QCOMPARE(bars->barSets().at(0)->label(), u"Диплом специалиста"_qs);
+        QCOMPARE(bars->barSets().at(1)->at(1), 3.0);
+        auto* years = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+        QVERIFY(years);
+        QCOMPARE(years->categories(), (QStringList{u"2008"_qs, u"2009"_qs}));
+    }
+
+    void manualShownWithContentsAndSearch()
+    {
+        QtOperator op;
+        const QString manual = QDir(sampleFilesPath()).filePath(u"Инструкция.html"_qs);
+        op.showManual(manual);
+        HelpWindow* help = op.helpWindow();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->windowTitle(), u"Веритан. Руководство оператора"_qs);
+        QTreeWidget& contents = help->contents();
+        QCOMPARE(contents.topLevelItemCount(), 1);
+        QTreeWidgetItem* top = contents.topLevelItem(0);
+        QCOMPARE(top->text(0), u"Веритан. Руководство оператора"_qs);
+        QCOMPARE(top->child(0)->text(0), u"Первый запуск"_qs);
+        QCOMPARE(top->child(top->childCount() - 1)->text(0), u"Файлы"_qs);
+
+        // A heading chosen in the contents brings its text into view.
+        QTreeWidgetItem* files = top->child(top->childCount() - 1);
+        contents.setCurrentItem(files);
+        Q_EMIT contents.itemClicked(files, 0);
+        QCOMPARE(help->browser().textCursor().block().text(), u"Файлы"_qs);
+
+        help->searchBox().setText(u"Error.txt"_qs);
+        QCOMPARE(help->matchCount(), 1);
+        QCOMPARE(help->browser().textCursor().selectedText(), u"Error.txt"_qs);
+        help->searchBox().setText(u"нет такого текста"_qs);
+        QCOMPARE(help->matchCount(), 0);
+        QCOMPARE(help->findChild<QLabel*>(u"FoundLabel"_qs)->text(), u"Не найдено"_qs);
+
+        op.showManual(manual);
+        QCOMPARE(op.helpWindow(), help);
+    }
+
+    void manualHtmlPreferredDocumentOtherwise()
+    {
+        QTemporaryDir dir;
+        const QString files = dir.filePath(u"Files"_qs);
+        QVERIFY(QDir().mkpath(files));
+        const SettingsLocation location(dir.path(), files);
+        ScriptedOperator op;
+        openManual(location, op);
+        QCOMPARE(op.openedDocuments, QStringList{location.manualPath()});
+        writeBytes(manualHtmlPath(location), "<html><body><h1>X</h1></body></html>");
+        openManual(location, op);
+        QCOMPARE(op.openedDocuments.last(), QDir(files).filePath(u"Инструкция.html"_qs));
+    }
+};
+
+QTEST_MAIN(ReportWindowsTest)
+#include "tst_gui_report_windows.moc"

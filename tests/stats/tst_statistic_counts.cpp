@@ -1,0 +1,92 @@
+// The figures of the statistics chart: documents by type (in the report's order and naming)
+// and year of completion (in the report's order), the same on one thread and on all.
+#include "core/Parallel.h"
+#include "register/RegisterState.h"
+#include "stats/StatisticCounts.h"
+#include "support/Fixtures.h"
+#include "support/SmallClassifiers.h"
+
+#include <QTest>
+
+using namespace veritan;
+using namespace veritan::test;
+
+namespace {
+
+QByteArray record(const QString& type, const QString& stop)
+{
+    return recordLine({u"1"_qs, u"0"_qs, type, u"Ф"_qs, u"И"_qs, u"О"_qs, u"2004"_qs, stop,
+                       u"30.06.2009"_qs, u"АБ"_qs, u"1234567"_qs, u"-"_qs, u"Право"_qs, u""_qs,
+                       u""_qs, u"1"_qs});
+}
+
+} // namespace
+
+class StatisticCountsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    Classifiers m_classifiers = smallClassifiers();
+
+private Q_SLOTS:
+    void cleanup() { setWorkerCount(0); }
+
+    void countsByTypeAndYear_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("every thread") << 0;
+    }
+    void countsByTypeAndYear()
+    {
+        QFETCH(int, threads);
+        setWorkerCount(threads);
+        RegisterState state;
+        state.DiplomList = {
+            record(u"0"_qs, u"2009"_qs),
+            record(u"0"_qs, u"2008"_qs),
+            record(u"0"_qs, u"2009"_qs),
+            // Two positions of one name count as one type, as in the report.
+            record(u"1"_qs, u"2010"_qs),
+            record(u"2"_qs, u"2010"_qs),
+            // A position outside the classifier is named by its stored text.
+            record(u"17"_qs, u"2010"_qs),
+            // A year longer than four characters stays apart, as in the report.
+            record(u"1"_qs, u"2010 г."_qs),
+            record(u"0"_qs, u""_qs),
+        };
+        const StatisticCounts counts = statisticCounts(state, m_classifiers);
+        QCOMPARE(counts.types,
+                 (QStringList{u"Диплом специалиста"_qs, u"Диплом бакалавра"_qs, u"17"_qs}));
+        QCOMPARE(counts.years,
+                 (QStringList{QString(), u"2008"_qs, u"2009"_qs, u"2010"_qs, u"2010 г."_qs}));
+        QCOMPARE(counts.count,
+                 (QList<QList<qsizetype>>{{1, 1, 2, 0, 0}, {0, 0, 0, 2, 1}, {0, 0, 0, 1, 0}}));
+        QCOMPARE(counts.total, 8);
+    }
+
+    void sameOnOneThreadAndOnAll()
+    {
+        RegisterState state;
+        for (int i = 0; i < 60000; ++i)
+            state.DiplomList.append(
+                record(QString::number((i * 7) % 5), QString::number(1990 + (i * 13) % 31)));
+        setWorkerCount(1);
+        const StatisticCounts one = statisticCounts(state, m_classifiers);
+        setWorkerCount(0);
+        const StatisticCounts all = statisticCounts(state, m_classifiers);
+        QCOMPARE(all.types, one.types);
+        QCOMPARE(all.years, one.years);
+        QCOMPARE(all.count, one.count);
+        qsizetype sum = 0;
+        for (const QList<qsizetype>& row : all.count)
+            for (qsizetype n : row)
+                sum += n;
+        QCOMPARE(sum, qsizetype(state.DiplomList.size()));
+        QCOMPARE(all.years.size(), 31);
+    }
+};
+
+QTEST_MAIN(StatisticCountsTest)
+#include "tst_statistic_counts.moc"
