@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace veritan {
 namespace {
 
@@ -48,11 +50,11 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     m_browser->setObjectName(QStringLiteral("ManualText"));
     m_browser->setOpenExternalLinks(true);
 
-    auto* splitter = new QSplitter(this);
-    splitter->addWidget(m_contents);
-    splitter->addWidget(m_browser);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({240, 620});
+    m_splitter = new QSplitter(this);
+    m_splitter->addWidget(m_contents);
+    m_splitter->addWidget(m_browser);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({260, 640});
 
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(searchLabel);
@@ -61,7 +63,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     searchRow->addWidget(m_found);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(searchRow);
-    layout->addWidget(splitter, 1);
+    layout->addWidget(m_splitter, 1);
 
     connect(m_search, &QLineEdit::textChanged, this, [this] {
         // A new text is looked for from the top.
@@ -103,6 +105,11 @@ void HelpWindow::buildContents()
             parent = item;
     }
     m_contents->expandAll();
+    // The contents as wide as their longest heading, so that none is cut.
+    m_contents->resizeColumnToContents(0);
+    const int wanted = m_contents->columnWidth(0) + 2 * m_contents->frameWidth() + 8;
+    const int all = m_splitter->sizes().value(0) + m_splitter->sizes().value(1);
+    m_splitter->setSizes({wanted, std::max(all - wanted, 400)});
 }
 
 void HelpWindow::showHeading(QTreeWidgetItem* item)

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QLineEdit;
+class QSplitter;
 class QTextBrowser;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -38,6 +39,7 @@ private:
     void showHeading(QTreeWidgetItem* item);
     void markMatches();
 
+    QSplitter* m_splitter = nullptr;
     QTreeWidget* m_contents = nullptr;
     QTextBrowser* m_browser = nullptr;
     QLineEdit* m_search = nullptr;

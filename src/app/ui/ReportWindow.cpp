@@ -19,6 +19,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTextDocument>
 
 namespace veritan {
@@ -66,8 +67,9 @@ ReportWindow::ReportWindow(const QString& caption, bool fixedPitch, Operator& op
         m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     }
 
-    m_content = new QHBoxLayout;
-    m_content->addWidget(m_text, 1);
+    m_content = new QSplitter(this);
+    m_content->setChildrenCollapsible(false);
+    m_content->addWidget(m_text);
 
     auto* buttons = new QHBoxLayout;
     QPushButton* print = button(QStringLiteral("Печать..."), "PrintButton", this);
@@ -82,7 +84,7 @@ ReportWindow::ReportWindow(const QString& caption, bool fixedPitch, Operator& op
     connect(close, &QPushButton::clicked, this, &QWidget::close);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(m_content, 1);
+    layout->addWidget(m_content, 1);
     layout->addLayout(buttons);
     resize(760, 560);
 }

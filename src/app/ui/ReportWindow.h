@@ -8,11 +8,11 @@
 #include <QStringList>
 #include <QWidget>
 
-class QBoxLayout;
 class QPagedPaintDevice;
 class QPainter;
 class QRectF;
 class QPlainTextEdit;
+class QSplitter;
 class QTextDocument;
 
 namespace veritan {
@@ -51,8 +51,8 @@ public Q_SLOTS:
     void chooseAndSave();
 
 protected:
-    // The row under the caption that holds the text; a subclass adds widgets beside it.
-    QBoxLayout& contentRow() { return *m_content; }
+    // The row that holds the text; a subclass adds widgets beside it.
+    QSplitter& contentRow() { return *m_content; }
     // Filters of the "save as" dialog, the first the default.
     virtual QStringList saveFilters() const;
     // Pages a subclass prints after the text (its figures): how many, and page index of them
@@ -70,7 +70,7 @@ private:
     QString m_path;
     QByteArray m_bytes;
     QPlainTextEdit* m_text = nullptr;
-    QBoxLayout* m_content = nullptr;
+    QSplitter* m_content = nullptr;
 };
 
 } // namespace veritan

@@ -3,11 +3,11 @@
 #include "register/TextFile.h"
 #include "stats/ui/StatisticsChart.h"
 
-#include <QBoxLayout>
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSplitter>
 
 namespace veritan {
 
@@ -18,8 +18,9 @@ StatisticsWindow::StatisticsWindow(std::function<StatisticCounts()> counts, Oper
 {
     setObjectName(QStringLiteral("StatisticsWindow"));
     m_chart = new StatisticsChart(this);
-    contentRow().addWidget(m_chart, 1);
-    resize(1180, 660);
+    contentRow().addWidget(m_chart);
+    resize(1280, 700);
+    contentRow().setSizes({620, 660});
 }
 
 void StatisticsWindow::reportLoaded()

@@ -64,7 +64,9 @@ QChart* StatisticsChart::makeChart(const StatisticCounts& counts)
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setTitle(QStringLiteral("Документы по годам окончания и типам"));
-    chart->legend()->setAlignment(Qt::AlignBottom);
+    // A few types fit in a row under the bars; more are listed beside them, one per line.
+    chart->legend()->setAlignment(counts.types.size() > 3 ? Qt::AlignRight : Qt::AlignBottom);
+    chart->legend()->setShowToolTips(true); // the whole name of a type cut short
 
     auto* series = new QStackedBarSeries;
     qsizetype highest = 0;
@@ -87,6 +89,9 @@ QChart* StatisticsChart::makeChart(const StatisticCounts& counts)
     auto* yearAxis = new QBarCategoryAxis;
     yearAxis->append(years);
     yearAxis->setTitleText(QStringLiteral("Год окончания"));
+    // Many years stand upright, so that none is cut to "20...".
+    if (years.size() > 6)
+        yearAxis->setLabelsAngle(-90);
     chart->addAxis(yearAxis, Qt::AlignBottom);
     series->attachAxis(yearAxis);
 
