@@ -16,7 +16,7 @@ namespace veritan {
 namespace {
 
 // The counts of one chunk of records: type keys in order of first occurrence, each with its
-// counts by the stored year text.
+// counts by the year of issue.
 struct ChunkCounts
 {
     QList<QString> typeOrder;
@@ -48,6 +48,14 @@ private:
     QList<std::optional<QString>> m_names;
 };
 
+// The year of issue: the year part of the stored date of issue (dd.MM.yyyy); a text that is
+// no such date is kept whole, so it shows as it is stored.
+QByteArrayView issueYear(QByteArrayView create)
+{
+    const qsizetype dot = create.lastIndexOf('.');
+    return dot >= 0 && dot + 1 < create.size() ? create.sliced(dot + 1) : create;
+}
+
 } // namespace
 
 StatisticCounts statisticCounts(const RegisterState& state, const Classifiers& classifiers)
@@ -69,14 +77,14 @@ StatisticCounts statisticCounts(const RegisterState& state, const Classifiers& c
                 out.typeOrder.append(type);
                 it = out.byType.insert(type, {});
             }
-            ++(*it)[f[Stop].toByteArray()];
+            ++(*it)[issueYear(f[Create]).toByteArray()];
         }
     });
 
     // Chunks merged in order keep the order of first occurrence of the whole list.
     QList<QString> typeOrder;
     QHash<QString, QHash<QByteArray, qsizetype>> byType;
-    QMap<QByteArray, qsizetype> yearIndex; // ordered as the report orders years: by their bytes
+    QMap<QByteArray, qsizetype> yearIndex; // years in ascending order of their bytes
     for (const ChunkCounts& chunk : std::as_const(chunks))
         for (const QString& type : chunk.typeOrder) {
             auto it = byType.find(type);

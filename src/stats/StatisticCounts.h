@@ -1,5 +1,5 @@
-// The documents of the open register counted by document type and year of completion, grouped
-// as the statistics report groups them, for the chart beside the report.
+// The documents of the open register counted by document type (named and ordered as the
+// statistics report names them) and year of issue, for the chart beside the report.
 #pragma once
 
 #include <QList>
@@ -16,9 +16,10 @@ struct StatisticCounts
     // Type names in the order of their first record, as in the report; a position outside the
     // classifier is named by its stored text.
     QStringList types;
-    // The texts of the year of completion in ascending order, as the report lists them.
+    // The years of issue in ascending order; a date of issue that is no dd.MM.yyyy date is
+    // listed as it is stored.
     QStringList years;
-    // count[t][y]: records of types[t] completed in years[y].
+    // count[t][y]: records of types[t] issued in years[y].
     QList<QList<qsizetype>> count;
     qsizetype total = 0;
 

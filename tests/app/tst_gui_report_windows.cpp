@@ -195,7 +195,7 @@ private Q_SLOTS:
             const QString text = pdfText(target);
             QVERIFY2(text.contains(u"БАНК ДАННЫХ \"ЛОРВИН\""_qs), qPrintable(text));
             QVERIFY(text.contains(u"2009 год: всего документов - 2"_qs));
-            QVERIFY(text.contains(u"Документы по годам окончания и типам"_qs));
+            QVERIFY(text.contains(u"Документы по годам выдачи и типам"_qs));
             QVERIFY(text.contains(u"Страница 2 из 2"_qs));
         }
     }

@@ -1,5 +1,5 @@
 // The figures of the statistics chart: documents by type (in the report's order and naming)
-// and year of completion (in the report's order), the same on one thread and on all.
+// and year of issue (ascending), the same on one thread and on all.
 #include "core/Parallel.h"
 #include "register/RegisterState.h"
 #include "stats/StatisticCounts.h"
@@ -13,11 +13,11 @@ using namespace veritan::test;
 
 namespace {
 
-QByteArray record(const QString& type, const QString& stop)
+QByteArray record(const QString& type, const QString& issued)
 {
-    return recordLine({u"1"_qs, u"0"_qs, type, u"Ф"_qs, u"И"_qs, u"О"_qs, u"2004"_qs, stop,
-                       u"30.06.2009"_qs, u"АБ"_qs, u"1234567"_qs, u"-"_qs, u"Право"_qs, u""_qs,
-                       u""_qs, u"1"_qs});
+    return recordLine({u"1"_qs, u"0"_qs, type, u"Ф"_qs, u"И"_qs, u"О"_qs, u"2004"_qs, u"2009"_qs,
+                       issued, u"АБ"_qs, u"1234567"_qs, u"-"_qs, u"Право"_qs, u""_qs, u""_qs,
+                       u"1"_qs});
 }
 
 } // namespace
@@ -44,23 +44,23 @@ private Q_SLOTS:
         setWorkerCount(threads);
         RegisterState state;
         state.DiplomList = {
-            record(u"0"_qs, u"2009"_qs),
-            record(u"0"_qs, u"2008"_qs),
-            record(u"0"_qs, u"2009"_qs),
+            record(u"0"_qs, u"30.06.2009"_qs),
+            record(u"0"_qs, u"01.07.2008"_qs),
+            record(u"0"_qs, u"15.02.2009"_qs),
             // Two positions of one name count as one type, as in the report.
-            record(u"1"_qs, u"2010"_qs),
-            record(u"2"_qs, u"2010"_qs),
+            record(u"1"_qs, u"30.06.2010"_qs),
+            record(u"2"_qs, u"30.06.2010"_qs),
             // A position outside the classifier is named by its stored text.
-            record(u"17"_qs, u"2010"_qs),
-            // A year longer than four characters stays apart, as in the report.
-            record(u"1"_qs, u"2010 г."_qs),
+            record(u"17"_qs, u"30.06.2010"_qs),
+            // A date of issue that is no date is listed as it is stored.
+            record(u"1"_qs, u"лето 2010"_qs),
             record(u"0"_qs, u""_qs),
         };
         const StatisticCounts counts = statisticCounts(state, m_classifiers);
         QCOMPARE(counts.types,
                  (QStringList{u"Диплом специалиста"_qs, u"Диплом бакалавра"_qs, u"17"_qs}));
         QCOMPARE(counts.years,
-                 (QStringList{QString(), u"2008"_qs, u"2009"_qs, u"2010"_qs, u"2010 г."_qs}));
+                 (QStringList{QString(), u"2008"_qs, u"2009"_qs, u"2010"_qs, u"лето 2010"_qs}));
         QCOMPARE(counts.count,
                  (QList<QList<qsizetype>>{{1, 1, 2, 0, 0}, {0, 0, 0, 2, 1}, {0, 0, 0, 1, 0}}));
         QCOMPARE(counts.total, 8);
@@ -70,8 +70,8 @@ private Q_SLOTS:
     {
         RegisterState state;
         for (int i = 0; i < 60000; ++i)
-            state.DiplomList.append(
-                record(QString::number((i * 7) % 5), QString::number(1990 + (i * 13) % 31)));
+            state.DiplomList.append(record(QString::number((i * 7) % 5),
+                                           u"01.01."_qs + QString::number(1990 + (i * 13) % 31)));
         setWorkerCount(1);
         const StatisticCounts one = statisticCounts(state, m_classifiers);
         setWorkerCount(0);

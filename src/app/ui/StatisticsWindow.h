@@ -1,4 +1,4 @@
-// The statistics report with its chart beside it: the counts by year of completion and document
+// The statistics report with its chart beside it: the counts by year of issue and document
 // type, printed on a page of its own after the report and saved as a PNG picture or with the
 // report in a PDF.
 #pragma once

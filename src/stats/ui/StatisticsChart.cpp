@@ -63,7 +63,7 @@ QChart* StatisticsChart::makeChart(const StatisticCounts& counts)
 {
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setTitle(QStringLiteral("Документы по годам окончания и типам"));
+    chart->setTitle(QStringLiteral("Документы по годам выдачи и типам"));
     // A few types fit in a row under the bars; more are listed beside them, one per line.
     chart->legend()->setAlignment(counts.types.size() > 3 ? Qt::AlignRight : Qt::AlignBottom);
     chart->legend()->setShowToolTips(true); // the whole name of a type cut short
@@ -88,7 +88,7 @@ QChart* StatisticsChart::makeChart(const StatisticCounts& counts)
         years.append(yearLabel(year));
     auto* yearAxis = new QBarCategoryAxis;
     yearAxis->append(years);
-    yearAxis->setTitleText(QStringLiteral("Год окончания"));
+    yearAxis->setTitleText(QStringLiteral("Год выдачи"));
     // Many years stand upright, so that none is cut to "20...".
     if (years.size() > 6)
         yearAxis->setLabelsAngle(-90);

@@ -1,4 +1,4 @@
-// The chart beside the statistics report: the documents of the register by year of completion,
+// The chart beside the statistics report: the documents of the register by year of issue,
 // one bar per year, stacked by document type. Drawn in the window, on paper and into pictures.
 #pragma once
 
@@ -29,7 +29,7 @@ public:
     static void paint(const StatisticCounts& counts, QPainter& painter, const QRectF& target);
     static QImage image(const StatisticCounts& counts, const QSize& size);
 
-    // "без года" for a record without a year of completion.
+    // "без года" for a record without a year of issue.
     static QString yearLabel(const QString& year);
 
 private:
