@@ -340,24 +340,56 @@ private Q_SLOTS:
         QCOMPARE(w.column(NumberColumn), (QStringList{u"33333"_qs, u"54321"_qs, u"11111"_qs}));
     }
 
+    void editKeepsTheFocusedRowInView()
+    {
+        // Enough rows that a short window shows only a few of them at a time.
+        QList<QByteArray> records;
+        for (int n = 0; n < 200; ++n)
+            records.append(sampleRecord(QString::number(1000 + n), u"Жуков"_qs, u"Пётр"_qs,
+                                        u"Борисович"_qs, u"ВС"_qs, QString::number(10000 + n)));
+        MainWindowSession w;
+        QVERIFY(w.open(records));
+        w.form->resize(900, 300);
+        w.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+        QTableView& list = w.form->list();
+        list.setCurrentIndex(w.form->model().index(0, 0));
+
+        // A new patronymic sorts the edited row to the end of the list.
+        ModalDriver driver{[](QWidget* dialog) {
+            childOf<QLineEdit>(dialog, u"O_Edit"_qs)->setText(u"Яковлевич"_qs);
+            click(dialog, "AddDiplomButton");
+        }};
+        w.action("EditIt")->trigger();
+        QVERIFY2(driver.done(), qPrintable(driver.failures()));
+        QCOMPARE(w.currentRow(), records.size() - 1);
+        QCOMPARE(w.form->model().index(w.currentRow(), 5).data().toString(), u"Яковлевич"_qs);
+        QVERIFY(list.viewport()->rect().contains(list.visualRect(list.currentIndex())));
+        QCOMPARE(w.form->statusText(1), u"Выбрана запись 200"_qs);
+    }
+
     void deleteTheFocusedRecord_data()
     {
         QTest::addColumn<QList<QByteArray>>("records");
         QTest::addColumn<int>("row");
         QTest::addColumn<bool>("answer");
         QTest::addColumn<bool>("filledAfter");
+        QTest::addColumn<QString>("focusedAfter"); // status panel 1
 
         const QByteArray a =
             sampleRecord(u"7"_qs, u"Жуков"_qs, u"Пётр"_qs, u"Ильич"_qs, u"ВС"_qs, u"77777"_qs);
         const QByteArray b = sampleRecord(u"8"_qs, u"Андреев"_qs, u"Иван"_qs, u"Борисович"_qs,
                                           u"ВС"_qs, u"88888"_qs);
-        QTest::newRow("middle row of three") << threeRecords << 1 << true << true;
+        const QString second = u"Выбрана запись 2"_qs;
+        QTest::newRow("middle row of three") << threeRecords << 1 << true << true << second;
+        QTest::newRow("second row of four")
+            << (threeRecords + QList<QByteArray>{b}) << 1 << true << true << second;
         QTest::newRow("first of two equal lines")
-            << QList<QByteArray>{a, b, a} << 1 << true << true;
-        QTest::newRow("second of two equal lines")
-            << QList<QByteArray>{a, b, a} << 2 << true << true;
-        QTest::newRow("last row") << QList<QByteArray>{a} << 0 << true << false;
-        QTest::newRow("answer No") << threeRecords << 1 << false << true;
+            << QList<QByteArray>{a, b, a} << 1 << true << true << second;
+        QTest::newRow("second of two equal lines, shown last")
+            << QList<QByteArray>{a, b, a} << 2 << true << true << second;
+        QTest::newRow("last row") << QList<QByteArray>{a} << 0 << true << false << QString();
+        QTest::newRow("answer No") << threeRecords << 1 << false << true << second;
     }
     void deleteTheFocusedRecord()
     {
@@ -365,6 +397,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(bool, answer);
         QFETCH(bool, filledAfter);
+        QFETCH(QString, focusedAfter);
         MainWindowSession w;
         QVERIFY(w.open(records));
         const QString countBefore = w.form->statusText(0);
@@ -391,6 +424,10 @@ private Q_SLOTS:
         QCOMPARE(w.form->statusText(0),
                  answer ? u"Записей: "_qs + QString::number(expected.size()) : countBefore);
         QCOMPARE(w.form->state().Modified, answer);
+        // The row that took the focus is named by its own position.
+        QCOMPARE(w.form->statusText(1), focusedAfter);
+        if (filledAfter)
+            QCOMPARE(w.currentRow() + 1, focusedAfter.section(u' ', -1).toInt());
         QCOMPARE(w.form->commandEnabled(u"DelIt"_qs), filledAfter);
         QCOMPARE(w.form->commandEnabled(u"EditButton"_qs), filledAfter);
         QVERIFY(w.form->commandEnabled(u"AddIt"_qs));
