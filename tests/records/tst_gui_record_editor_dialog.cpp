@@ -8,6 +8,7 @@
 #include "support/ScriptedOperator.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -140,6 +141,11 @@ private Q_SLOTS:
             << u"RegNo_Edit"_qs << u"1"_qs << u"中2"_qs << u"12"_qs;
         QTest::newRow("same in the personal number")
             << u"PasportEdit"_qs << QString() << u"→AB"_qs << u"AB"_qs;
+        // Invisible, but a character of Windows-1251 all the same.
+        QTest::newRow("soft hyphen in a series")
+            << u"DSeria_Edit"_qs << QString() << u"А\u00ADБ"_qs << u"АБ"_qs;
+        QTest::newRow("soft hyphen in a name")
+            << u"I_Edit"_qs << QString() << u"Ян\u00ADа"_qs << u"Яна"_qs;
     }
     void keystrokes()
     {
@@ -200,6 +206,12 @@ private Q_SLOTS:
         QTest::newRow("digit pasted into a name") << u"F_Edit"_qs << u"Иванов2"_qs;
         QTest::newRow("letter pasted into the number") << u"DNum_Edit"_qs << u"12А45"_qs;
         QTest::newRow("too long a series") << u"DSeria_Edit"_qs << u"АБВГДЕЖ"_qs;
+        QTest::newRow("tab in a series") << u"DSeria_Edit"_qs << u"А\tБ"_qs;
+        QTest::newRow("control character in a series") << u"DSeria_Edit"_qs << u"\x01АБ"_qs;
+        QTest::newRow("delete character in a series") << u"DSeria_Edit"_qs << u"АБ\x7F"_qs;
+        QTest::newRow("C1 control in a series") << u"DSeria_Edit"_qs << u"А\u0098"_qs;
+        QTest::newRow("tab in a name") << u"F_Edit"_qs << u"Иванов\t"_qs;
+        QTest::newRow("escape in the number") << u"DNum_Edit"_qs << u"12\x1B345"_qs;
     }
     void unstorableTextIsRefused()
     {
@@ -215,6 +227,47 @@ private Q_SLOTS:
         QCOMPARE(e->text(), QString());
         e->insert(u"1"_qs.repeated(control == u"F_Edit" ? 0 : 1));
         QCOMPARE(e->text().size(), control == u"F_Edit" ? 0 : 1);
+    }
+
+    // The shortcuts arrive with control characters as their text, as the keyboard sends them.
+    void clipboardShortcutsStillWork_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("name") << u"F_Edit"_qs << u"Иванов"_qs;
+        QTest::newRow("series") << u"DSeria_Edit"_qs << u"АБ"_qs;
+        QTest::newRow("number") << u"DNum_Edit"_qs << u"12345"_qs;
+    }
+    void clipboardShortcutsStillWork()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        Fixture t;
+        QLineEdit* e = t.edit(control);
+        e->setText(text);
+        e->setFocus();
+        auto shortcut = [e](Qt::Key key, char16_t code) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, QString(QChar(code)));
+            QApplication::sendEvent(e, &press);
+        };
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+
+        shortcut(Qt::Key_A, 0x01);
+        QCOMPARE(e->selectedText(), text);
+        shortcut(Qt::Key_C, 0x03);
+        QCOMPARE(clipboard->text(), text);
+        shortcut(Qt::Key_X, 0x18);
+        QCOMPARE(e->text(), QString());
+        shortcut(Qt::Key_V, 0x16);
+        QCOMPARE(e->text(), text);
+        shortcut(Qt::Key_Z, 0x1A);
+        QCOMPARE(e->text(), QString());
+
+        // A paste that brings a control character along is refused as a whole.
+        clipboard->setText(text.left(2) + u'\t');
+        shortcut(Qt::Key_V, 0x16);
+        QCOMPARE(e->text(), QString());
     }
 
     void enterChainBesideTabOrder_data()
