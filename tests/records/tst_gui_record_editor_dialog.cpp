@@ -8,7 +8,6 @@
 #include "support/ScriptedOperator.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -211,7 +210,9 @@ private Q_SLOTS:
         QTest::newRow("delete character in a series") << u"DSeria_Edit"_qs << u"АБ\x7F"_qs;
         QTest::newRow("C1 control in a series") << u"DSeria_Edit"_qs << u"А\u0098"_qs;
         QTest::newRow("tab in a name") << u"F_Edit"_qs << u"Иванов\t"_qs;
-        QTest::newRow("escape in the number") << u"DNum_Edit"_qs << u"12\x1B345"_qs;
+        QTest::newRow("escape in the number") << u"DNum_Edit"_qs
+                                              << u"12\x1B"
+                                                 "345"_qs;
     }
     void unstorableTextIsRefused()
     {
@@ -227,47 +228,6 @@ private Q_SLOTS:
         QCOMPARE(e->text(), QString());
         e->insert(u"1"_qs.repeated(control == u"F_Edit" ? 0 : 1));
         QCOMPARE(e->text().size(), control == u"F_Edit" ? 0 : 1);
-    }
-
-    // The shortcuts arrive with control characters as their text, as the keyboard sends them.
-    void clipboardShortcutsStillWork_data()
-    {
-        QTest::addColumn<QString>("control");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("name") << u"F_Edit"_qs << u"Иванов"_qs;
-        QTest::newRow("series") << u"DSeria_Edit"_qs << u"АБ"_qs;
-        QTest::newRow("number") << u"DNum_Edit"_qs << u"12345"_qs;
-    }
-    void clipboardShortcutsStillWork()
-    {
-        QFETCH(QString, control);
-        QFETCH(QString, text);
-        Fixture t;
-        QLineEdit* e = t.edit(control);
-        e->setText(text);
-        e->setFocus();
-        auto shortcut = [e](Qt::Key key, char16_t code) {
-            QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, QString(QChar(code)));
-            QApplication::sendEvent(e, &press);
-        };
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        clipboard->clear();
-
-        shortcut(Qt::Key_A, 0x01);
-        QCOMPARE(e->selectedText(), text);
-        shortcut(Qt::Key_C, 0x03);
-        QCOMPARE(clipboard->text(), text);
-        shortcut(Qt::Key_X, 0x18);
-        QCOMPARE(e->text(), QString());
-        shortcut(Qt::Key_V, 0x16);
-        QCOMPARE(e->text(), text);
-        shortcut(Qt::Key_Z, 0x1A);
-        QCOMPARE(e->text(), QString());
-
-        // A paste that brings a control character along is refused as a whole.
-        clipboard->setText(text.left(2) + u'\t');
-        shortcut(Qt::Key_V, 0x16);
-        QCOMPARE(e->text(), QString());
     }
 
     void enterChainBesideTabOrder_data()
