@@ -27,8 +27,11 @@ ImportOutcome importLegacyFile(RegisterState& state, const Classifiers& classifi
 }
 
 ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifiers, Operator& op,
-                               Progress& progress, RegisterView& view, const QString& path)
+                               Progress& progress, RegisterView& view, const QString& path,
+                               QByteArray* report)
 {
+    if (report)
+        report->clear();
     state.closeRegister();
     state.CurrentFileName = path;
     state.ListsCreated = true;
@@ -58,12 +61,17 @@ ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifi
         if (!duplicates.isEmpty()) {
             QList<QByteArray> lines{cp1251::encode(LegacyImport::reportHeading())};
             lines += duplicates;
-            const QString report = QDir::current().absoluteFilePath(QStringLiteral("Error.txt"));
-            const QString error = writeFileAtomically(report, joinCrLf(lines));
-            if (error.isEmpty())
-                op.showReport(ReportKind::ImportDuplicates, report);
-            else
+            const QString reportPath =
+                QDir::current().absoluteFilePath(QStringLiteral("Error.txt"));
+            const QByteArray content = joinCrLf(lines);
+            const QString error = writeFileAtomically(reportPath, content);
+            if (error.isEmpty()) {
+                if (report)
+                    *report = content;
+                op.showReport(ReportKind::ImportDuplicates, reportPath);
+            } else {
                 op.message(error);
+            }
         }
     }
     view.setTitle(titleFor(FileBaseName(path)));

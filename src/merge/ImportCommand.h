@@ -17,9 +17,11 @@ struct RegisterState;
 ImportOutcome importLegacyFile(RegisterState& state, const Classifiers& classifiers, Operator& op,
                                Progress& progress, RegisterView& view);
 
-// The command after its file dialog. "Error.txt" lies in the current working folder.
+// The command after its file dialog. "Error.txt" lies in the current working folder; report,
+// when given, receives the duplicate report's bytes as written (empty when there was none).
 ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifiers, Operator& op,
-                               Progress& progress, RegisterView& view, const QString& path);
+                               Progress& progress, RegisterView& view, const QString& path,
+                               QByteArray* report = nullptr);
 
 QString tarvikFilter(); // "Веритан|*.tarvik"
 

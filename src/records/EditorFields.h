@@ -10,7 +10,7 @@ namespace veritan {
 struct EditorFields
 {
     int docTypeIndex = 0; // item index of DType_CB, -1 when nothing is selected
-    int levelIndex = 0;   // item index of EduLevel_CB
+    int levelIndex = 0;   // item index of EduLevel_CB, -1 when nothing is selected
     QString regNum;
     QString f;
     QString i;

@@ -49,13 +49,13 @@ EditorFieldsRead editorFieldsFromRecord(QByteArrayView line, qsizetype recordInd
     const RecordFieldViews v = splitRecordViews(line);
     EditorFieldsRead read;
     const auto type = parseInt(v[DocType]);
-    if (!type || !classifiers.docTypeName(*type)) {
+    if (!type) {
         read.error = badFieldMessage(recordIndex, QStringLiteral("Тип документа"), v[DocType],
                                      QStringLiteral("номер типа документа из классификатора"));
         return read;
     }
     const auto level = parseInt(v[Level]);
-    if (!level || !classifiers.levelName(*level)) {
+    if (!level) {
         read.error = badFieldMessage(recordIndex, QStringLiteral("Уровень образования"), v[Level],
                                      QStringLiteral("номер уровня образования из классификатора"));
         return read;
@@ -67,8 +67,9 @@ EditorFieldsRead editorFieldsFromRecord(QByteArrayView line, qsizetype recordInd
         return read;
     }
     EditorFields& e = read.fields;
-    e.docTypeIndex = *type;
-    e.levelIndex = *level;
+    read.storedDocType = *type;
+    e.docTypeIndex = classifiers.docTypeName(*type) ? *type : -1;
+    e.levelIndex = classifiers.levelName(*level) ? *level : -1;
     e.regNum = cp1251::decode(v[RegNum]);
     e.f = cp1251::decode(v[F]);
     e.i = cp1251::decode(v[I]);

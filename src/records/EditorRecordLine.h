@@ -19,13 +19,16 @@ QByteArray recordLineFromEditor(const EditorFields& fields, QByteArrayView schoo
 struct EditorFieldsRead
 {
     EditorFields fields;
-    QString error; // names the field that cannot be shown; empty when read
+    int storedDocType = -1; // the stored type as a number, the edit key's type
+    QString error;          // names the field that cannot be shown; empty when read
     bool ok() const { return error.isEmpty(); }
 };
 
-// The editor values of a stored line. A type or level that is no position of its classifier,
-// or a date of issue that is no date is refused with a message naming the record (by its
-// 1-based place in the register) and the field.
+// The editor values of a stored line. A type or level that is a number but no position of its
+// classifier (the imports store -1 for a name they did not know) leaves its list with nothing
+// selected, so that the operator chooses one. A type or level that is no number, or a date of
+// issue that is no date, is refused with a message naming the record (by its 1-based place in
+// the register) and the field.
 EditorFieldsRead editorFieldsFromRecord(QByteArrayView line, qsizetype recordIndex,
                                         const Classifiers& classifiers);
 

@@ -70,7 +70,7 @@ void RecordCommands::editRecord()
             m_op.message(read.error);
             return;
         }
-        const EditKey key{read.fields.docTypeIndex, read.fields.ser, read.fields.num};
+        const EditKey key{read.storedDocType, read.fields.ser, read.fields.num};
         if (m_editor.show(read.fields, key)) {
             const QByteArray line =
                 recordLineFromEditor(read.fields, splitRecordViews(old)[School]);

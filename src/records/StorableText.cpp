@@ -11,6 +11,12 @@ bool isStorableChar(QChar c)
            cp1251::canEncode(c);
 }
 
+bool isControlChar(QChar c)
+{
+    const QChar::Category category = c.category();
+    return category == QChar::Other_Control || category == QChar::Other_Format;
+}
+
 qsizetype firstUnstorable(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i)

@@ -8,6 +8,9 @@
 namespace veritan {
 
 bool isStorableChar(QChar c);
+// A character that shows nothing of its own: C0 and C1 controls, DEL, and format characters
+// such as the soft hyphen. Names, series and numbers never hold one.
+bool isControlChar(QChar c);
 // Position of the first character a record field cannot hold, or -1.
 qsizetype firstUnstorable(QStringView text);
 

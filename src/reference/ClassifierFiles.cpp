@@ -4,17 +4,20 @@
 #include "register/DateText.h"
 #include "register/DocumentRecord.h"
 #include "register/TextFile.h"
+#include "register/XmlErrorText.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
 
 namespace veritan {
 
-QString fileFaultMessage(const QString& fileLabel, qint64 line, const QString& what)
+QString fileFaultMessage(const QString& fileLabel, qint64 line, const QString& what, qint64 column)
 {
     QString text = QStringLiteral("Ошибка в файле настроек \"") + fileLabel + u'"';
     if (line > 0)
         text += QStringLiteral(", строка ") + QString::number(line);
+    if (line > 0 && column > 0)
+        text += QStringLiteral(", столбец ") + QString::number(column);
     return text + QStringLiteral(": ") + what;
 }
 
@@ -65,7 +68,7 @@ QString readClassifierXml(const QString& path, const QString& fileLabel, const c
         }
     }
     if (xml.hasError())
-        return fault(xml.errorString());
+        return fileFaultMessage(fileLabel, xml.lineNumber(), xmlErrorText(xml), xml.columnNumber());
     if (!sectionDone)
         return fault(QStringLiteral("нет элемента ") + section);
     return {};

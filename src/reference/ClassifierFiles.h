@@ -31,6 +31,8 @@ QString readColumnsFile(const QString& path, const QString& fileLabel, ColumnVis
 QByteArray attribFileContent(const InstitutionAttributes& attributes);
 QByteArray columnsFileContent(const ColumnVisibility& visibility);
 
-QString fileFaultMessage(const QString& fileLabel, qint64 line, const QString& what);
+// Names the file, and the line (and column) when they are above 0.
+QString fileFaultMessage(const QString& fileLabel, qint64 line, const QString& what,
+                         qint64 column = 0);
 
 } // namespace veritan

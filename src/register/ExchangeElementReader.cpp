@@ -1,5 +1,6 @@
 #include "register/ExchangeElementReader.h"
 
+#include "register/XmlErrorText.h"
 #include "register/XmlExchange.h"
 
 #include <QDir>
@@ -51,7 +52,7 @@ public:
             if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
                 return fault(rootSeen ? QStringLiteral("файл обрывается: не все элементы закрыты")
                                       : QStringLiteral("нет элемента diploms"));
-            return fault(QStringLiteral("нарушена структура XML (") + m_xml.errorString() + u')');
+            return fault(xmlErrorText(m_xml));
         }
         if (!rootSeen)
             return fault(QStringLiteral("нет элемента diploms"));

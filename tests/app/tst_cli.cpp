@@ -90,9 +90,9 @@ private Q_SLOTS:
         QFile::remove(workPath("save.diplom.temp"));
         const CliRun r = run({"save", "save.diplom"});
         QCOMPARE(r.exitCode, 0);
-        const QString message = "Файл \"" + workPath("save.diplom") + "\" сохранен";
-        QCOMPARE(r.out, message + "\n");
-        QVERIFY(r.err.contains(message));
+        // The saved file's name for a script; the window's message on standard error only.
+        QCOMPARE(r.out, workPath("save.diplom") + "\n");
+        QCOMPARE(r.err, "Файл \"" + workPath("save.diplom") + "\" сохранен\n");
         QCOMPARE(readBytes(workPath("save.diplom")),
                  cp1251::encode(registerHeading()) + "\r\n" + old);
         QCOMPARE(readBytes(workPath("save.diplom.temp")), old);
@@ -103,6 +103,8 @@ private Q_SLOTS:
         writeBytes(workPath("dup.diplom"), sampleRecord("7") + "\r\n" + sampleRecord("7") + "\r\n");
         const CliRun r = run({"open", "dup.diplom"});
         QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, "Записей: 2\n");
+        QCOMPARE(r.err, "Отчет о дубликатах: " + workPath("Error.txt") + "\n");
         QCOMPARE(readBytes(workPath("Error.txt")),
                  cp1251::encode(u"Обнаружены записи о документах с одинаковой серией и номером."
                                 u"\r\nДиплом магистра, серия: ВСГ, номер: 7\r\n"));
@@ -135,6 +137,16 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, exitCode);
         QCOMPARE(r.out, "");
         QVERIFY2(r.err.contains(err), qPrintable(r.err));
+    }
+
+    void helpTellsTheChannels()
+    {
+        const CliRun r = run({"--help"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.err, "");
+        QVERIFY(r.out.startsWith("usage: veritan-cli"));
+        QVERIFY(r.out.contains("Standard output carries only what a command produces"));
+        QVERIFY(r.out.contains("Standard error carries every message"));
     }
 
     void missingClassifiers()

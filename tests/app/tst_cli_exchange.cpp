@@ -50,7 +50,8 @@ private Q_SLOTS:
 
         const QString exported = registerDir.filePath(u"Export_uni.xml"_qs);
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.out, u"Сформирован файл \""_qs + exported + u"\"\n"_qs);
+        QCOMPARE(run.out, exported + u"\n"_qs);
+        QCOMPARE(run.err, u"Сформирован файл \""_qs + exported + u"\"\n"_qs);
         QVERIFY(QDir(workDir.path()).isEmpty());
         QVERIFY(
             readBytes(exported).contains("   <F>\xC8\xE2\xE0\xED\xEE\xE2 &amp; \xCA\xEE</F>\r\n"));

@@ -346,18 +346,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("row");
         QTest::addColumn<bool>("answer");
         QTest::addColumn<bool>("filledAfter");
+        QTest::addColumn<QString>("focusedAfter"); // status panel 1
 
         const QByteArray a =
             sampleRecord(u"7"_qs, u"Жуков"_qs, u"Пётр"_qs, u"Ильич"_qs, u"ВС"_qs, u"77777"_qs);
         const QByteArray b = sampleRecord(u"8"_qs, u"Андреев"_qs, u"Иван"_qs, u"Борисович"_qs,
                                           u"ВС"_qs, u"88888"_qs);
-        QTest::newRow("middle row of three") << threeRecords << 1 << true << true;
+        const QString second = u"Выбрана запись 2"_qs;
+        QTest::newRow("middle row of three") << threeRecords << 1 << true << true << second;
+        QTest::newRow("second row of four")
+            << (threeRecords + QList<QByteArray>{b}) << 1 << true << true << second;
         QTest::newRow("first of two equal lines")
-            << QList<QByteArray>{a, b, a} << 1 << true << true;
-        QTest::newRow("second of two equal lines")
-            << QList<QByteArray>{a, b, a} << 2 << true << true;
-        QTest::newRow("last row") << QList<QByteArray>{a} << 0 << true << false;
-        QTest::newRow("answer No") << threeRecords << 1 << false << true;
+            << QList<QByteArray>{a, b, a} << 1 << true << true << second;
+        QTest::newRow("second of two equal lines, shown last")
+            << QList<QByteArray>{a, b, a} << 2 << true << true << second;
+        QTest::newRow("last row") << QList<QByteArray>{a} << 0 << true << false << QString();
+        QTest::newRow("answer No") << threeRecords << 1 << false << true << second;
     }
     void deleteTheFocusedRecord()
     {
@@ -365,6 +369,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(bool, answer);
         QFETCH(bool, filledAfter);
+        QFETCH(QString, focusedAfter);
         MainWindowSession w;
         QVERIFY(w.open(records));
         const QString countBefore = w.form->statusText(0);
@@ -391,6 +396,10 @@ private Q_SLOTS:
         QCOMPARE(w.form->statusText(0),
                  answer ? u"Записей: "_qs + QString::number(expected.size()) : countBefore);
         QCOMPARE(w.form->state().Modified, answer);
+        // The row that took the focus is named by its own position.
+        QCOMPARE(w.form->statusText(1), focusedAfter);
+        if (filledAfter)
+            QCOMPARE(w.currentRow() + 1, focusedAfter.section(u' ', -1).toInt());
         QCOMPARE(w.form->commandEnabled(u"DelIt"_qs), filledAfter);
         QCOMPARE(w.form->commandEnabled(u"EditButton"_qs), filledAfter);
         QVERIFY(w.form->commandEnabled(u"AddIt"_qs));

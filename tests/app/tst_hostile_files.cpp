@@ -283,7 +283,8 @@ private Q_SLOTS:
         QVERIFY2(r.finished, "veritan-cli did not finish");
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, out);
-        QCOMPARE(r.err, QString());
+        QCOMPARE(r.err,
+                 duplicateReport ? "Отчет о дубликатах: " + work("Error.txt") + "\n" : QString());
         QCOMPARE(QFile::exists(work("Error.txt")), duplicateReport);
         QCOMPARE(readBytes(work("odd.diplom")), content);
     }
@@ -315,7 +316,7 @@ private Q_SLOTS:
 
         QVERIFY2(r.finished, "veritan-cli did not finish");
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out, "Файл \"" + work("big.diplom") + "\" сохранен\n");
+        QCOMPARE(r.out, work("big.diplom") + "\n");
         QCOMPARE(readBytes(work("big.diplom.temp")), before);
         // The line is clean already, so the save writes it back as it was.
         const QByteArray after = readBytes(work("big.diplom"));

@@ -39,16 +39,7 @@ class MergeCliTest : public QObject
 
     TempApp m_app;
 
-    struct Run
-    {
-        int exitCode;
-        QString err;
-    };
-    Run cli(const QStringList& args)
-    {
-        const CliRun run = runCli(m_app.filesDir(), m_app.appDir(), args);
-        return {run.exitCode, run.err};
-    }
+    CliRun cli(const QStringList& args) { return runCli(m_app.filesDir(), m_app.appDir(), args); }
     QStringList lines(const QString& name)
     {
         QStringList out;
@@ -69,9 +60,12 @@ private Q_SLOTS:
 
     void mergeWithAnswer()
     {
-        const Run r = cli({u"merge"_s, u"--school"_s, u"Старое имя=6"_s, u"out"_s, u"a.diplom"_s,
-                           u"old.tarvik"_s});
+        const CliRun r = cli({u"merge"_s, u"--school"_s, u"Старое имя=6"_s, u"out"_s, u"a.diplom"_s,
+                              u"old.tarvik"_s});
         QCOMPARE(r.exitCode, 0);
+        // The merge shows nothing when it succeeds; the script gets the result's name.
+        QCOMPARE(r.out, m_app.path(u"out.diplom"_s) + u'\n');
+        QCOMPARE(r.err, QString());
         const QStringList merged = lines(u"out.diplom"_s);
         QCOMPARE(merged.size(), 3);
         QVERIFY(merged.at(1).endsWith(u"\x0F"
@@ -82,7 +76,7 @@ private Q_SLOTS:
 
     void mergeWithoutAnswerStopsThatSource()
     {
-        const Run r = cli({u"merge"_s, u"out"_s, u"a.diplom"_s, u"old.tarvik"_s});
+        const CliRun r = cli({u"merge"_s, u"out"_s, u"a.diplom"_s, u"old.tarvik"_s});
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.err.contains(u"Старое имя"_s));
         QCOMPARE(lines(u"out.diplom"_s).size(), 2);
@@ -97,23 +91,61 @@ private Q_SLOTS:
     void mergeRefusals()
     {
         QFETCH(QStringList, args);
-        QCOMPARE(cli(QStringList{u"merge"_s} + args).exitCode, 1);
+        const CliRun r = cli(QStringList{u"merge"_s} + args);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out, QString());
+        QVERIFY(!r.err.isEmpty());
         QVERIFY(!QFile::exists(m_app.path(u"out.diplom"_s)));
     }
 
     void importThenSave()
     {
-        const Run r = cli({u"import"_s, u"--school"_s, u"Старое имя=6"_s, u"old.tarvik"_s});
+        const CliRun r = cli({u"import"_s, u"--school"_s, u"Старое имя=6"_s, u"old.tarvik"_s});
         QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, u"Записей: 2\n"_s + m_app.path(u"old.diplom"_s) + u'\n');
+        QCOMPARE(r.err, u"Файл \""_s + m_app.path(u"old.diplom"_s) + u"\" сохранен\n"_s);
         QVERIFY(readBytes(m_app.path(u"old.diplom"_s))
                     .startsWith(QByteArray(cp1251::encode(registerHeading()) + "\r\n")));
         QCOMPARE(lines(u"old.diplom"_s).size(), 2);
         QVERIFY(QFile::exists(m_app.path(u"old.tarvik.temp"_s)));
     }
 
+    void importReportSurvivesTheSave_data()
+    {
+        QTest::addColumn<QString>("secondKey");  // the institution of the repeated document
+        QTest::addColumn<QString>("saveReport"); // what the save's own report adds
+        // Two institutions: the save, which counts the institution, finds no duplicate.
+        QTest::newRow("save finds none") << u"2"_s << QString();
+        QTest::newRow("save finds its own")
+            << u"1"_s
+            << u"\r\nОбнаружены записи о документах с одинаковой серией и номером.\r\n"
+               u"Диплом о высшем образовании, серия: А, номер: 1\r\n"_s;
+    }
+    void importReportSurvivesTheSave()
+    {
+        QFETCH(QString, secondKey);
+        QFETCH(QString, saveReport);
+        writeCp1251Lines(m_app.path(u"old.tarvik"_s),
+                         {u"~VUZ~"_s,
+                          joinedFields({u"1"_s, u"Лесногорский институт экономики и права"_s}),
+                          joinedFields({u"2"_s, u"Приозёрный политехнический университет"_s}),
+                          u"~DIP~"_s, legacyLine(u"1"_s, u"1"_s), legacyLine(u"1"_s, secondKey)});
+        const CliRun r = cli({u"import"_s, u"old.tarvik"_s});
+        QCOMPARE(r.exitCode, 0);
+        const QString importReport =
+            u"Обнаружены дубликаты\r\nДиплом о высшем образовании, серия: А, номер: 1\r\n"_s;
+        // Printed before the save, as the window shows it.
+        QVERIFY2(r.err.startsWith(u"Отчет о дубликатах: "_s + m_app.path(u"Error.txt"_s) +
+                                  u"\nОбнаружены дубликаты\n"
+                                  u"Диплом о высшем образовании, серия: А, номер: 1\n"_s),
+                 qPrintable(r.err));
+        QCOMPARE(r.out, u"Записей: 2\n"_s + m_app.path(u"old.diplom"_s) + u'\n');
+        QCOMPARE(cp1251::decode(readBytes(m_app.path(u"Error.txt"_s))), importReport + saveReport);
+    }
+
     void importWithoutAnswerIsAbandoned()
     {
-        const Run r = cli({u"import"_s, u"old.tarvik"_s});
+        const CliRun r = cli({u"import"_s, u"old.tarvik"_s});
         QCOMPARE(r.exitCode, 1);
         QVERIFY(r.err.contains(u"Старое имя"_s));
         QVERIFY(!QFile::exists(m_app.path(u"old.diplom"_s)));

@@ -140,6 +140,11 @@ private Q_SLOTS:
             << u"RegNo_Edit"_qs << u"1"_qs << u"中2"_qs << u"12"_qs;
         QTest::newRow("same in the personal number")
             << u"PasportEdit"_qs << QString() << u"→AB"_qs << u"AB"_qs;
+        // Invisible, but a character of Windows-1251 all the same.
+        QTest::newRow("soft hyphen in a series")
+            << u"DSeria_Edit"_qs << QString() << u"А\u00ADБ"_qs << u"АБ"_qs;
+        QTest::newRow("soft hyphen in a name")
+            << u"I_Edit"_qs << QString() << u"Ян\u00ADа"_qs << u"Яна"_qs;
     }
     void keystrokes()
     {
@@ -200,6 +205,14 @@ private Q_SLOTS:
         QTest::newRow("digit pasted into a name") << u"F_Edit"_qs << u"Иванов2"_qs;
         QTest::newRow("letter pasted into the number") << u"DNum_Edit"_qs << u"12А45"_qs;
         QTest::newRow("too long a series") << u"DSeria_Edit"_qs << u"АБВГДЕЖ"_qs;
+        QTest::newRow("tab in a series") << u"DSeria_Edit"_qs << u"А\tБ"_qs;
+        QTest::newRow("control character in a series") << u"DSeria_Edit"_qs << u"\x01АБ"_qs;
+        QTest::newRow("delete character in a series") << u"DSeria_Edit"_qs << u"АБ\x7F"_qs;
+        QTest::newRow("C1 control in a series") << u"DSeria_Edit"_qs << u"А\u0098"_qs;
+        QTest::newRow("tab in a name") << u"F_Edit"_qs << u"Иванов\t"_qs;
+        QTest::newRow("escape in the number") << u"DNum_Edit"_qs
+                                              << u"12\x1B"
+                                                 "345"_qs;
     }
     void unstorableTextIsRefused()
     {

@@ -257,8 +257,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("named");
         QTest::newRow("type no number") << int(DocType) << u"x"_qs << u"\"Тип документа\""_qs;
-        QTest::newRow("type out of the classifier")
-            << int(DocType) << u"99"_qs << u"\"Тип документа\""_qs;
+        QTest::newRow("level no number") << int(Level) << u"1а"_qs << u"\"Уровень образования\""_qs;
         QTest::newRow("level empty") << int(Level) << QString() << u"\"Уровень образования\""_qs;
         QTest::newRow("date of issue no date")
             << int(Create) << u"31.02.2006"_qs << u"\"Дата выдачи\""_qs;
@@ -282,6 +281,50 @@ private Q_SLOTS:
         QVERIFY(t.op.messages[0].contains(u"№ 2"_qs));
         QCOMPARE(t.state.DiplomList[1], bad);
         QVERIFY(!t.state.Modified);
+    }
+
+    void editChoosesAPositionTheClassifierLacks_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("choose"); // the operator chooses an item, or cancels
+        QTest::newRow("type -1 of an import") << int(DocType) << u"-1"_qs << true;
+        QTest::newRow("type past the classifier") << int(DocType) << u"99"_qs << true;
+        QTest::newRow("level -1 of an import") << int(Level) << u"-1"_qs << true;
+        QTest::newRow("level past the classifier, cancelled") << int(Level) << u"5"_qs << false;
+    }
+    void editChoosesAPositionTheClassifierLacks()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        QFETCH(bool, choose);
+        RecordFields f = SplitRecord(storedLine(u"12345"_qs));
+        f[field] = cp1251::encode(value);
+        const QByteArray stored = JoinRecord(f);
+        Fixture t(classifiers, {storedLine(u"10000"_qs), stored});
+        t.view.focused = 1;
+        t.editor.answers = {[](EditorFields&) {}}; // OK with nothing chosen: refused silently
+        if (choose)
+            t.editor.answers.append([field](EditorFields& e) {
+                (field == DocType ? e.docTypeIndex : e.levelIndex) = 2;
+            });
+        t.commands.editRecord();
+
+        QVERIFY(t.op.messages.isEmpty());
+        QCOMPARE(t.editor.shown.size(), 1);
+        const EditorFields& shown = t.editor.shown[0];
+        QCOMPARE(field == DocType ? shown.docTypeIndex : shown.levelIndex, -1);
+        QCOMPARE(field == DocType ? shown.levelIndex : shown.docTypeIndex, 0);
+        QCOMPARE(shown.num, u"12345"_qs);
+        QCOMPARE(t.editor.keys[0].EditedTypeIndex, field == DocType ? value.toInt() : 0);
+        QCOMPARE(t.editor.messages, QStringList{QString()});
+
+        RecordFields expected = f;
+        if (choose)
+            expected[field] = "2";
+        QCOMPARE(t.state.DiplomList[1], JoinRecord(expected));
+        QCOMPARE(t.view.changed, choose ? QList<qsizetype>{1} : QList<qsizetype>{});
+        QVERIFY(t.state.Modified);
     }
 
     void deleteRemovesExactlyTheFocusedRecord()

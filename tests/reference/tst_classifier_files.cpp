@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -89,7 +90,11 @@ private Q_SLOTS:
         QTest::newRow("malformed XML")
             << QStringList{XmlDeclaration, "<DiplomOptions>", "<EducationLevels>",
                            "<Level id=\"1\" name=\"x\">", "</EducationLevels>"}
-            << QStringList{} << QList<int>{} << QStringLiteral("\"levels.xml\", строка 5");
+            << QStringList{} << QList<int>{}
+            << QStringLiteral("\"levels.xml\", строка 5, столбец 18: нарушена разметка XML");
+        QTest::newRow("cut short")
+            << QStringList{XmlDeclaration, "<DiplomOptions>", "<EducationLevels>"} << QStringList{}
+            << QList<int>{} << QStringLiteral("\"levels.xml\", строка 4: файл XML обрывается");
         QTest::newRow("a document type declaration is refused")
             << QStringList{XmlDeclaration, "<!DOCTYPE DiplomOptions [<!ENTITY x \"y\">]>",
                            "<DiplomOptions><EducationLevels>",
@@ -129,6 +134,9 @@ private Q_SLOTS:
         } else {
             QVERIFY2(message.contains(error), qPrintable(message));
             QVERIFY(message.contains(QStringLiteral("levels.xml")));
+            // Nothing of the XML reader's own English.
+            QVERIFY2(!message.contains(QRegularExpression(QStringLiteral("[a-z]{3,} [a-z]{3,}"))),
+                     qPrintable(message));
         }
     }
 

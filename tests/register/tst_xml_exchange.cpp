@@ -250,7 +250,7 @@ private Q_SLOTS:
         QTest::newRow("empty file") << QByteArray() << u"нет элемента diploms"_qs;
         QTest::newRow("tags that do not match")
             << utf8File("<diploms>\n" + doc + "\n<diplom RegNum=\"2\"><Level>x</Lvl>\n</diploms>")
-            << u"строка 4, столбец"_qs;
+            << u"строка 4, столбец 33: нарушена разметка XML"_qs;
         QTest::newRow("file cut short")
             << utf8File("<diploms>\n" + doc + "\n<diplom RegNum=\"2\">") << u"файл обрывается"_qs;
         QTest::newRow("entity nobody declared")

@@ -30,7 +30,15 @@ QString usage()
         "  merge [--school NAME=ID]... RESULT SOURCE...\n"
         "                       merge the sources into RESULT.diplom in the current folder\n"
         "  import [--school NAME=ID]... FILE\n"
-        "                       import an older .tarvik file, then save it as .diplom");
+        "                       import an older .tarvik file, then save it as .diplom\n"
+        "  --help               print this text\n"
+        "\n"
+        "Standard output carries only what a command produces: the record count, the rows,\n"
+        "the full name of each file it was asked to write (the saved register, the exchange\n"
+        "file, the statistics report, the merge result). Standard error carries every message\n"
+        "the window would show, the questions with the answers given, and the name of each\n"
+        "report the window would open (\"Отчет о дубликатах: ...\"). Exit status: 0 done,\n"
+        "1 refused or failed, 2 wrong usage.");
 }
 
 int openCommand(CliContext& ctx, QStringList args)
@@ -59,8 +67,8 @@ int saveCommand(CliContext& ctx, const QStringList& args)
         return 1;
     if (!commands.saveFile())
         return 1;
-    ctx.op.out(QStringLiteral("Файл \"") + QDir::toNativeSeparators(ctx.state.CurrentFileName) +
-               QStringLiteral("\" сохранен"));
+    // The save's own message went to standard error; the script gets the file's name.
+    ctx.op.out(QDir::toNativeSeparators(ctx.state.CurrentFileName));
     return 0;
 }
 
@@ -85,6 +93,10 @@ int runCli(int argc, char** argv)
     if (args.isEmpty()) {
         ctx.op.err(usage());
         return 2;
+    }
+    if (args.first() == u"--help" || args.first() == u"-h") {
+        ctx.op.out(usage());
+        return 0;
     }
     ctx.location = SettingsLocation(appDir, filesDir);
     const QString command = args.takeFirst();

@@ -4,6 +4,7 @@
 #include "app/cli/CliContext.h"
 #include "register/XmlExchange.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace veritan {
@@ -22,7 +23,9 @@ int exportCommand(CliContext& ctx, QStringList args)
         ctx.op.err(exportFailedMessage(error));
         return 1;
     }
-    ctx.op.out(exportDoneMessage(path));
+    // The message the window shows, and the file's name for a script.
+    ctx.op.message(exportDoneMessage(path));
+    ctx.op.out(QDir::toNativeSeparators(path));
     return 0;
 }
 

@@ -4,8 +4,12 @@
 #include "app/cli/CliContext.h"
 #include "merge/ImportCommand.h"
 #include "merge/MergeCommand.h"
+#include "register/Cp1251.h"
+#include "register/ReadableFile.h"
+#include "register/TextFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace veritan {
@@ -32,6 +36,33 @@ bool takeSchoolAnswers(CliContext& ctx, QStringList& args)
     return true;
 }
 
+// The save's redraw writes Error.txt anew, or removes it when it finds no duplicates. The
+// import's report is put back in front of what the save wrote, so that both can still be read
+// when the command is done.
+void keepImportReport(CliContext& ctx, const QByteArray& importReport, bool saveWroteReport)
+{
+    const QString path = QDir::current().absoluteFilePath(QStringLiteral("Error.txt"));
+    QByteArray content = importReport;
+    if (saveWroteReport) {
+        QFile file;
+        QString error = openRegularFile(file, path, ReferenceFileMaxBytes);
+        if (error.isEmpty()) {
+            const QByteArray saveReport = file.readAll();
+            if (file.error() == QFileDevice::NoError)
+                content += QByteArray("\r\n") + saveReport;
+            else
+                error = cannotReadMessage(path, file.errorString());
+        }
+        if (!error.isEmpty()) {
+            ctx.op.err(error);
+            return; // the save's report stays as it is
+        }
+    }
+    const QString error = writeFileAtomically(path, content);
+    if (!error.isEmpty())
+        ctx.op.err(error);
+}
+
 } // namespace
 
 int mergeCommand(CliContext& ctx, QStringList args)
@@ -45,16 +76,11 @@ int mergeCommand(CliContext& ctx, QStringList args)
         sources.append(QFileInfo(s).absoluteFilePath());
     const MergeOutcome outcome =
         mergeChosenFiles(ctx.classifiers, ctx.op, ctx.progress, sources, result);
-    if (outcome == MergeOutcome::Duplicates) {
-        for (const QString& report : std::as_const(ctx.op.openedDocuments))
-            ctx.op.err(QStringLiteral("Отчет о дубликатах: ") + QDir::toNativeSeparators(report));
-    }
     if (outcome != MergeOutcome::Merged)
         return 1;
-    ctx.op.out(QStringLiteral("Файл \"") +
-               QDir::toNativeSeparators(
-                   QDir::current().absoluteFilePath(result + QStringLiteral(".diplom"))) +
-               QStringLiteral("\" создан"));
+    // The merge shows no message when it succeeds; the script gets the result's name.
+    ctx.op.out(QDir::toNativeSeparators(
+        QDir::current().absoluteFilePath(result + QStringLiteral(".diplom"))));
     return 0;
 }
 
@@ -63,18 +89,27 @@ int importCommand(CliContext& ctx, QStringList args)
     if (!takeSchoolAnswers(ctx, args) || args.size() != 1)
         return 2;
     const QString path = QFileInfo(args.first()).absoluteFilePath();
+    QByteArray report;
     const ImportOutcome outcome =
-        importTarvikFile(ctx.state, ctx.classifiers, ctx.op, ctx.progress, ctx.view, path);
-    for (const QString& report : std::as_const(ctx.op.openedDocuments))
-        ctx.op.err(QStringLiteral("Отчет о дубликатах: ") + QDir::toNativeSeparators(report));
+        importTarvikFile(ctx.state, ctx.classifiers, ctx.op, ctx.progress, ctx.view, path, &report);
+    // The window shows the report; here it is printed, since the save that follows writes its
+    // own report in its place.
+    if (!report.isEmpty()) {
+        QString text = cp1251::decode(report);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        ctx.op.err(text.trimmed());
+    }
     if (outcome != ImportOutcome::Imported)
         return 1;
     ctx.op.out(ctx.view.recordCount);
     RegisterCommands commands = ctx.commands();
-    if (!commands.saveFile())
+    const qsizetype reportsBefore = ctx.op.openedDocuments.size();
+    const bool saved = commands.saveFile();
+    if (!report.isEmpty())
+        keepImportReport(ctx, report, ctx.op.openedDocuments.size() > reportsBefore);
+    if (!saved)
         return 1;
-    ctx.op.out(QStringLiteral("Файл \"") + QDir::toNativeSeparators(ctx.state.CurrentFileName) +
-               QStringLiteral("\" сохранен"));
+    ctx.op.out(QDir::toNativeSeparators(ctx.state.CurrentFileName));
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "app/cli/CliOperator.h"
 
+#include <QDir>
+
 #include <cstdio>
 
 namespace veritan {
@@ -53,7 +55,9 @@ QStringList CliOperator::openFiles(const QString&, const QString&)
 
 void CliOperator::openDocument(const QString& path)
 {
+    // The window would show the report; a script is told where it lies.
     openedDocuments.append(path);
+    err(QStringLiteral("Отчет о дубликатах: ") + QDir::toNativeSeparators(path));
 }
 
 std::optional<int> CliOperator::correctSchoolName(const SchoolCorrectionRequest& request)

@@ -190,6 +190,9 @@ void MainWindow::recordAppended(qsizetype recordIndex)
 void MainWindow::recordChanged(qsizetype recordIndex)
 {
     m_model->recordChanged(recordIndex);
+    // The edited row may have moved in the sort; the focus went with it.
+    if (m_list->currentIndex().isValid())
+        m_list->scrollTo(m_list->currentIndex());
 }
 
 void MainWindow::recordRemoved(qsizetype recordIndex)

@@ -73,6 +73,15 @@ void MainWindow::buildList()
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &MainWindow::updateFocusedRecordStatus);
     connect(m_model, &QAbstractItemModel::modelReset, this, &MainWindow::updateFocusedRecordStatus);
+    // A row added, removed or moved above the focused one changes its position without a
+    // change of focus; when the focused row itself goes, the focus moves before the rows shift.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            &MainWindow::updateFocusedRecordStatus);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this,
+            &MainWindow::updateFocusedRecordStatus);
+    connect(m_model, &QAbstractItemModel::rowsMoved, this, &MainWindow::updateFocusedRecordStatus);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this,
+            &MainWindow::updateFocusedRecordStatus);
     setCentralWidget(m_list);
 }
 

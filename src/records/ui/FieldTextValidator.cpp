@@ -17,6 +17,8 @@ QValidator::State FieldTextValidator::validate(QString& input, int& pos) const
     for (const QChar c : input) {
         if (!isStorableChar(c))
             return Invalid;
+        if (m_kind != Kind::Text && isControlChar(c))
+            return Invalid;
         if (m_kind == Kind::Name && FilterNameChar(c).isNull())
             return Invalid;
         if (m_kind == Kind::Digits && (c < u'0' || c > u'9'))

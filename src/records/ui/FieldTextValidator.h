@@ -1,6 +1,6 @@
 // Keeps a record editor field to what its record field can hold, whether the text is typed or
 // pasted: no field separator, no line break, nothing Windows-1251 lacks, and for the name,
-// series and number fields their own characters and lengths.
+// series and number fields their own characters and lengths, no control character among them.
 #pragma once
 
 #include <QValidator>
@@ -10,7 +10,7 @@ namespace veritan {
 class FieldTextValidator final : public QValidator
 {
 public:
-    enum class Kind { Text, Name, Digits };
+    enum class Kind { Text, Name, Series, Digits };
 
     FieldTextValidator(Kind kind, int maxLength, QObject* parent);
 

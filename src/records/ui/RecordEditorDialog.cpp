@@ -190,7 +190,7 @@ void RecordEditorDialog::buildControls()
 
     addCaption(QStringLiteral("Серия документа об образовании:"), 368, 120);
     DSeria_Edit = addEdit("DSeria_Edit", {368, 120, 300, 24});
-    DSeria_Edit->setValidator(new FieldTextValidator(Kind::Text, 6, DSeria_Edit));
+    DSeria_Edit->setValidator(new FieldTextValidator(Kind::Series, 6, DSeria_Edit));
     addCaption(QStringLiteral("Номер документа об образовании:"), 368, 168);
     DNum_Edit = addEdit("DNum_Edit", {368, 168, 300, 24});
     DNum_Edit->setValidator(new FieldTextValidator(Kind::Digits, 7, DNum_Edit));
