@@ -5,6 +5,7 @@
 #include "merge/LegacyImport.h"
 #include "register/Cp1251.h"
 #include "register/DocumentRecord.h"
+#include "register/GeneratedFile.h"
 #include "register/RegisterState.h"
 #include "register/TextFile.h"
 
@@ -59,7 +60,7 @@ ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifi
             QList<QByteArray> lines{cp1251::encode(LegacyImport::reportHeading())};
             lines += duplicates;
             const QString report = QDir::current().absoluteFilePath(QStringLiteral("Error.txt"));
-            const QString error = writeFileAtomically(report, joinCrLf(lines));
+            const QString error = writeGeneratedFile(report, joinCrLf(lines));
             if (error.isEmpty())
                 op.openDocument(report);
             else
