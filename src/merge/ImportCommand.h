@@ -17,9 +17,12 @@ struct RegisterState;
 ImportOutcome importLegacyFile(RegisterState& state, const Classifiers& classifiers, Operator& op,
                                Progress& progress, RegisterView& view);
 
-// The command after its file dialog. "Error.txt" lies in the current working folder.
+// The command after its file dialog. "Error.txt" lies in the current working folder. The
+// ".diplom" file the register is saved to is held from here on (an import into a register held
+// elsewhere is refused); with journal, the imported records go to its recovery journal.
 ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifiers, Operator& op,
-                               Progress& progress, RegisterView& view, const QString& path);
+                               Progress& progress, RegisterView& view, const QString& path,
+                               bool journal = true);
 
 QString tarvikFilter(); // "Веритан|*.tarvik"
 

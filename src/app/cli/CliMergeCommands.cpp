@@ -64,7 +64,7 @@ int importCommand(CliContext& ctx, QStringList args)
         return 2;
     const QString path = QFileInfo(args.first()).absoluteFilePath();
     const ImportOutcome outcome =
-        importTarvikFile(ctx.state, ctx.classifiers, ctx.op, ctx.progress, ctx.view, path);
+        importTarvikFile(ctx.state, ctx.classifiers, ctx.op, ctx.progress, ctx.view, path, false);
     for (const QString& report : std::as_const(ctx.op.openedDocuments))
         ctx.op.err(QStringLiteral("Отчет о дубликатах: ") + QDir::toNativeSeparators(report));
     if (outcome != ImportOutcome::Imported)
