@@ -414,7 +414,7 @@ MergeOutcome RegisterMerge::MergeFiles(const QStringList& sourceFiles, const QSt
 
     // The result replaces a file of that name only once it is written whole.
     GeneratedFile result(resultPath);
-    if (m_error = result.open(); !m_error.isEmpty())
+    if (m_error = result.openNew(); !m_error.isEmpty())
         return fail();
     for (qsizetype i = 0; i < n; ++i) {
         m_progress.setPosition(position + int(10 * i / n));

@@ -53,7 +53,7 @@ GeneratedFile::~GeneratedFile()
     cancelWriting();
 }
 
-QString GeneratedFile::open()
+QString GeneratedFile::openNew()
 {
     if (const QString refusal = generatedFileRefusal(m_path); !refusal.isEmpty())
         return refusal;
@@ -120,7 +120,7 @@ void GeneratedFile::cancelWriting()
 QString writeGeneratedFile(const QString& path, const QByteArray& content)
 {
     GeneratedFile file(path);
-    if (QString error = file.open(); !error.isEmpty())
+    if (QString error = file.openNew(); !error.isEmpty())
         return error;
     if (!writeFully(file, content)) {
         const QString reason = file.errorString();

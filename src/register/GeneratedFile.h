@@ -25,7 +25,7 @@ public:
 
     // Opens the temporary file for writing, unbuffered. Returns an error text naming the file,
     // or empty.
-    QString open();
+    QString openNew();
     // Flushes the content to disk and renames it over the name. Returns an error text naming
     // the file, or empty; on an error the name keeps what it held.
     QString commit();

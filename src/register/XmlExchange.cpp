@@ -363,7 +363,7 @@ QString ExportToXml(const RegisterState& state, const Classifiers& classifiers, 
     const QString path = exportFilePath(state.CurrentFileName);
     QString failure;
     GeneratedFile file(path);
-    if (failure = file.open(); !failure.isEmpty()) {
+    if (failure = file.openNew(); !failure.isEmpty()) {
     } else if (const QString fault = writeExchangeFile(file, state.DiplomList, classifiers);
                !fault.isEmpty()) {
         file.cancelWriting();
