@@ -37,8 +37,8 @@ ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifi
 {
     state.closeRegister();
     // The register is saved as a ".diplom" file beside the older file: that file is held.
-    const QString target = QFileInfo(path).dir().filePath(FileBaseName(path) +
-                                                          QStringLiteral(".diplom"));
+    const QString target =
+        QFileInfo(path).dir().filePath(FileBaseName(path) + QStringLiteral(".diplom"));
     RegisterLock::Attempt lock = RegisterLock::acquire(target);
     if (!lock.holder.isEmpty()) {
         op.message(QStringLiteral("Импорт не выполнен. ") +

@@ -38,7 +38,7 @@ QString generatedFileRefusal(const QString& path)
         return {}; // nothing there yet (or the folder is missing, which the write then reports)
     if (S_ISREG(st.st_mode))
         return {};
-    const QString what = S_ISLNK(st.st_mode)    ? QStringLiteral("символическая ссылка")
+    const QString what = S_ISLNK(st.st_mode) ? QStringLiteral("символическая ссылка")
                          : S_ISDIR(st.st_mode)  ? QStringLiteral("папка")
                          : S_ISFIFO(st.st_mode) ? QStringLiteral("канал (FIFO)")
                                                 : QStringLiteral("устройство или сокет");

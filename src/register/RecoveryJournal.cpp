@@ -136,8 +136,8 @@ QString RecoveryJournal::write(const QByteArray& entries)
         // put aside first.
         if (!m_continues && QFileInfo(m_path).isFile())
             keepAside(m_path);
-        const int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW |
-                          (m_continues ? 0 : O_EXCL);
+        const int flags =
+            O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | (m_continues ? 0 : O_EXCL);
         m_fd = ::open(native.constData(), flags, 0600);
         if (m_fd < 0)
             return cannotWriteMessage(m_path, QString::fromLocal8Bit(strerror(errno)));
@@ -189,9 +189,8 @@ RecoveryJournal::Replay RecoveryJournal::replay(const QString& path, const QStri
         result.error = journalFault(path, QStringLiteral("это не журнал изменений реестра"));
         return result;
     }
-    const bool sameSource =
-        first.sliced(heading().size() + 1) ==
-        QFile::encodeName(QFileInfo(source).absoluteFilePath());
+    const bool sameSource = first.sliced(heading().size() + 1) ==
+                            QFile::encodeName(QFileInfo(source).absoluteFilePath());
     pos += 2;
     QList<QByteArray> out = lines;
     qsizetype lineNumber = 1;
@@ -213,11 +212,10 @@ RecoveryJournal::Replay RecoveryJournal::replay(const QString& path, const QStri
             return result;
         }
         if (result.changes == 0 && !sameSource && e.kind != 'N') {
-            result.error = journalFault(
-                path, QStringLiteral("он записан для другого файла: ") +
-                          QDir::toNativeSeparators(QFile::decodeName(first.sliced(
-                                                                           heading().size() + 1)
-                                                                       .toByteArray())));
+            result.error =
+                journalFault(path, QStringLiteral("он записан для другого файла: ") +
+                                       QDir::toNativeSeparators(QFile::decodeName(
+                                           first.sliced(heading().size() + 1).toByteArray())));
             return result;
         }
         if (replacedCount >= 0) {
@@ -244,10 +242,10 @@ RecoveryJournal::Replay RecoveryJournal::replay(const QString& path, const QStri
         case 'E':
         case 'D':
             if (e.index >= out.size()) {
-                result.error = journalFault(path, QStringLiteral("в строке ") +
-                                                      QString::number(lineNumber) +
-                                                      QStringLiteral(" нет записи с номером ") +
-                                                      QString::number(e.index + 1));
+                result.error =
+                    journalFault(path, QStringLiteral("в строке ") + QString::number(lineNumber) +
+                                           QStringLiteral(" нет записи с номером ") +
+                                           QString::number(e.index + 1));
                 return result;
             }
             if (e.kind == 'E')

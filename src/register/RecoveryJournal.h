@@ -39,7 +39,7 @@ public:
 
     struct Replay
     {
-        QString error;       // empty when the journal was applied
+        QString error; // empty when the journal was applied
         qsizetype changes = 0;
     };
     // Applies the journal at path to the lines read from source. A last entry cut short by a

@@ -80,9 +80,9 @@ RegisterLock::Attempt RegisterLock::acquire(const QString& registerPath)
             ::close(fd);
             continue;
         }
-        const QByteArray who = (userName() + u'\n' + hostName() + u'\n' +
-                                QString::number(qint64(::getpid())) + u'\n')
-                                   .toUtf8();
+        const QByteArray who =
+            (userName() + u'\n' + hostName() + u'\n' + QString::number(qint64(::getpid())) + u'\n')
+                .toUtf8();
         // Should this fail, the lock holds all the same; others then see an unknown holder.
         [[maybe_unused]] const bool identified =
             ::ftruncate(fd, 0) == 0 &&

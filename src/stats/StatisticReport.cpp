@@ -194,8 +194,8 @@ StatisticReportResult WriteStatisticReport(const RegisterState& state,
 {
     StatisticReportResult result;
     result.path = QDir(folder).filePath(statisticReportFileName(state.CurrentFileName));
-    result.error = writeGeneratedFile(
-        result.path, statisticReportContent(state, classifiers, madeAt, progress));
+    result.error = writeGeneratedFile(result.path,
+                                      statisticReportContent(state, classifiers, madeAt, progress));
     return result;
 }
 

@@ -28,9 +28,9 @@ namespace {
 
 QByteArray record(const QString& num, const QString& f = u"Иванов"_qs)
 {
-    return recordLine({num, u"0"_qs, u"0"_qs, f, u"Иван"_qs, u"Иванович"_qs, u"2001"_qs,
-                       u"2006"_qs, u"30.06.2006"_qs, u"АБ"_qs, num, u"-"_qs, u"Правоведение"_qs,
-                       u"-"_qs, u"Юрист"_qs, u"1"_qs});
+    return recordLine({num, u"0"_qs, u"0"_qs, f, u"Иван"_qs, u"Иванович"_qs, u"2001"_qs, u"2006"_qs,
+                       u"30.06.2006"_qs, u"АБ"_qs, num, u"-"_qs, u"Правоведение"_qs, u"-"_qs,
+                       u"Юрист"_qs, u"1"_qs});
 }
 
 QByteArray registerBytes(const QList<QByteArray>& records)
@@ -203,7 +203,9 @@ private Q_SLOTS:
             QCOMPARE(r.exitCode, 1);
         QCOMPARE(readBytes(victim), QByteArray("keep me"));
         const QFileInfo left(work(name));
-        QVERIFY(kind == u"link" ? left.isSymLink() : kind == u"folder" ? left.isDir() : !left.isFile());
+        QVERIFY(kind == u"link"     ? left.isSymLink()
+                : kind == u"folder" ? left.isDir()
+                                    : !left.isFile());
         // Nothing else is left beside it: no temporary file.
         const QStringList hidden = QDir(m_work.path()).entryList(QDir::Files | QDir::Hidden);
         for (const QString& f : hidden)
@@ -231,7 +233,8 @@ private Q_SLOTS:
             QCOMPARE(run({QString::fromLatin1(reading), path}).exitCode, 0);
         // The merge into a held result is refused too.
         writeBytes(work(u"a.diplom"_qs), registerBytes({record(u"5"_qs)}));
-        const CliRun merge = run({u"merge"_qs, u"uni"_qs, work(u"a.diplom"_qs), work(u"a.diplom"_qs)});
+        const CliRun merge =
+            run({u"merge"_qs, u"uni"_qs, work(u"a.diplom"_qs), work(u"a.diplom"_qs)});
         QCOMPARE(merge.exitCode, 1);
         QVERIFY2(merge.err.contains(holder), qPrintable(merge.err));
         QCOMPARE(readBytes(path), bytes);
@@ -246,7 +249,8 @@ private Q_SLOTS:
                    "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<diploms>\r\n</diploms>");
         const CliRun r = run({u"save"_qs, work(u"uni.2009.xml"_qs)});
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains(QDir::toNativeSeparators(work(u"uni.diplom"_qs))), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QDir::toNativeSeparators(work(u"uni.diplom"_qs))),
+                 qPrintable(r.err));
         QCOMPARE(readBytes(work(u"uni.diplom"_qs)), other);
         QCOMPARE(readBytes(work(u"uni.diplom.temp"_qs)), QByteArray("older"));
     }

@@ -75,6 +75,7 @@ ScriptedRecordEditor::Answer typed(int n)
 // The add command on a session's register, with a scripted editor.
 struct Adding
 {
+    explicit Adding(RegisterSession& session) : s(session) {}
     RegisterSession& s;
     RecordListRecorder list;
     ScriptedRecordEditor editor{s.state, s.classifiers};
@@ -231,8 +232,7 @@ private Q_SLOTS:
         QCOMPARE(s.op.questions.size(), tempExists ? 1 : 0);
         QCOMPARE(readBytes(s.app.path(u"uni.diplom.temp"_qs)),
                  tempExists ? QByteArray("older") : other);
-        QCOMPARE(readBytes(s.app.path(u"uni.diplom"_qs)),
-                 written ? registerBytes({}) : other);
+        QCOMPARE(readBytes(s.app.path(u"uni.diplom"_qs)), written ? registerBytes({}) : other);
     }
 
     void saveThroughLinkKeepsTargetsBytes()
@@ -252,7 +252,8 @@ private Q_SLOTS:
         QCOMPARE(readBytes(target), registerBytes(lines(0, 2) + QList{line(7)}));
         QVERIFY(!QFileInfo(target + u".temp"_qs).isSymLink());
         QCOMPARE(readBytes(target + u".temp"_qs), before);
-        QVERIFY(!QFileInfo::exists(link + u".temp"_qs) && !QFileInfo(link + u".temp"_qs).isSymLink());
+        QVERIFY(!QFileInfo::exists(link + u".temp"_qs) &&
+                !QFileInfo(link + u".temp"_qs).isSymLink());
     }
 
     void journalRestoresConfirmedChanges_data()
@@ -273,7 +274,7 @@ private Q_SLOTS:
             original = registerBytes(lines(0, 4));
             QVERIFY(s.openWith(u"uni.diplom"_qs, original));
             path = s.app.path(u"uni.diplom"_qs);
-            Adding a{s};
+            Adding a(s);
             a.editor.answers = {typed(1), typed(2), std::nullopt};
             a.records.addRecord();
             QVERIFY2(a.editor.messages.isEmpty(), qPrintable(a.editor.messages.join(u'|')));
@@ -299,8 +300,7 @@ private Q_SLOTS:
             QCOMPARE(again.state.DiplomList, lines(0, 4));
             QVERIFY(!again.state.Modified);
             QVERIFY(!QFileInfo::exists(RecoveryJournal::pathFor(path)));
-            const QStringList kept =
-                QFileInfo(path).dir().entryList({u"uni.diplom.journal.*"_qs});
+            const QStringList kept = QFileInfo(path).dir().entryList({u"uni.diplom.journal.*"_qs});
             QCOMPARE(kept.size(), 1);
             QVERIFY(again.op.messages.last().contains(kept.first()));
             return;
@@ -317,7 +317,7 @@ private Q_SLOTS:
         RegisterSession s;
         QVERIFY(s.openWith(u"uni.diplom"_qs, registerBytes(lines(0, 1))));
         const QString journal = RecoveryJournal::pathFor(s.app.path(u"uni.diplom"_qs));
-        Adding a{s};
+        Adding a(s);
         a.editor.answers = {typed(1), std::nullopt};
         a.records.addRecord();
         QVERIFY(QFileInfo::exists(journal));
@@ -358,8 +358,8 @@ private Q_SLOTS:
         // A journal of another file that does not replace the whole register is refused.
         writeBytes(path, whole);
         QList<QByteArray> other{line(3)};
-        QVERIFY(!RecoveryJournal::replay(path, app.path(u"other.diplom"_qs), other)
-                     .error.isEmpty());
+        QVERIFY(
+            !RecoveryJournal::replay(path, app.path(u"other.diplom"_qs), other).error.isEmpty());
     }
 
     void killedAfterConfirmedAddsLosesNone()
