@@ -55,6 +55,7 @@ work="$build_dir/fuzz-run"
 artifacts="$build_dir/artifacts"
 rm -rf "$work"
 mkdir -p "$work" "$artifacts"
+touch "$work/started"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
@@ -106,10 +107,15 @@ for i in "${!targets[@]}"; do
   secs=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
   result=ok
   # Every sanitizer report stops the target with a non-zero status (no recovery from
-  # undefined behaviour). Reports of the workbook reader's child process, where FreeXL runs,
-  # are expected: the child's failure is what the reader handles.
+  # undefined behaviour). The workbook reader's child process, where FreeXL runs, may fail:
+  # that is what the reader handles, and the target keeps it from leaving artifacts. So any
+  # artifact this run left is a real fault.
+  new_artifacts=$(find "$artifacts" -maxdepth 1 -name "$t-*" -newer "$work/started" | wc -l)
   if [ "$status" -ne 0 ] || ! grep -q '^Done [0-9]* runs' "$log"; then
     result="FAILED (exit $status), see $log"
+    failed=1
+  elif [ "$new_artifacts" -ne 0 ]; then
+    result="FAILED ($new_artifacts artifacts in $artifacts), see $log"
     failed=1
   fi
   printf '%-16s %12s %8s  %s\n' "$t" "${runs:-?}" "${secs:-?}" "$result"

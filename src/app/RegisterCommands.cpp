@@ -4,10 +4,13 @@
 #include "core/Operator.h"
 #include "core/Progress.h"
 #include "core/RegisterView.h"
+#include "merge/MergeCommand.h"
 #include "records/ErrorCheck.h"
 #include "reference/Classifiers.h"
 #include "reference/SettingsLocation.h"
 #include "register/DocumentRecord.h"
+#include "register/FileIdentity.h"
+#include "register/RecoveryJournal.h"
 #include "register/RegisterFile.h"
 #include "register/RegisterState.h"
 #include "register/TextFile.h"
@@ -30,6 +33,63 @@ RegisterCommands::RegisterCommands(RegisterState& state, const Classifiers& clas
 QString RegisterCommands::openFilter()
 {
     return QStringLiteral("Веритан|*.diplom|Файлы XML|*.xml");
+}
+
+QString RegisterCommands::saveTarget(const QString& path)
+{
+    const QString ext = QFileInfo(path).suffix().toUpper();
+    if (ext != u"TARVIK" && ext != u"XML")
+        return path;
+    return QFileInfo(path).dir().filePath(FileBaseName(path) + QStringLiteral(".diplom"));
+}
+
+bool RegisterCommands::holdRegister(const QString& target, RegisterAccess access)
+{
+    if (access == RegisterAccess::Read)
+        return true;
+    RegisterLock::Attempt attempt = RegisterLock::acquire(target);
+    if (!attempt.holder.isEmpty()) {
+        if (access == RegisterAccess::Write ||
+            !m_op.confirm(RegisterLock::heldQuestion(target, attempt.holder))) {
+            m_op.message(RegisterLock::heldMessage(target, attempt.holder));
+            return false;
+        }
+        m_pendingHolder = attempt.holder;
+    }
+    m_pendingLock = std::move(attempt.lock);
+    return true;
+}
+
+bool RegisterCommands::offerRecovery(const QString& path, const QString& target,
+                                     QList<QByteArray>& lines)
+{
+    const QString journal = RecoveryJournal::pathFor(target);
+    if (!QFileInfo(journal).isFile())
+        return false;
+    const QString shown = QDir::toNativeSeparators(journal);
+    const bool newer = QFileInfo(journal).lastModified() >= QFileInfo(path).lastModified();
+    if (newer && m_op.confirm(QStringLiteral("Найдены несохраненные изменения файла \"") +
+                              QDir::toNativeSeparators(target) +
+                              QStringLiteral("\" (журнал восстановления \"") + shown +
+                              QStringLiteral("\"). Восстановить их?"))) {
+        QList<QByteArray> restored = lines;
+        const RecoveryJournal::Replay replay = RecoveryJournal::replay(journal, path, restored);
+        if (replay.error.isEmpty()) {
+            lines = std::move(restored);
+            return true;
+        }
+        m_op.message(replay.error);
+    }
+    // Not restored: the changes stay where the operator can find them.
+    const QString kept = RecoveryJournal::keepAside(journal);
+    if (kept.isEmpty())
+        m_op.message(QStringLiteral("Журнал восстановления \"") + shown +
+                     QStringLiteral("\" оставлен на месте"));
+    else
+        m_op.message(QStringLiteral("Несохраненные изменения не восстановлены; они сохранены "
+                                    "в файле \"") +
+                     QDir::toNativeSeparators(kept) + u'"');
+    return false;
 }
 
 void RegisterCommands::redraw()
@@ -68,6 +128,9 @@ bool RegisterCommands::newFile()
     file.close();
 
     m_state.closeRegister();
+    m_state.Lock = RegisterLock::acquire(path).lock;
+    m_state.SavedFile = FileIdentity::of(path);
+    m_state.Journal = std::make_shared<RecoveryJournal>(path, path);
     m_state.CurrentFileName = path;
     m_state.ListsCreated = true;
     m_state.DocKeyList.clear();
@@ -91,49 +154,76 @@ bool RegisterCommands::openFile()
     return openPath(path);
 }
 
-bool RegisterCommands::openPath(const QString& path)
+bool RegisterCommands::openPath(const QString& path, RegisterAccess access)
 {
-    QList<QByteArray> lines;
-    QByteArray storage;
-    QString error;
-    {
-        ProgressGuard hideAtEnd(m_progress);
-        m_progress.show(QStringLiteral("Выполняется открытие файла"));
-        const QString ext = QFileInfo(path).suffix().toLower();
-        if (ext == u"diplom") {
-            ReadRegisterResult read = ReadDiplomFile(path);
-            lines = std::move(read.lines);
-            storage = std::move(read.storage);
-            error = read.error;
-        } else if (ext == u"xml") {
-            ReadXmlResult read = ReadXmlFile(path, m_classifiers, m_op);
-            lines = std::move(read.lines);
-            error = read.error;
-        } else if (!QFileInfo(path).isFile()) {
-            error = cannotReadMessage(path, QStringLiteral("файл не найден"));
-        }
-        if (error.isEmpty()) {
-            m_state.closeRegister();
-            m_state.CurrentFileName = path;
-            m_state.DiplomList = std::move(lines);
-            m_state.DiplomStorage = std::move(storage);
-            m_state.ListsCreated = true;
-            redraw();
-        }
-    }
-    if (!error.isEmpty()) {
+    const QString target = saveTarget(path);
+    m_pendingLock.reset();
+    m_pendingHolder.clear();
+    const auto giveUp = [&](const QString& error) {
         // Nothing was opened: the application stays in the closed state.
+        m_pendingLock.reset();
         m_state.closeRegister();
         m_view.registerClosed();
         m_view.setTitle(applicationTitle());
         m_view.setRecordCountText(QString());
         m_view.updateCommandState();
-        m_op.message(error);
+        if (!error.isEmpty())
+            m_op.message(error);
         return false;
+    };
+    if (!holdRegister(target, access))
+        return giveUp({});
+
+    QList<QByteArray> lines;
+    QByteArray storage;
+    QString error;
+    const bool editable = access == RegisterAccess::Edit && m_pendingHolder.isEmpty();
+    bool restored = false;
+    // Taken before reading: a change during the reading shows at the save as well.
+    const FileIdentity read = FileIdentity::of(target);
+    {
+        ProgressGuard hideAtEnd(m_progress);
+        m_progress.show(QStringLiteral("Выполняется открытие файла"));
+        const QString ext = QFileInfo(path).suffix().toLower();
+        if (ext == u"diplom") {
+            ReadRegisterResult result = ReadDiplomFile(path);
+            lines = std::move(result.lines);
+            storage = std::move(result.storage);
+            error = result.error;
+        } else if (ext == u"xml") {
+            ReadXmlResult result = ReadXmlFile(path, m_classifiers, m_op);
+            lines = std::move(result.lines);
+            error = result.error;
+        } else if (!QFileInfo(path).isFile()) {
+            error = cannotReadMessage(path, QStringLiteral("файл не найден"));
+        }
+        if (!error.isEmpty()) {
+            m_progress.hide();
+            return giveUp(error);
+        }
+        if (editable && QFileInfo(RecoveryJournal::pathFor(target)).isFile()) {
+            m_progress.hide();
+            restored = offerRecovery(path, target, lines);
+            m_progress.show(QStringLiteral("Выполняется открытие файла"));
+        }
+        m_state.closeRegister();
+        m_state.CurrentFileName = path;
+        m_state.DiplomList = std::move(lines);
+        m_state.DiplomStorage = std::move(storage);
+        m_state.ListsCreated = true;
+        m_state.Lock = std::move(m_pendingLock);
+        m_state.ReadOnlyHolder = std::exchange(m_pendingHolder, QString());
+        m_state.SavedFile = read;
+        if (editable) {
+            m_state.Journal = std::make_shared<RecoveryJournal>(target, path);
+            if (restored)
+                m_state.Journal->continueExisting();
+        }
+        redraw();
     }
     m_view.setTitle(titleFor(FileBaseName(path)));
     m_view.updateCommandState();
-    m_state.Modified = false;
+    m_state.Modified = restored;
     return true;
 }
 
@@ -147,17 +237,65 @@ void RegisterCommands::checkErrors()
     redraw();
 }
 
+bool RegisterCommands::mayReplaceOther(const QString& source, const QString& target)
+{
+    const QFileInfo info(target);
+    if (!info.exists() || isSameFile(source, target))
+        return true;
+    // Another register of that name: it is kept as its ".temp" copy, or, when that copy exists
+    // already, replaced only when the operator says so.
+    if (keepTempCopy(target))
+        return true;
+    return m_op.confirm(QStringLiteral("Файл \"") + QDir::toNativeSeparators(target) +
+                        QStringLiteral("\" уже существует, и его копия \"") +
+                        QDir::toNativeSeparators(target + QStringLiteral(".temp")) +
+                        QStringLiteral("\" тоже. Заменить файл \"") +
+                        QDir::toNativeSeparators(target) + QStringLiteral("\"?"));
+}
+
+QString RegisterCommands::mayReplaceChanged(const QString& target)
+{
+    // A file gone since it was read loses nothing when written anew.
+    const FileIdentity now = FileIdentity::of(target);
+    if (now == m_state.SavedFile || !now.exists)
+        return {};
+    const QString shown = QDir::toNativeSeparators(target);
+    if (m_op.confirm(QStringLiteral("Файл \"") + shown +
+                     QStringLiteral("\" изменен на диске другой программой после того, как был "
+                                    "прочитан. Заменить его?")))
+        return {};
+    return QStringLiteral("Файл \"") + shown +
+           QStringLiteral("\" изменен другой программой и оставлен как есть");
+}
+
 bool RegisterCommands::saveFile()
 {
     if (!m_state.isOpen())
         return false;
     const QString source = m_state.CurrentFileName;
     const QString ext = QFileInfo(source).suffix().toUpper();
-    const bool converted = ext == u"TARVIK" || ext == u"XML";
-    const QString target =
-        converted
-            ? QFileInfo(source).dir().filePath(FileBaseName(source) + QStringLiteral(".diplom"))
-            : source;
+    const QString target = saveTarget(source);
+    if (m_state.isReadOnly()) {
+        m_op.message(QStringLiteral("Файл не сохранен: он открыт только для чтения. ") +
+                     RegisterLock::heldMessage(target, m_state.ReadOnlyHolder));
+        return false;
+    }
+    if (!m_state.Lock) {
+        // Opened without holding it (a folder that took no lock file then, or a command that
+        // only read): taken now, or the save is refused.
+        RegisterLock::Attempt attempt = RegisterLock::acquire(target);
+        if (!attempt.holder.isEmpty()) {
+            m_op.message(QStringLiteral("Файл не сохранен. ") +
+                         RegisterLock::heldMessage(target, attempt.holder));
+            return false;
+        }
+        m_state.Lock = std::move(attempt.lock);
+    }
+    if (target != source && !mayReplaceOther(source, target)) {
+        m_op.message(QStringLiteral("Файл не сохранен: файл \"") +
+                     QDir::toNativeSeparators(target) + QStringLiteral("\" оставлен как есть"));
+        return false;
+    }
     // The ".temp" copy holds the file as it was before its first save.
     if (ext != u"XML" && ext != u"TARVIK")
         keepTempCopy(source);
@@ -168,12 +306,17 @@ bool RegisterCommands::saveFile()
         m_progress.show(QStringLiteral("Выполняется сохранение файла"));
         checkErrors();
         ProgressSteps steps(m_progress, m_state.DiplomList.size());
-        error = writeRegisterFile(target, m_state.DiplomList, [&](qsizetype i) { steps.at(i); });
+        error = writeRegisterFile(
+            target, m_state.DiplomList, [&](qsizetype i) { steps.at(i); },
+            [&] { return mayReplaceChanged(target); });
     }
     if (!error.isEmpty()) {
         m_op.message(QStringLiteral("Файл не сохранен. ") + error);
         return false;
     }
+    m_state.SavedFile = FileIdentity::of(target);
+    if (m_state.Journal)
+        m_state.Journal->remove();
     if (ext == u"TARVIK") {
         // The older file is put aside as the register file replaces it; a ".temp" of that name
         // already there is kept.
@@ -194,6 +337,9 @@ bool RegisterCommands::closeFile()
                      QStringLiteral("\" перед закрытием?")) &&
         !saveFile())
         return false;
+    // Saved, or the operator chose not to: the journal of the changes goes.
+    if (m_state.Journal)
+        m_state.Journal->remove();
     m_state.closeRegister();
     m_view.setTitle(applicationTitle());
     m_view.setRecordCountText(QString());

@@ -2,7 +2,13 @@
 // error check that runs before every save and the rebuild of the list.
 #pragma once
 
+#include "register/RegisterLock.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <memory>
 
 namespace veritan {
 
@@ -22,8 +28,10 @@ public:
 
     bool newFile();
     bool openFile();
-    // Opens a register file by path, as the open command does after its dialog.
-    bool openPath(const QString& path);
+    // Opens a register file by path, as the open command does after its dialog. Edit holds the
+    // register (asking about a register held elsewhere) and offers its unsaved changes back;
+    // Write holds it or refuses; Read neither holds nor asks.
+    bool openPath(const QString& path, RegisterAccess access = RegisterAccess::Edit);
     bool saveFile();
     // False when the operator chose to save and the save failed: the register stays open.
     bool closeFile();
@@ -34,14 +42,28 @@ public:
     void redraw();
 
     static QString openFilter(); // "Веритан|*.diplom|Файлы XML|*.xml"
+    // The ".diplom" file that save writes for the register read from path.
+    static QString saveTarget(const QString& path);
 
 private:
+    // Takes the register's lock for the file save writes; false when it is not to be opened.
+    bool holdRegister(const QString& target, RegisterAccess access);
+    // Offers the unsaved changes of an earlier run back; true when they were applied to lines.
+    bool offerRecovery(const QString& path, const QString& target, QList<QByteArray>& lines);
+    // Before a save replaces another register than the one read: keeps it, or asks.
+    bool mayReplaceOther(const QString& source, const QString& target);
+    // Just before the save replaces target: empty to go on, or why not.
+    QString mayReplaceChanged(const QString& target);
+
     RegisterState& m_state;
     const Classifiers& m_classifiers;
     const SettingsLocation& m_location;
     Operator& m_op;
     Progress& m_progress;
     RegisterView& m_view;
+    // The lock taken by an open still in progress, and the holder when held elsewhere.
+    std::shared_ptr<RegisterLock> m_pendingLock;
+    QString m_pendingHolder;
 };
 
 } // namespace veritan

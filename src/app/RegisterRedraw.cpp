@@ -6,6 +6,7 @@
 #include "register/Cp1251.h"
 #include "register/DateText.h"
 #include "register/DocumentRecord.h"
+#include "register/GeneratedFile.h"
 #include "register/HashCounts.h"
 #include "register/RegisterState.h"
 #include "register/TextFile.h"
@@ -188,7 +189,7 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
             report.append(line);
         outcome.duplicateLines += g.count - 1;
     }
-    if (const QString error = writeFileAtomically(reportPath, joinCrLf(report)); !error.isEmpty())
+    if (const QString error = writeGeneratedFile(reportPath, joinCrLf(report)); !error.isEmpty())
         op.message(error);
     else
         op.showReport(ReportKind::ListDuplicates, reportPath);

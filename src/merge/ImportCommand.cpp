@@ -5,10 +5,15 @@
 #include "merge/LegacyImport.h"
 #include "register/Cp1251.h"
 #include "register/DocumentRecord.h"
+#include "register/FileIdentity.h"
+#include "register/GeneratedFile.h"
+#include "register/RecoveryJournal.h"
+#include "register/RegisterLock.h"
 #include "register/RegisterState.h"
 #include "register/TextFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace veritan {
 
@@ -28,11 +33,20 @@ ImportOutcome importLegacyFile(RegisterState& state, const Classifiers& classifi
 
 ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifiers, Operator& op,
                                Progress& progress, RegisterView& view, const QString& path,
-                               QByteArray* report)
+                               bool journal, QByteArray* report)
 {
     if (report)
         report->clear();
     state.closeRegister();
+    // The register is saved as a ".diplom" file beside the older file: that file is held.
+    const QString target =
+        QFileInfo(path).dir().filePath(FileBaseName(path) + QStringLiteral(".diplom"));
+    RegisterLock::Attempt lock = RegisterLock::acquire(target);
+    if (!lock.holder.isEmpty()) {
+        op.message(QStringLiteral("Импорт не выполнен. ") +
+                   RegisterLock::heldMessage(target, lock.holder));
+        return ImportOutcome::Failed;
+    }
     state.CurrentFileName = path;
     state.ListsCreated = true;
 
@@ -64,7 +78,7 @@ ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifi
             const QString reportPath =
                 QDir::current().absoluteFilePath(QStringLiteral("Error.txt"));
             const QByteArray content = joinCrLf(lines);
-            const QString error = writeFileAtomically(reportPath, content);
+            const QString error = writeGeneratedFile(reportPath, content);
             if (error.isEmpty()) {
                 if (report)
                     *report = content;
@@ -73,6 +87,16 @@ ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifi
                 op.message(error);
             }
         }
+    }
+    state.Lock = std::move(lock.lock);
+    state.SavedFile = FileIdentity::of(target);
+    if (journal) {
+        state.Journal = std::make_shared<RecoveryJournal>(target, path);
+        if (const QString error = state.Journal->registerReplaced(state.DiplomList);
+            !error.isEmpty())
+            op.message(QStringLiteral("Импортированные записи не записаны в журнал "
+                                      "восстановления и будут потеряны при сбое до сохранения. ") +
+                       error);
     }
     view.setTitle(titleFor(FileBaseName(path)));
     view.updateCommandState();

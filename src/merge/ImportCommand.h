@@ -17,11 +17,13 @@ struct RegisterState;
 ImportOutcome importLegacyFile(RegisterState& state, const Classifiers& classifiers, Operator& op,
                                Progress& progress, RegisterView& view);
 
-// The command after its file dialog. "Error.txt" lies in the current working folder; report,
+// The command after its file dialog. "Error.txt" lies in the current working folder. The
+// ".diplom" file the register is saved to is held from here on (an import into a register held
+// elsewhere is refused); with journal, the imported records go to its recovery journal. report,
 // when given, receives the duplicate report's bytes as written (empty when there was none).
 ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifiers, Operator& op,
                                Progress& progress, RegisterView& view, const QString& path,
-                               QByteArray* report = nullptr);
+                               bool journal = true, QByteArray* report = nullptr);
 
 QString tarvikFilter(); // "Веритан|*.tarvik"
 

@@ -2,6 +2,7 @@
 
 #include "core/Operator.h"
 #include "merge/RegisterMerge.h"
+#include "register/RegisterLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +61,12 @@ MergeOutcome mergeChosenFiles(const Classifiers& classifiers, Operator& op, Prog
             op.message(QStringLiteral("Укажите имя файла, отличное от имени файла-источника..."));
             return MergeOutcome::Refused;
         }
+    }
+    // The result is a register: held while it is written, and never written while another holds it.
+    const RegisterLock::Attempt lock = RegisterLock::acquire(resultPath);
+    if (!lock.holder.isEmpty()) {
+        op.message(RegisterLock::heldMessage(resultPath, lock.holder));
+        return MergeOutcome::Refused;
     }
     RegisterMerge contact(classifiers, op, progress, current.absolutePath());
     return contact.MergeFiles(files, resultPath);

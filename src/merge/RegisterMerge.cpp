@@ -7,12 +7,12 @@
 #include "reference/Classifiers.h"
 #include "register/Cp1251.h"
 #include "register/DocumentRecord.h"
+#include "register/GeneratedFile.h"
 #include "register/RegisterFile.h"
 #include "register/TextFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -309,20 +309,20 @@ void RegisterMerge::WriteDuplicateReport()
         report += *cached;
     }
     const QString path = QDir(m_reportDir).filePath(reportFileName());
-    m_error = writeFileAtomically(path, report);
+    m_error = writeGeneratedFile(path, report);
     if (m_error.isEmpty())
         m_op.showReport(ReportKind::MergeDuplicates, path);
 }
 
-bool RegisterMerge::write(QSaveFile& result, const QByteArray& bytes)
+bool RegisterMerge::write(GeneratedFile& result, const QByteArray& bytes)
 {
     if (writeFully(result, bytes))
         return true;
-    m_error = cannotWriteMessage(result.fileName(), result.errorString());
+    m_error = cannotWriteMessage(result.path(), result.errorString());
     return false;
 }
 
-bool RegisterMerge::AppendDiplomFile(const QString& path, QSaveFile& result)
+bool RegisterMerge::AppendDiplomFile(const QString& path, GeneratedFile& result)
 {
     // The lines go out unchanged, each ended by CR LF, gathered in a buffer that is written
     // whenever it holds a few megabytes.
@@ -344,7 +344,7 @@ bool RegisterMerge::AppendDiplomFile(const QString& path, QSaveFile& result)
     return written;
 }
 
-bool RegisterMerge::AppendLegacyFile(const QString& path, QSaveFile& result)
+bool RegisterMerge::AppendLegacyFile(const QString& path, GeneratedFile& result)
 {
     TarvikFile file;
     if (!readTarvik(path, file))
@@ -413,11 +413,9 @@ MergeOutcome RegisterMerge::MergeFiles(const QStringList& sourceFiles, const QSt
     m_progress.setPosition(position);
 
     // The result replaces a file of that name only once it is written whole.
-    QSaveFile result(resultPath);
-    if (!openSaveFile(result)) {
-        m_error = cannotWriteMessage(resultPath, result.errorString());
+    GeneratedFile result(resultPath);
+    if (m_error = result.openNew(); !m_error.isEmpty())
         return fail();
-    }
     for (qsizetype i = 0; i < n; ++i) {
         m_progress.setPosition(position + int(10 * i / n));
         const QString& source = SourceFiles.at(i);
@@ -429,7 +427,7 @@ MergeOutcome RegisterMerge::MergeFiles(const QStringList& sourceFiles, const QSt
             return fail();
         }
     }
-    m_error = commitSaveFile(result);
+    m_error = result.commit();
     if (!m_error.isEmpty())
         return fail();
     return MergeOutcome::Merged;

@@ -14,9 +14,9 @@
 
 #include <vector>
 
-class QSaveFile;
-
 namespace veritan {
+
+class GeneratedFile;
 
 class Classifiers;
 class Operator;
@@ -52,8 +52,8 @@ private:
     bool CollectLegacyDuplicates(const QString& path);
     bool DuplicateIndex(const QByteArray& key) const;
     void WriteDuplicateReport();
-    bool AppendDiplomFile(const QString& path, QSaveFile& result);
-    bool AppendLegacyFile(const QString& path, QSaveFile& result);
+    bool AppendDiplomFile(const QString& path, GeneratedFile& result);
+    bool AppendLegacyFile(const QString& path, GeneratedFile& result);
 
     int typeIndexOf(QByteArrayView typeText);
     QByteArray diplomKey(QByteArrayView line);
@@ -65,7 +65,7 @@ private:
     bool collectKeys(const QString& path);
     QByteArray convertLegacyRecord(const TarvikFile& file, QByteArrayView line, int schoolId);
     bool readTarvik(const QString& path, TarvikFile& file);
-    bool write(QSaveFile& result, const QByteArray& bytes);
+    bool write(GeneratedFile& result, const QByteArray& bytes);
     QByteArray reportRecordLines(const DuplicateRecord& record) const;
 
     const Classifiers& m_classifiers;

@@ -2,6 +2,7 @@
 
 #include "register/Cp1251.h"
 #include "register/DocumentRecord.h"
+#include "register/ReadableFile.h"
 #include "register/TextFile.h"
 
 #include <QFile>
@@ -73,11 +74,9 @@ private:
 QString TarvikFile::read(const QString& path, EmptyRecordLines emptyLines,
                          const RecordHandler& onRecord, const PositionHandler& onPosition)
 {
-    if (!QFileInfo(path).isFile())
-        return cannotReadMessage(path, QStringLiteral("файл не найден"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return cannotReadMessage(path, file.errorString());
+    QFile file;
+    if (const QString error = openRegularFile(file, path, RegisterFileMaxBytes); !error.isEmpty())
+        return error;
     const auto failed = [&] {
         return file.error() != QFileDevice::NoError ? cannotReadMessage(path, file.errorString())
                                                     : QString();

@@ -54,6 +54,9 @@ void RecordCommands::addRecord()
         m_state.DocKeyList.add(DocKeyIndex::keyOfRecord(line));
         m_state.Modified = true;
         m_view.updateCommandState();
+        // On disk before the editor opens again.
+        if (m_state.Journal)
+            journalFailed(m_state.Journal->recordAdded(line));
     }
 }
 
@@ -78,6 +81,8 @@ void RecordCommands::editRecord()
             m_state.DocKeyList.remove(DocKeyIndex::keyOfRecord(old));
             m_state.DocKeyList.add(DocKeyIndex::keyOfRecord(line));
             m_view.recordChanged(*index);
+            if (m_state.Journal)
+                journalFailed(m_state.Journal->recordChanged(*index, line));
         }
     }
     // The register counts as changed once the editor was asked for, confirmed or not.
@@ -99,6 +104,16 @@ void RecordCommands::deleteRecord()
     m_view.setRecordCountText(recordCountText(m_state.DiplomList.size()));
     m_state.Modified = true;
     m_view.updateCommandState();
+    if (m_state.Journal)
+        journalFailed(m_state.Journal->recordRemoved(*index));
+}
+
+void RecordCommands::journalFailed(const QString& error)
+{
+    if (!error.isEmpty())
+        m_op.message(QStringLiteral("Изменение внесено, но не записано в журнал восстановления "
+                                    "и будет потеряно при сбое до сохранения. ") +
+                     error);
 }
 
 } // namespace veritan

@@ -34,6 +34,8 @@ public:
 private:
     // The focused row's record, when it names a line of the register.
     std::optional<qsizetype> focusedIndex() const;
+    // Tells the operator when a change could not be made durable in the recovery journal.
+    void journalFailed(const QString& error);
 
     RegisterState& m_state;
     const Classifiers& m_classifiers;

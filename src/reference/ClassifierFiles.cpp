@@ -3,6 +3,7 @@
 #include "register/Cp1251.h"
 #include "register/DateText.h"
 #include "register/DocumentRecord.h"
+#include "register/ReadableFile.h"
 #include "register/TextFile.h"
 #include "register/XmlErrorText.h"
 
@@ -25,9 +26,9 @@ QString readClassifierXml(const QString& path, const QString& fileLabel, const c
                           QList<ClassifierEntry>& out)
 {
     out.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return cannotReadMessage(path, file.errorString());
+    QFile file;
+    if (const QString error = openRegularFile(file, path, ReferenceFileMaxBytes); !error.isEmpty())
+        return error;
     QXmlStreamReader xml(&file);
     const QString section = QString::fromLatin1(sectionName);
     auto fault = [&](const QString& what) {

@@ -1,6 +1,7 @@
 #include "reference/SpecWorkbook.h"
 
 #include "reference/SettingsLocation.h"
+#include "register/ReadableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -226,6 +227,16 @@ SpecWorkbook readSpecWorkbook(const QString& path, const QString& fileLabel)
     if (!QFileInfo::exists(path)) {
         book.error = SettingsLocation::missingFileMessage(fileLabel);
         return book;
+    }
+    {
+        // FreeXL opens the path itself: it is checked first to be a regular file of a sane size,
+        // so that a FIFO or a device under the name cannot hang or flood the reading.
+        QFile file;
+        if (const QString error = openRegularFile(file, path, ReferenceFileMaxBytes);
+            !error.isEmpty()) {
+            book.error = unreadableMessage(fileLabel, path, error);
+            return book;
+        }
     }
 #ifdef VERITAN_HAVE_FREEXL
     if (const QString why = readCellsApart(path, book.rows); !why.isEmpty()) {

@@ -68,6 +68,29 @@ private:
                QStringLiteral(": ") + what;
     }
 
+    // At the start of a field element: its text up to the end of the element. A field holds
+    // text only; an element inside it is refused where it starts, whatever the depth, and the
+    // reading goes token by token so that no depth of nesting costs stack.
+    QString readFieldText(QString& text)
+    {
+        while (!m_xml.atEnd()) {
+            switch (m_xml.readNext()) {
+            case QXmlStreamReader::Characters:
+            case QXmlStreamReader::EntityReference:
+                text += m_xml.text();
+                break;
+            case QXmlStreamReader::EndElement:
+                return {};
+            case QXmlStreamReader::StartElement:
+                return fault(QStringLiteral("элемент ") + m_xml.name().toString() +
+                             QStringLiteral(" внутри поля документа не допускается"));
+            default:
+                break; // comments and processing instructions carry no text
+            }
+        }
+        return {}; // the reader's error, reported by the caller
+    }
+
     // At the start of a document element: its attribute and the first child of every name.
     QString readDocument(qsizetype number, XmlDocument& doc)
     {
@@ -80,10 +103,14 @@ private:
             int k = 1;
             while (k < FieldCount && name != QLatin1String(ExchangeElementNames[k]))
                 ++k;
-            if (k < FieldCount && !doc.texts[k])
-                doc.texts[k] = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            else
+            if (k < FieldCount && !doc.texts[k]) {
+                QString text;
+                if (const QString error = readFieldText(text); !error.isEmpty())
+                    return error;
+                doc.texts[k] = std::move(text);
+            } else {
                 m_xml.skipCurrentElement();
+            }
         }
         if (m_xml.hasError())
             return {};

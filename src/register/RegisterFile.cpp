@@ -76,7 +76,8 @@ ReadRegisterResult ReadDiplomFile(const QString& path)
 }
 
 QString writeRegisterFile(const QString& path, const QList<QByteArray>& lines,
-                          const std::function<void(qsizetype)>& onLine)
+                          const std::function<void(qsizetype)>& onLine,
+                          const std::function<QString()>& mayReplace)
 {
     QSaveFile file(path);
     if (!openSaveFile(file))
@@ -115,13 +116,24 @@ QString writeRegisterFile(const QString& path, const QList<QByteArray>& lines,
         file.cancelWriting();
         return cannotWriteMessage(path, reason);
     }
+    if (mayReplace) {
+        if (QString refusal = mayReplace(); !refusal.isEmpty()) {
+            file.cancelWriting();
+            return refusal;
+        }
+    }
     return commitSaveFile(file);
 }
 
-bool keepTempCopy(const QString& path)
+bool keepTempCopy(const QString& registerPath)
 {
+    // A save through a symbolic link replaces the file it points to; that file is what to keep.
+    // (A hard link made of the link itself would only be a second link.)
+    const QFileInfo info(registerPath);
+    const QString path = info.isSymLink() ? info.canonicalFilePath() : registerPath;
     const QString temp = path + QStringLiteral(".temp");
-    if (QFileInfo::exists(temp) || QFileInfo(temp).isSymLink() || !QFileInfo(path).isFile())
+    if (path.isEmpty() || QFileInfo::exists(temp) || QFileInfo(temp).isSymLink() ||
+        !QFileInfo(path).isFile())
         return false;
     if (::link(QFile::encodeName(path).constData(), QFile::encodeName(temp).constData()) == 0)
         return true;

@@ -27,13 +27,18 @@ QString readRegisterLines(const QString& path, QByteArray& buffer,
                           const std::function<void(QByteArrayView)>& onLine);
 
 // Writes the heading and the lines through a temporary file that replaces path only when the
-// whole register is written. onLine(i) is called after line i. Returns an error text or empty.
+// whole register is written. onLine(i) is called after line i. Just before the replacement,
+// mayReplace (when given) is asked; a text from it cancels the save, nothing is replaced, and
+// the text is returned. Returns an error text or empty.
 QString writeRegisterFile(const QString& path, const QList<QByteArray>& lines,
-                          const std::function<void(qsizetype)>& onLine = {});
+                          const std::function<void(qsizetype)>& onLine = {},
+                          const std::function<QString()>& mayReplace = {});
 
 // Keeps the file as it was before its first save: when no path + ".temp" exists yet, the
 // current file is kept under that name (a hard link where the file system has them, else a
-// copy). An existing ".temp" is never replaced. Returns false when no copy was made.
+// copy; a save replaces the file by a new one, so the link keeps the old bytes). For a symbolic
+// link the file it points to is kept, beside that file. An existing ".temp" is never replaced.
+// Returns false when no copy was made.
 bool keepTempCopy(const QString& path);
 
 } // namespace veritan

@@ -3,11 +3,16 @@
 #pragma once
 
 #include "register/DocKeyIndex.h"
+#include "register/FileIdentity.h"
+#include "register/RecoveryJournal.h"
+#include "register/RegisterLock.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 namespace veritan {
 
@@ -22,12 +27,21 @@ struct RegisterState
     bool Modified = false;
     bool ListsCreated = false;
 
+    // Held while the register may be written; a register opened read-only has none.
+    std::shared_ptr<RegisterLock> Lock;
+    QString ReadOnlyHolder; // who holds the register opened read-only; empty otherwise
+    // The file that save replaces, as it was when the register was read or last saved.
+    FileIdentity SavedFile;
+    // Where confirmed changes since the last save go; none for a read-only register.
+    std::shared_ptr<RecoveryJournal> Journal;
+
     int CurrentSchoolId = 1;
     int CurrentYear = 2007;
     QDate PeriodFrom;
     QDate PeriodTo;
 
     bool isOpen() const { return !CurrentFileName.isEmpty(); }
+    bool isReadOnly() const { return !ReadOnlyHolder.isEmpty(); }
 
     // Back to "no register"; the institution attributes outlive register files.
     void closeRegister()
@@ -40,6 +54,11 @@ struct RegisterState
         }
         DiplomStorage = {};
         ListsCreated = false;
+        // The journal file stays unless save or a discarding close removed it.
+        Journal.reset();
+        Lock.reset();
+        ReadOnlyHolder.clear();
+        SavedFile = {};
     }
 };
 

@@ -4,6 +4,7 @@
 #include "reference/Classifiers.h"
 #include "register/Cp1251.h"
 #include "register/DocumentRecord.h"
+#include "register/GeneratedFile.h"
 #include "register/RegisterState.h"
 #include "register/TextFile.h"
 
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <cstring>
 #include <memory>
@@ -23,10 +23,12 @@
 namespace veritan {
 namespace {
 
-// Bytes below the blank that XML 1.0 cannot carry at all, not even as a character reference.
+// Bytes below the blank that the export refuses: those XML 1.0 cannot carry at all, and CR and
+// LF, which XML could carry as references but no record line can hold, so that an export with
+// them could never be opened again. The tab alone is written (as a reference in RegNum).
 bool isForbiddenInXml(uchar c)
 {
-    return c < 0x20 && c != '\t' && c != '\r' && c != '\n';
+    return c < 0x20 && c != '\t';
 }
 
 // Bytes a text cannot be copied with unchanged: the markup characters and every control
@@ -360,9 +362,8 @@ QString ExportToXml(const RegisterState& state, const Classifiers& classifiers, 
 {
     const QString path = exportFilePath(state.CurrentFileName);
     QString failure;
-    QSaveFile file(path);
-    if (!openSaveFile(file)) {
-        failure = cannotWriteMessage(path, file.errorString());
+    GeneratedFile file(path);
+    if (failure = file.openNew(); !failure.isEmpty()) {
     } else if (const QString fault = writeExchangeFile(file, state.DiplomList, classifiers);
                !fault.isEmpty()) {
         file.cancelWriting();
@@ -370,7 +371,7 @@ QString ExportToXml(const RegisterState& state, const Classifiers& classifiers, 
                   QDir::toNativeSeparators(state.CurrentFileName) + QStringLiteral("\" в файл \"") +
                   QDir::toNativeSeparators(path) + QStringLiteral("\": ") + fault;
     } else {
-        failure = commitSaveFile(file);
+        failure = file.commit();
     }
     if (!failure.isEmpty()) {
         if (error)

@@ -6,6 +6,7 @@
 #include "register/ExchangeElementReader.h"
 #include "register/ExchangeLayoutReader.h"
 #include "register/ExchangeRecordSink.h"
+#include "register/ReadableFile.h"
 #include "register/TextFile.h"
 
 #include <QFile>
@@ -17,11 +18,9 @@ namespace veritan {
 ReadXmlResult ReadXmlFile(const QString& path, const Classifiers& classifiers, Operator& op)
 {
     ReadXmlResult result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = cannotReadMessage(path, file.errorString());
+    QFile file;
+    if (result.error = openRegularFile(file, path, RegisterFileMaxBytes); !result.error.isEmpty())
         return result;
-    }
     std::optional<RecordSink> sink(std::in_place, classifiers);
     if (!readExportLayout(file, *sink)) {
         sink.emplace(classifiers);

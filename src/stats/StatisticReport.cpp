@@ -5,6 +5,7 @@
 #include "reference/Classifiers.h"
 #include "register/Cp1251.h"
 #include "register/DocumentRecord.h"
+#include "register/GeneratedFile.h"
 #include "register/RegisterState.h"
 #include "register/TextFile.h"
 
@@ -193,8 +194,8 @@ StatisticReportResult WriteStatisticReport(const RegisterState& state,
 {
     StatisticReportResult result;
     result.path = QDir(folder).filePath(statisticReportFileName(state.CurrentFileName));
-    result.error = writeFileAtomically(
-        result.path, statisticReportContent(state, classifiers, madeAt, progress));
+    result.error = writeGeneratedFile(result.path,
+                                      statisticReportContent(state, classifiers, madeAt, progress));
     return result;
 }
 

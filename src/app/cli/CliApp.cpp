@@ -47,7 +47,7 @@ int openCommand(CliContext& ctx, QStringList args)
     if (args.size() != 1)
         return 2;
     RegisterCommands commands = ctx.commands();
-    if (!commands.openPath(registerPath(args.first())))
+    if (!commands.openPath(registerPath(args.first()), RegisterAccess::Read))
         return 1;
     ctx.op.out(recordCountText(ctx.state.DiplomList.size()));
     if (rows) {
@@ -63,7 +63,7 @@ int saveCommand(CliContext& ctx, const QStringList& args)
     if (args.size() != 1)
         return 2;
     RegisterCommands commands = ctx.commands();
-    if (!commands.openPath(registerPath(args.first())))
+    if (!commands.openPath(registerPath(args.first()), RegisterAccess::Write))
         return 1;
     if (!commands.saveFile())
         return 1;

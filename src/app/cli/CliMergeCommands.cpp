@@ -5,6 +5,7 @@
 #include "merge/ImportCommand.h"
 #include "merge/MergeCommand.h"
 #include "register/Cp1251.h"
+#include "register/GeneratedFile.h"
 #include "register/ReadableFile.h"
 #include "register/TextFile.h"
 
@@ -58,7 +59,7 @@ void keepImportReport(CliContext& ctx, const QByteArray& importReport, bool save
             return; // the save's report stays as it is
         }
     }
-    const QString error = writeFileAtomically(path, content);
+    const QString error = writeGeneratedFile(path, content);
     if (!error.isEmpty())
         ctx.op.err(error);
 }
@@ -91,7 +92,8 @@ int importCommand(CliContext& ctx, QStringList args)
     const QString path = QFileInfo(args.first()).absoluteFilePath();
     QByteArray report;
     const ImportOutcome outcome =
-        importTarvikFile(ctx.state, ctx.classifiers, ctx.op, ctx.progress, ctx.view, path, &report);
+        importTarvikFile(ctx.state, ctx.classifiers, ctx.op, ctx.progress, ctx.view, path,
+                         false, &report);
     // The window shows the report; here it is printed, since the save that follows writes its
     // own report in its place.
     if (!report.isEmpty()) {

@@ -1,0 +1,123 @@
+// The recovery journal's cost per change in a register of a million records: the time from
+// confirming the record editor to the editor opening again, for the add command without a
+// journal and with one (each change appended and flushed with fdatasync before the editor
+// opens again). The journal lies in the folder given as the argument (default: the current
+// folder), so that the figure is that of the disk the registers live on.
+#include "core/RegisterView.h"
+#include "core/SilentOperator.h"
+#include "records/RecordCommands.h"
+#include "records/RecordEditor.h"
+#include "reference/Classifiers.h"
+#include "register/Cp1251.h"
+#include "register/DocumentRecord.h"
+#include "register/RecoveryJournal.h"
+#include "register/RegisterState.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace veritan;
+
+namespace {
+
+constexpr int RegisterSize = 1'000'000;
+constexpr int Adds = 2000;
+
+class NullView final : public RegisterView
+{
+public:
+    void registerRedrawn() override {}
+    void registerClosed() override {}
+    void setTitle(const QString&) override {}
+    void setRecordCountText(const QString&) override {}
+    void updateCommandState() override {}
+};
+
+// Confirms a new document each time it is shown, and times from one confirmation to the next
+// showing: the whole add, journal included.
+class TimingEditor final : public RecordEditor
+{
+public:
+    EditorFields currentFields() const override { return m_fields; }
+    bool show(EditorFields& fields, const EditKey&) override
+    {
+        if (m_passes > 0)
+            timesNs.push_back(m_clock.nsecsElapsed());
+        if (m_passes == Adds)
+            return false;
+        fields.docTypeIndex = 0;
+        fields.levelIndex = 0;
+        fields.regNum = QStringLiteral("1");
+        fields.f = QStringLiteral("Петров");
+        fields.i = QStringLiteral("Пётр");
+        fields.o = QStringLiteral("Петрович");
+        fields.start = QStringLiteral("2001");
+        fields.stop = QStringLiteral("2006");
+        fields.create = QDate(2006, 6, 30);
+        fields.ser = QStringLiteral("ZZ");
+        fields.num = QString::number(5'000'000 + m_passes++);
+        fields.spec = fields.spz = fields.kw = QStringLiteral("Правоведение");
+        m_fields = fields;
+        m_clock.start();
+        return true;
+    }
+    std::vector<qint64> timesNs;
+
+private:
+    EditorFields m_fields;
+    QElapsedTimer m_clock;
+    int m_passes = 0;
+};
+
+void measure(const char* what, RegisterState& state, const Classifiers& classifiers)
+{
+    SilentOperator op;
+    NullView view;
+    TimingEditor editor;
+    RecordCommands commands(state, classifiers, op, view, editor);
+    commands.addRecord();
+    std::vector<qint64> t(editor.timesNs.begin() + 1, editor.timesNs.end()); // after the index
+    std::sort(t.begin(), t.end());
+    std::printf("%-16s median %7.1f us, 99%% %7.1f us, max %7.1f us (%zu adds)\n", what,
+                t[t.size() / 2] / 1e3, t[t.size() * 99 / 100] / 1e3, t.back() / 1e3, t.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    Classifiers classifiers;
+    classifiers.LevelClassifier = {{1, QStringLiteral("высшее/специалист")}};
+    classifiers.DocTypeClassifier = {{1, QStringLiteral("Диплом о высшем образовании")}};
+    classifiers.rebuildIndexes();
+
+    RegisterState state;
+    state.CurrentFileName = QDir(folder).filePath(QStringLiteral("bench_journal.diplom"));
+    state.ListsCreated = true;
+    state.DiplomList.reserve(RegisterSize + 2 * Adds);
+    RecordFields f;
+    f[Level] = "0";
+    f[DocType] = "0";
+    f[F] = cp1251::encode(QStringLiteral("Иванов"));
+    f[Create] = "30.06.2006";
+    f[Ser] = "AB";
+    f[School] = "1";
+    for (int i = 0; i < RegisterSize; ++i) {
+        f[RegNum] = QByteArray::number(i);
+        f[Num] = QByteArray::number(1'000'000 + i);
+        state.DiplomList.append(JoinRecord(f));
+    }
+    state.DocKeyList.invalidate();
+    std::printf("register of %d records, journal in %s\n", RegisterSize, qPrintable(folder));
+
+    measure("without journal", state, classifiers);
+    state.Journal = std::make_shared<RecoveryJournal>(state.CurrentFileName, state.CurrentFileName);
+    measure("with journal", state, classifiers);
+    state.Journal->remove();
+    return 0;
+}

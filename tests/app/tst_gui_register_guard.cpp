@@ -1,0 +1,138 @@
+// The locks and the recovery journal through the real main window: a second window is told who
+// holds a register and may look at it read-only; documents added in the record editor are in
+// the journal before the editor opens again and come back after the program died.
+#include "register/RecoveryJournal.h"
+#include "support/MainWindowSession.h"
+#include "support/ModalDriver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
+
+using namespace veritan;
+using namespace veritan::test;
+
+namespace {
+
+template <typename T> T* child(QWidget* dialog, const char* name)
+{
+    T* w = dialog->findChild<T*>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no %s", name);
+    return w;
+}
+
+// The record editor: a document typed in, then OK.
+ModalDriver::Step enterDocument(const QString& num, QByteArray* journalBefore = nullptr,
+                                const QString& journal = {})
+{
+    return [=](QWidget* dialog) {
+        QCOMPARE(dialog->objectName(), u"EditDiplomForm"_qs);
+        if (journalBefore)
+            *journalBefore = readBytes(journal);
+        child<QLineEdit>(dialog, "RegNo_Edit")->setText(num);
+        QApplication::setActiveWindow(dialog);
+        for (const auto& [name, value] :
+             {std::pair{"F_Edit", u"петров"_qs}, std::pair{"I_Edit", u"иван"_qs},
+              std::pair{"O_Edit", u"ильич"_qs}}) {
+            auto* edit = child<QLineEdit>(dialog, name);
+            edit->setFocus();
+            edit->setText(value);
+        }
+        child<QLineEdit>(dialog, "DSeria_Edit")->setFocus();
+        child<QLineEdit>(dialog, "DSeria_Edit")->setText(u"АБ"_qs);
+        child<QLineEdit>(dialog, "DNum_Edit")->setText(num);
+        child<QComboBox>(dialog, "SName_CB")->setEditText(u"Правоведение"_qs);
+        child<QComboBox>(dialog, "Specialization_CB")->setEditText(u"-"_qs);
+        child<QComboBox>(dialog, "Kw_CB")->setEditText(u"Юрист"_qs);
+        child<QAbstractButton>(dialog, "AddDiplomButton")->click();
+    };
+}
+
+ModalDriver::Step cancelEditor(QByteArray* journalBefore, const QString& journal)
+{
+    return [=](QWidget* dialog) {
+        *journalBefore = readBytes(journal);
+        child<QAbstractButton>(dialog, "CancelButton")->click();
+    };
+}
+
+const QList<QByteArray> twoRecords{
+    sampleRecord(u"0001"_qs, u"Жуков"_qs, u"Пётр"_qs, u"Ильич"_qs, u"ВС"_qs, u"11111"_qs),
+    sampleRecord(u"0002"_qs, u"Андреев"_qs, u"Иван"_qs, u"Борисович"_qs, u"ВС"_qs, u"22222"_qs),
+};
+
+} // namespace
+
+class GuiRegisterGuardTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void secondWindowOpensHeldRegisterReadOnly()
+    {
+        MainWindowSession first;
+        QVERIFY(first.open(twoRecords));
+        const QString path = first.app.path(u"uni.diplom"_qs);
+        const QByteArray bytes = readBytes(path);
+
+        MainWindowSession second;
+        second.op.fileAnswers.enqueue(path);
+        second.op.confirmAnswers.enqueue(true); // read-only
+        second.action("OpenIt")->trigger();
+        QVERIFY(second.form->state().isOpen());
+        QCOMPARE(second.form->model().rowCount(), 2);
+        QVERIFY2(second.op.questions.value(0).contains(QDir::toNativeSeparators(path)),
+                 qPrintable(second.op.questions.value(0)));
+        second.form->state().Modified = true;
+        second.op.messages.clear();
+        second.action("SaveIt")->trigger();
+        QVERIFY2(second.op.messages.value(0).contains(u"только для чтения"_qs),
+                 qPrintable(second.op.messages.value(0)));
+        QCOMPARE(readBytes(path), bytes);
+        second.form->state().Modified = false;
+    }
+
+    void addedDocumentsComeBackAfterACrash()
+    {
+        MainWindowSession w;
+        QVERIFY(w.open(twoRecords));
+        const QString path = w.app.path(u"uni.diplom"_qs);
+        const QString journal = RecoveryJournal::pathFor(path);
+        QByteArray beforeSecond, beforeThird;
+        ModalDriver driver{enterDocument(u"31001"_qs),
+                           [&](QWidget* dialog) {
+                               beforeSecond = readBytes(journal);
+                               enterDocument(u"31002"_qs)(dialog);
+                           },
+                           cancelEditor(&beforeThird, journal)};
+        w.action("AddIt")->trigger();
+        QVERIFY2(driver.done(), qPrintable(driver.failures()));
+        QCOMPARE(w.form->state().DiplomList.size(), 4);
+        // Each document was on disk before the editor opened again.
+        QVERIFY(beforeSecond.contains("31001") && !beforeSecond.contains("31002"));
+        QVERIFY(beforeThird.contains("31002"));
+        const QList<QByteArray> entered = w.form->state().DiplomList;
+
+        // The program dies here: the kernel drops its lock, the journal stays.
+        w.form->state().Lock.reset();
+        MainWindowSession again;
+        again.op.fileAnswers.enqueue(path);
+        again.op.confirmAnswers.enqueue(true);
+        again.action("OpenIt")->trigger();
+        QCOMPARE(again.form->state().DiplomList, entered);
+        QCOMPARE(again.form->model().rowCount(), 4);
+        QVERIFY(again.form->state().Modified);
+        // Closed without saving: the journal goes, the file is as it was.
+        again.op.confirmAnswers.enqueue(false);
+        again.action("CloseIt")->trigger();
+        QVERIFY(!QFileInfo::exists(journal));
+        QCOMPARE(readBytes(path).count("\r\n"), 3);
+        w.form->state().Modified = false;
+        w.form->state().Journal.reset();
+    }
+};
+
+QTEST_MAIN(GuiRegisterGuardTest)
+#include "tst_gui_register_guard.moc"
