@@ -91,6 +91,24 @@ bool RegisterCommands::openFile()
     return openPath(path);
 }
 
+bool RegisterCommands::openNamedFile(const QString& path)
+{
+    const QFileInfo file(path);
+    // The open dialog offers registers and exchange files only. Any other file would open as
+    // an empty register, and saving it would write over that file.
+    const QString ext = file.suffix().toLower();
+    if (ext != u"diplom" && ext != u"xml") {
+        m_op.message(QStringLiteral("Файл \"") + QDir::toNativeSeparators(file.absoluteFilePath()) +
+                     QStringLiteral("\" не открыт: открываются файлы реестра (.diplom) и файлы "
+                                    "XML (.xml)"));
+        return false;
+    }
+    if (m_state.isOpen() && !closeFile())
+        return false;
+    QDir::setCurrent(file.absolutePath());
+    return openPath(file.absoluteFilePath());
+}
+
 bool RegisterCommands::openPath(const QString& path)
 {
     QList<QByteArray> lines;

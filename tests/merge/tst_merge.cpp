@@ -118,7 +118,7 @@ private Q_SLOTS:
         op.inputAnswers.enqueue(u"out"_s);
         NullProgress progress;
         QCOMPARE(mergeRegisters(m_classifiers, op, progress), MergeOutcome::Merged);
-        QCOMPARE(op.fileFilters, QStringList{u"Веритан|*.diplom"_s});
+        QCOMPARE(op.fileFilters, QStringList{mergeFilter()});
         QCOMPARE(op.inputs, QStringList{u"Объединение файлов|Имя результирующего файла|"_s});
         QCOMPARE(op.messages, QStringList());
         QCOMPARE(readBytes(path(u"out.diplom"_s)), readBytes(a) + readBytes(b));
