@@ -4,6 +4,7 @@
 #include "core/Operator.h"
 #include "core/Progress.h"
 #include "core/RegisterView.h"
+#include "merge/ImportCommand.h"
 #include "records/ErrorCheck.h"
 #include "reference/Classifiers.h"
 #include "reference/SettingsLocation.h"
@@ -94,18 +95,22 @@ bool RegisterCommands::openFile()
 bool RegisterCommands::openNamedFile(const QString& path)
 {
     const QFileInfo file(path);
-    // The open dialog offers registers and exchange files only. Any other file would open as
-    // an empty register, and saving it would write over that file.
+    // The open dialog offers registers and exchange files, the import older files. Any other
+    // file would open as an empty register, and saving it would write over that file.
     const QString ext = file.suffix().toLower();
-    if (ext != u"diplom" && ext != u"xml") {
+    const bool older = ext == u"tarvik";
+    if (ext != u"diplom" && ext != u"xml" && !older) {
         m_op.message(QStringLiteral("Файл \"") + QDir::toNativeSeparators(file.absoluteFilePath()) +
-                     QStringLiteral("\" не открыт: открываются файлы реестра (.diplom) и файлы "
-                                    "XML (.xml)"));
+                     QStringLiteral("\" не открыт: открываются файлы реестра (.diplom), файлы "
+                                    "XML (.xml) и файлы tarvik (.tarvik)"));
         return false;
     }
     if (m_state.isOpen() && !closeFile())
         return false;
     QDir::setCurrent(file.absolutePath());
+    if (older)
+        return importTarvikFile(m_state, m_classifiers, m_op, m_progress, m_view,
+                                file.absoluteFilePath()) != ImportOutcome::Failed;
     return openPath(file.absoluteFilePath());
 }
 

@@ -25,8 +25,9 @@ public:
     // Opens a register file by path, as the open command does after its dialog.
     bool openPath(const QString& path);
     // Opens a file named from outside the open dialog (the command line, a drop on the window)
-    // the way the open command does: an open register is closed first, asking to save it, and
-    // the file's folder becomes the current working folder, as a choice in the dialog makes it.
+    // the way the open command does (an older ".tarvik" file the way its import does): an open
+    // register is closed first, asking to save it, and the file's folder becomes the current
+    // working folder, as a choice in the dialog makes it.
     bool openNamedFile(const QString& path);
     bool saveFile();
     // False when the operator chose to save and the save failed: the register stays open.

@@ -89,7 +89,7 @@ public:
     // Opens a register named from outside ("veritan FILE", a file dropped on the window) as
     // "Открыть" does; an open register is closed first, asking to save it.
     bool openPath(const QString& path);
-    // The register file a drag carries, or empty: one local ".diplom" or ".xml" file.
+    // The register file a drag carries, or empty: one local ".diplom", ".xml" or ".tarvik".
     static QString droppedRegister(const QMimeData* data);
     qsizetype searchPosition() const { return m_search.position(); }
 

@@ -51,7 +51,7 @@ QString MainWindow::droppedRegister(const QMimeData* data)
         return {};
     const QString path = url.toLocalFile();
     const QString ext = QFileInfo(path).suffix().toLower();
-    return ext == u"diplom" || ext == u"xml" ? path : QString();
+    return ext == u"diplom" || ext == u"xml" || ext == u"tarvik" ? path : QString();
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event)
