@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -76,6 +77,12 @@ std::optional<QString> QtOperator::input(const QString& caption, const QString& 
     dialog.setTextValue(defaultText);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Отмена"));
+    // Wide enough for its caption: the title bar would cut it ("Объед...файлов") otherwise.
+    // The window manager's buttons and margins take about the room of 24 average letters. The
+    // dialog's layout fixes its size from its contents, so the text box carries the width.
+    const QFontMetrics metrics(dialog.font());
+    if (auto* box = dialog.findChild<QLineEdit*>())
+        box->setMinimumWidth(metrics.horizontalAdvance(caption) + 24 * metrics.averageCharWidth());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
