@@ -19,8 +19,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::newRow("day") << 0 << u"15"_s << u"15.06.2005"_s;
-        QTest::newRow("second digit of the day, within the month")
-            << 1 << u"5"_s << u"30.06.2005"_s;
+        QTest::newRow("a day past the month's end is its last") << 1 << u"5"_s << u"30.06.2005"_s;
         QTest::newRow("caret after the day goes on with the month")
             << 2 << u"07"_s << u"30.07.2005"_s;
         QTest::newRow("month") << 3 << u"12"_s << u"30.12.2005"_s;
