@@ -66,8 +66,7 @@ void DateBox::typeDigit(QChar digit)
 
     // The date nearest to the digits: month and year within their bounds, the day within the
     // month's length.
-    const int year = qBound(minimumDate().year(), m_digits.mid(4, 4).toInt(),
-                            maximumDate().year());
+    const int year = qBound(minimumDate().year(), m_digits.mid(4, 4).toInt(), maximumDate().year());
     const int month = qBound(1, m_digits.mid(2, 2).toInt(), 12);
     const int day = qBound(1, m_digits.mid(0, 2).toInt(), QDate(year, month, 1).daysInMonth());
     const QString kept = m_digits;
