@@ -5,6 +5,7 @@
 #include "core/Progress.h"
 #include "core/RegisterView.h"
 #include "merge/MergeCommand.h"
+#include "merge/ImportCommand.h"
 #include "records/ErrorCheck.h"
 #include "reference/Classifiers.h"
 #include "reference/SettingsLocation.h"
@@ -152,6 +153,28 @@ bool RegisterCommands::openFile()
     if (path.isEmpty())
         return false;
     return openPath(path);
+}
+
+bool RegisterCommands::openNamedFile(const QString& path)
+{
+    const QFileInfo file(path);
+    // The open dialog offers registers and exchange files, the import older files. Any other
+    // file would open as an empty register, and saving it would write over that file.
+    const QString ext = file.suffix().toLower();
+    const bool older = ext == u"tarvik";
+    if (ext != u"diplom" && ext != u"xml" && !older) {
+        m_op.message(QStringLiteral("Файл \"") + QDir::toNativeSeparators(file.absoluteFilePath()) +
+                     QStringLiteral("\" не открыт: открываются файлы реестра (.diplom), файлы "
+                                    "XML (.xml) и файлы tarvik (.tarvik)"));
+        return false;
+    }
+    if (m_state.isOpen() && !closeFile())
+        return false;
+    QDir::setCurrent(file.absolutePath());
+    if (older)
+        return importTarvikFile(m_state, m_classifiers, m_op, m_progress, m_view,
+                                file.absoluteFilePath()) != ImportOutcome::Failed;
+    return openPath(file.absoluteFilePath());
 }
 
 bool RegisterCommands::openPath(const QString& path, RegisterAccess access)

@@ -32,6 +32,11 @@ public:
     // register (asking about a register held elsewhere) and offers its unsaved changes back;
     // Write holds it or refuses; Read neither holds nor asks.
     bool openPath(const QString& path, RegisterAccess access = RegisterAccess::Edit);
+    // Opens a file named from outside the open dialog (the command line, a drop on the window)
+    // the way the open command does (an older ".tarvik" file the way its import does): an open
+    // register is closed first, asking to save it, and the file's folder becomes the current
+    // working folder, as a choice in the dialog makes it.
+    bool openNamedFile(const QString& path);
     bool saveFile();
     // False when the operator chose to save and the save failed: the register stays open.
     bool closeFile();

@@ -26,14 +26,36 @@ bool isSameFile(const QString& a, const QString& b)
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
 }
 
+QString mergeFilter()
+{
+    return QStringLiteral("Файлы для объединения|*.diplom;*.tarvik;*.xml|Веритан|*.diplom|"
+                          "Файлы tarvik|*.tarvik|Файлы XML|*.xml");
+}
+
+QString unmergeableSource(const QStringList& files)
+{
+    for (const QString& file : files) {
+        const QString ext = QFileInfo(file).suffix().toLower();
+        if (ext != u"diplom" && ext != u"tarvik" && ext != u"xml")
+            return QStringLiteral("Файл \"") + QDir::toNativeSeparators(file) +
+                   QStringLiteral("\" нельзя объединить: объединяются файлы реестра (.diplom), "
+                                  "файлы tarvik (.tarvik) и файлы XML (.xml)");
+    }
+    return {};
+}
+
 MergeOutcome mergeRegisters(const Classifiers& classifiers, Operator& op, Progress& progress)
 {
-    const QStringList files =
-        op.openFiles(QStringLiteral("Веритан|*.diplom"), QStringLiteral("Объединить файлы..."));
+    const QStringList files = op.openFiles(mergeFilter(), QStringLiteral("Объединить файлы..."));
     if (files.isEmpty())
         return MergeOutcome::Cancelled;
     if (files.size() < 2) {
         op.message(QStringLiteral("Укажите не менее двух файлов для объединения..."));
+        return MergeOutcome::Refused;
+    }
+    // A file that cannot be merged is named before the result's name is asked for.
+    if (const QString refusal = unmergeableSource(files); !refusal.isEmpty()) {
+        op.message(refusal);
         return MergeOutcome::Refused;
     }
     const QString typed = op.input(QStringLiteral("Объединение файлов"),
@@ -47,6 +69,10 @@ MergeOutcome mergeChosenFiles(const Classifiers& classifiers, Operator& op, Prog
 {
     if (files.size() < 2) {
         op.message(QStringLiteral("Укажите не менее двух файлов для объединения..."));
+        return MergeOutcome::Refused;
+    }
+    if (const QString refusal = unmergeableSource(files); !refusal.isEmpty()) {
+        op.message(refusal);
         return MergeOutcome::Refused;
     }
     if (typedName.isEmpty()) {

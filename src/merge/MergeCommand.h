@@ -22,6 +22,12 @@ MergeOutcome mergeRegisters(const Classifiers& classifiers, Operator& op, Progre
 MergeOutcome mergeChosenFiles(const Classifiers& classifiers, Operator& op, Progress& progress,
                               const QStringList& files, const QString& typedName);
 
+// The merge dialog's filter: registers, older files and exchange files, all of them at first.
+QString mergeFilter();
+// The refusal naming the first of files that is neither a register (".diplom"), an older file
+// (".tarvik") nor an exchange file (".xml"); empty when every one can be merged.
+QString unmergeableSource(const QStringList& files);
+
 // Whether two paths name one file: links, relative paths and "./" count as the file they lead to.
 bool isSameFile(const QString& a, const QString& b);
 

@@ -10,6 +10,7 @@
 #include "register/GeneratedFile.h"
 #include "register/RegisterFile.h"
 #include "register/TextFile.h"
+#include "register/XmlExchange.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,9 +28,15 @@ constexpr qsizetype MaxReportedErrors = 100;
 // that the report stays small whatever the sources hold.
 constexpr qsizetype MaxListedRecords = 100;
 
+// Exchange files (".xml") are merged as the register lines they read as.
+bool isExchangeFile(const QString& path)
+{
+    return QFileInfo(path).suffix().toUpper() == u"XML";
+}
+
 bool isRegisterFile(const QString& path)
 {
-    return QFileInfo(path).suffix().toUpper() == u"DIPLOM";
+    return QFileInfo(path).suffix().toUpper() == u"DIPLOM" || isExchangeFile(path);
 }
 
 bool isLegacyFile(const QString& path)
@@ -116,6 +123,25 @@ QByteArray RegisterMerge::convertLegacyRecord(const TarvikFile& file, QByteArray
     return file.convertRecord(l, QByteArray::number(typeIndexOf(l[LegacyTypeName])), schoolId);
 }
 
+QString RegisterMerge::readSourceLines(const QString& path,
+                                       const std::function<void(QByteArrayView)>& onLine)
+{
+    if (!isExchangeFile(path))
+        return readRegisterLines(path, m_sourceBuffer, onLine);
+    // An exchange file is read once per merge, so its warnings about names come once.
+    auto it = m_exchangeLines.constFind(path);
+    if (it == m_exchangeLines.cend()) {
+        ReadXmlResult read = ReadXmlFile(path, m_classifiers, m_op);
+        if (!read.error.isEmpty())
+            return read.error;
+        it = m_exchangeLines.insert(path, std::move(read.lines));
+    }
+    for (const QByteArray& line : *it)
+        if (!line.isEmpty() && !line.startsWith('<'))
+            onLine(line);
+    return {};
+}
+
 bool RegisterMerge::readTarvik(const QString& path, TarvikFile& file)
 {
     m_error = file.read(path, TarvikFile::EmptyRecordLines::AreRecords);
@@ -124,7 +150,7 @@ bool RegisterMerge::readTarvik(const QString& path, TarvikFile& file)
 
 bool RegisterMerge::CollectDiplomKeys(const QString& path)
 {
-    m_error = readRegisterLines(path, m_sourceBuffer, [&](QByteArrayView line) {
+    m_error = readSourceLines(path, [&](QByteArrayView line) {
         const RecordFieldViews f = splitRecordViews(line);
         MergeKey::writeRegisterRecord(m_keyScratch, typeIndexOf(f[DocType]), f[Ser], f[Num],
                                       f[School]);
@@ -213,19 +239,17 @@ bool RegisterMerge::FindDuplicates()
 
 bool RegisterMerge::CollectDiplomDuplicates(const QString& path)
 {
-    const ReadRegisterResult read = ReadDiplomFile(path);
-    m_error = read.error;
-    for (const QByteArray& line : read.lines) {
+    m_error = readSourceLines(path, [&](QByteArrayView line) {
         const QByteArray key = diplomKey(line);
         if (!DuplicateIndex(key))
-            continue;
+            return;
         const QByteArray document = MergeKey::documentPart(key);
         if (m_recordsPerDocument[document]++ >= MaxListedRecords)
-            continue;
+            return;
         RecordFields fields = SplitRecord(line);
         fields[Level] = "0";
         DuplicateRecords.append({path, JoinRecord(fields), document});
-    }
+    });
     return m_error.isEmpty();
 }
 
@@ -329,7 +353,7 @@ bool RegisterMerge::AppendDiplomFile(const QString& path, GeneratedFile& result)
     constexpr qsizetype Chunk = 4 << 20;
     m_outputBuffer.resize(0);
     bool written = true;
-    m_error = readRegisterLines(path, m_sourceBuffer, [&](QByteArrayView line) {
+    m_error = readSourceLines(path, [&](QByteArrayView line) {
         m_outputBuffer.append(line).append("\r\n", 2);
         if (m_outputBuffer.size() >= Chunk && written) {
             written = write(result, m_outputBuffer);

@@ -1,6 +1,6 @@
-// One merge of register files (".diplom") and older files (".tarvik") into one new register
-// file. The merge refuses while any document occurs more than once among the sources and then
-// writes the duplicate report "Error.txt" instead.
+// One merge of register files (".diplom"), exchange files (".xml") and older files (".tarvik")
+// into one new register file. The merge refuses while any document occurs more than once among the
+// sources and then writes the duplicate report "Error.txt" instead.
 #pragma once
 
 #include "merge/MergeOutcome.h"
@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace veritan {
@@ -65,6 +66,8 @@ private:
     bool collectKeys(const QString& path);
     QByteArray convertLegacyRecord(const TarvikFile& file, QByteArrayView line, int schoolId);
     bool readTarvik(const QString& path, TarvikFile& file);
+    // The record lines of a register or exchange file, each handed to onLine; an error text.
+    QString readSourceLines(const QString& path, const std::function<void(QByteArrayView)>& onLine);
     bool write(GeneratedFile& result, const QByteArray& bytes);
     QByteArray reportRecordLines(const DuplicateRecord& record) const;
 
@@ -90,6 +93,7 @@ private:
     QList<DuplicateRecord> DuplicateRecords;
     QHash<QString, int> NameCorrections; // institution name -> id chosen by the operator
     QList<std::pair<QByteArray, int>> m_typeIndexByText; // few distinct texts occur
+    QHash<QString, QList<QByteArray>> m_exchangeLines;   // exchange files, read once
     QString m_error;
 };
 

@@ -4,6 +4,7 @@
 #include "merge/MergeCommand.h"
 #include "register/Cp1251.h"
 #include "register/RegisterFile.h"
+#include "register/XmlExchange.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedOperator.h"
 
@@ -118,7 +119,7 @@ private Q_SLOTS:
         op.inputAnswers.enqueue(u"out"_s);
         NullProgress progress;
         QCOMPARE(mergeRegisters(m_classifiers, op, progress), MergeOutcome::Merged);
-        QCOMPARE(op.fileFilters, QStringList{u"Веритан|*.diplom"_s});
+        QCOMPARE(op.fileFilters, QStringList{mergeFilter()});
         QCOMPARE(op.inputs, QStringList{u"Объединение файлов|Имя результирующего файла|"_s});
         QCOMPARE(op.messages, QStringList());
         QCOMPARE(readBytes(path(u"out.diplom"_s)), readBytes(a) + readBytes(b));
@@ -355,6 +356,40 @@ private Q_SLOTS:
         QCOMPARE(merge(op, {a, b}, u"no/such/folder/out"_s), MergeOutcome::Failed);
         QCOMPARE(op.messages.size(), 1);
         QVERIFY(op.messages.at(0).contains(u"out.diplom"_s));
+    }
+
+    // Registers, exchange files and older files merge alike, in the order given; any other
+    // file is named and nothing is written.
+    void exchangeFilesMergeAsRegisters()
+    {
+        ScriptedOperator op;
+        const QString a = file(u"a.diplom"_s, {docLine(u"1"_s, u"3"_s, u"А"_s, u"1"_s, u"1"_s)});
+        const QString old =
+            file(u"old.tarvik"_s, legacyFile({legacyLine(u"7"_s, u"Диплом"_s, u"Б"_s, u"7"_s)}));
+        const QList<QByteArray> exchanged{recordLine(
+            {u"2"_s, u"0"_s, u"3"_s, u"Сидоров"_s, u"Сидор"_s, u"Сидорович"_s, u"2000"_s, u"2005"_s,
+             u"30.06.2005"_s, u"В"_s, u"2"_s, u"-"_s, u"Спец"_s, u"Спз"_s, u"Квал"_s, u"1"_s})};
+        QFile xml(path(u"x.xml"_s));
+        QVERIFY(xml.open(QIODevice::WriteOnly));
+        QCOMPARE(writeExchangeFile(xml, exchanged, m_classifiers), QString());
+        xml.close();
+        const QList<QByteArray> readBack = ReadXmlFile(xml.fileName(), m_classifiers, op).lines;
+        QCOMPARE(readBack.size(), 1);
+
+        QCOMPARE(merge(op, {xml.fileName(), a, old}), MergeOutcome::Merged);
+        const QList<QByteArray> result = ReadDiplomFile(path(u"out.diplom"_s)).lines;
+        QCOMPARE(result.size(), 3);
+        QCOMPARE(result.at(0), readBack.at(0));
+        QCOMPARE(result.at(1), ReadDiplomFile(a).lines.at(0));
+        QVERIFY(cp1251::decode(result.at(2)).startsWith(u"7"_s));
+
+        const QString notes =
+            file(u"notes.txt"_s, {docLine(u"9"_s, u"3"_s, u"А"_s, u"9"_s, u"1"_s)});
+        QCOMPARE(merge(op, {a, notes}, u"out2"_s), MergeOutcome::Refused);
+        QCOMPARE(op.messages.last(), u"Файл \""_s + QDir::toNativeSeparators(notes) +
+                                         u"\" нельзя объединить: объединяются файлы реестра "
+                                         u"(.diplom), файлы tarvik (.tarvik) и файлы XML (.xml)"_s);
+        QVERIFY(!QFileInfo::exists(path(u"out2.diplom"_s)));
     }
 };
 

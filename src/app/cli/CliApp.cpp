@@ -11,8 +11,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <exception>
+#include <optional>
 
 #include <signal.h>
 
@@ -85,7 +87,7 @@ int runCli(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     CliContext ctx;
     const QString appDir = QCoreApplication::applicationDirPath();
-    QString filesDir = QDir(appDir).filePath(QStringLiteral("Files"));
+    std::optional<QString> filesDir;
     if (args.size() >= 2 && args.first() == u"--files") {
         filesDir = QFileInfo(args.at(1)).absoluteFilePath();
         args = args.mid(2);
@@ -98,7 +100,13 @@ int runCli(int argc, char** argv)
         ctx.op.out(usage());
         return 0;
     }
-    ctx.location = SettingsLocation(appDir, filesDir);
+    // Without --files, the folder the window program uses: "Files" beside a portable copy, or
+    // the user's data folder of an installed one.
+    QCoreApplication::setApplicationName(QStringLiteral("veritan"));
+    ctx.location =
+        filesDir ? SettingsLocation(appDir, *filesDir)
+                 : SettingsLocation::forProgram(
+                       appDir, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     const QString command = args.takeFirst();
 
     using Handler = int (*)(CliContext&, QStringList);

@@ -42,6 +42,9 @@ AboutDialog::AboutDialog(const SettingsLocation& location, Operator& op, QWidget
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setUpFixedDialog(*this, "AboutDialog", QStringLiteral("О программе \"Веритан\""), 336, 322);
+    // The About window carries the window menu alone; its button closes it.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint);
 
     m_image = new QLabel(this);
     m_image->setObjectName(QStringLiteral("Image1"));

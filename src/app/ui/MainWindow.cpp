@@ -54,6 +54,7 @@ MainWindow::MainWindow(Operator* op, const SettingsLocation& location, StartScre
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(applicationTitle());
     resize(995, 531);
+    setAcceptDrops(true);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(995 / 2, 531 / 2));
 

@@ -17,6 +17,7 @@
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QMimeData;
 class QPagedPaintDevice;
 class QTableView;
 class QToolBar;
@@ -84,6 +85,12 @@ public:
     int printList(QPagedPaintDevice& device) const;
 
     QString statusText(int panel) const;
+
+    // Opens a register named from outside ("veritan FILE", a file dropped on the window) as
+    // "Открыть" does; an open register is closed first, asking to save it.
+    bool openPath(const QString& path);
+    // The register file a drag carries, or empty: one local ".diplom", ".xml" or ".tarvik".
+    static QString droppedRegister(const QMimeData* data);
     qsizetype searchPosition() const { return m_search.position(); }
 
     // RegisterView
@@ -123,6 +130,8 @@ public Q_SLOTS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     MainWindow(Operator* op, const SettingsLocation& location, StartScreen startScreen,

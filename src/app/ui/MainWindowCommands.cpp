@@ -5,6 +5,7 @@
 #include "app/RegisterCommands.h"
 #include "app/UserManual.h"
 #include "app/ui/AboutDialog.h"
+#include "app/ui/ProgressWindow.h"
 #include "merge/ImportCommand.h"
 #include "merge/MergeCommand.h"
 #include "records/RecordCommands.h"
@@ -14,6 +15,13 @@
 #include "reference/ui/SpecialityCatalogDialog.h"
 #include "register/XmlExchange.h"
 #include "stats/StatisticReport.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 
 namespace veritan {
 
@@ -25,6 +33,43 @@ void MainWindow::newFile()
 void MainWindow::openFile()
 {
     m_commands->openFile();
+}
+
+bool MainWindow::openPath(const QString& path)
+{
+    bool opened = false;
+    runCommand(QStringLiteral("Открыть"), [&] { opened = m_commands->openNamedFile(path); });
+    return opened;
+}
+
+QString MainWindow::droppedRegister(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1)
+        return {};
+    const QUrl url = data->urls().first();
+    if (!url.isLocalFile())
+        return {};
+    const QString path = url.toLocalFile();
+    const QString ext = QFileInfo(path).suffix().toLower();
+    return ext == u"diplom" || ext == u"xml" || ext == u"tarvik" ? path : QString();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    // While an operation runs, or a dialog is open, nothing else is opened.
+    if (!droppedRegister(event->mimeData()).isEmpty() && !m_waitForm->isShown() &&
+        !QApplication::activeModalWidget())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = droppedRegister(event->mimeData());
+    if (path.isEmpty() || m_waitForm->isShown() || QApplication::activeModalWidget())
+        return;
+    event->acceptProposedAction();
+    // The drag source waits for the drop to end; the questions of opening come after it.
+    QTimer::singleShot(0, this, [this, path] { openPath(path); });
 }
 
 void MainWindow::saveFile()

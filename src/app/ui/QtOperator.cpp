@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
@@ -96,6 +98,12 @@ std::optional<QString> QtOperator::input(const QString& caption, const QString& 
     dialog.setTextValue(defaultText);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Отмена"));
+    // Wide enough for its caption: the title bar would cut it ("Объед...файлов") otherwise.
+    // The window manager's buttons and margins take about the room of 24 average letters. The
+    // dialog's layout fixes its size from its contents, so the text box carries the width.
+    const QFontMetrics metrics(dialog.font());
+    if (auto* box = dialog.findChild<QLineEdit*>())
+        box->setMinimumWidth(metrics.horizontalAdvance(caption) + 24 * metrics.averageCharWidth());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
@@ -111,10 +119,60 @@ QString QtOperator::openFile(const QString& filter)
 
 QStringList QtOperator::openFiles(const QString& filter, const QString& title)
 {
-    const QStringList paths =
-        QFileDialog::getOpenFileNames(m_parent, title, QDir::currentPath(), qtFileFilter(filter));
+    QFileDialog dialog(m_parent, title, QDir::currentPath(), qtFileFilter(filter));
+    dialog.setObjectName(QStringLiteral("ContactDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList paths = chosenFiles(dialog);
+    for (const QString& path : paths) {
+        // The dialog checks the names it has selected in its list; a typed name the filter
+        // hides or that names nothing is checked here.
+        if (!QFileInfo(path).isFile()) {
+            message(QStringLiteral("Файл \"") + QDir::toNativeSeparators(path) +
+                    QStringLiteral("\" не найден"));
+            return {};
+        }
+    }
     if (!paths.isEmpty())
         makeCurrentFolderOf(paths.first());
+    return paths;
+}
+
+QStringList QtOperator::typedFileNames(const QString& text)
+{
+    // One name as it stands, or several, each in double quotes: "a.diplom" "b.tarvik".
+    if (!text.contains(u'"')) {
+        const QString name = text.trimmed();
+        return name.isEmpty() ? QStringList() : QStringList{name};
+    }
+    QStringList names;
+    const QStringList parts = text.split(u'"');
+    for (qsizetype i = 1; i < parts.size(); i += 2)
+        if (!parts.at(i).isEmpty())
+            names.append(parts.at(i));
+    return names;
+}
+
+QStringList QtOperator::chosenFiles(const QFileDialog& dialog)
+{
+    // Qt's own dialog reports only the names it has selected in its list, in list order: a
+    // typed name of a file its filter hides is dropped. Its name line holds every name typed
+    // or picked, in the order given, and is what the operator chose.
+    const auto* line = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QStringList typed = line ? typedFileNames(line->text()) : QStringList();
+    if (typed.isEmpty())
+        return dialog.selectedFiles();
+    const QDir folder = dialog.directory();
+    QStringList paths;
+    for (const QString& name : typed) {
+        QString path = name;
+        if (path == u"~" || path.startsWith(QStringLiteral("~/")))
+            path = QDir::homePath() + path.mid(1);
+        path = QDir::cleanPath(folder.absoluteFilePath(path));
+        if (!paths.contains(path))
+            paths.append(path);
+    }
     return paths;
 }
 

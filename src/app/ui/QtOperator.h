@@ -11,6 +11,8 @@
 #include <array>
 #include <functional>
 
+class QFileDialog;
+
 namespace veritan {
 
 class HelpWindow;
@@ -55,6 +57,11 @@ public:
     // Message texts break their lines with "\n\r"; a dialog wants plain line feeds.
     static QString displayText(const QString& text);
     static QString errorText(const QString& command, const QString& what);
+    // The names in a file dialog's name line, in their order.
+    static QStringList typedFileNames(const QString& text);
+    // The files chosen in an accepted dialog: every name typed or picked, in the order given,
+    // each named once.
+    static QStringList chosenFiles(const QFileDialog& dialog);
 
 private:
     QPointer<QWidget> m_parent;

@@ -1,5 +1,6 @@
-// The fixed-size dialogs share their set-up: name, caption, client size and the 8 pt font
-// their layout was drawn for.
+// The fixed-size dialogs share their set-up: name, caption, client size, the 8 pt font their
+// layout was drawn for, and a title bar with the close button alone (nothing to minimise or
+// maximise in a dialog of fixed size).
 #pragma once
 
 #include <QDialog>
@@ -13,6 +14,8 @@ inline void setUpFixedDialog(QDialog& dialog, const char* objectName, const QStr
 {
     dialog.setObjectName(QLatin1String(objectName));
     dialog.setWindowTitle(caption);
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint);
     dialog.setFixedSize(width, height);
     QFont small = dialog.font();
     small.setPointSize(8);

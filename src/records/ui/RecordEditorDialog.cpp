@@ -4,6 +4,7 @@
 #include "records/NameCharFilter.h"
 #include "records/RecordConfirmation.h"
 #include "records/SpecChoices.h"
+#include "records/ui/DateBox.h"
 #include "records/ui/FieldTextValidator.h"
 #include "reference/Classifiers.h"
 #include "reference/SettingsLocation.h"
@@ -195,9 +196,8 @@ void RecordEditorDialog::buildControls()
     DNum_Edit = addEdit("DNum_Edit", {368, 168, 300, 24});
     DNum_Edit->setValidator(new FieldTextValidator(Kind::Digits, 7, DNum_Edit));
     addCaption(QStringLiteral("Дата выдачи документа об образовании (или прочерк - ):"), 368, 216);
-    IssDate_C = new QDateEdit(this);
+    IssDate_C = new DateBox(this);
     IssDate_C->setObjectName(QStringLiteral("IssDate_C"));
-    IssDate_C->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     IssDate_C->setCalendarPopup(true);
     IssDate_C->setFont(formFont(13, true));
     IssDate_C->setGeometry(368, 216, 300, 24);
