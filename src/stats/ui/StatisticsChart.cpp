@@ -26,7 +26,10 @@ StatisticsChart::StatisticsChart(QWidget* parent) : QChartView(parent)
     setObjectName(QStringLiteral("StatisticsChart"));
     setRenderHint(QPainter::Antialiasing);
     setMinimumSize(420, 320);
+    // The view starts with a chart of its own, which it no longer owns once replaced.
+    QChart* initial = chart();
     setChart(makeChart(m_counts));
+    delete initial;
 }
 
 void StatisticsChart::setCounts(const StatisticCounts& counts)
