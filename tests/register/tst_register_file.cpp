@@ -176,10 +176,10 @@ private Q_SLOTS:
                                   "0");
         QVERIFY(s.commands.saveFile());
         QCOMPARE(readBytes(s.app.path("twice.diplom.temp")), original);
-        QCOMPARE(readBytes(s.app.path("twice.diplom")), heading() + "1\x0F"
-                                                                    "0\r\n2\x0F"
-                                                                    "0\r\n3\x0F"
-                                                                    "0\r\n");
+        // Saved lines carry all sixteen fields.
+        QCOMPARE(readBytes(s.app.path("twice.diplom")),
+                 heading() + recordLine({"1", "0"}) + "\r\n" + recordLine({"2", "0"}) + "\r\n" +
+                     recordLine({"3", "0"}) + "\r\n");
     }
 
     void writeToADirectoryFails()
