@@ -94,7 +94,7 @@ bool RegisterCommands::openFile()
 bool RegisterCommands::openPath(const QString& path)
 {
     QList<QByteArray> lines;
-    QByteArray storage;
+    std::shared_ptr<const MappedFile> storage;
     QString error;
     {
         ProgressGuard hideAtEnd(m_progress);
