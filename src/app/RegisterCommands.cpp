@@ -4,7 +4,6 @@
 #include "core/Operator.h"
 #include "core/Progress.h"
 #include "core/RegisterView.h"
-#include "records/ErrorCheck.h"
 #include "reference/Classifiers.h"
 #include "reference/SettingsLocation.h"
 #include "register/DocumentRecord.h"
@@ -34,8 +33,13 @@ QString RegisterCommands::openFilter()
 
 void RegisterCommands::redraw()
 {
+    rebuildList(RedrawPass::Redraw);
+}
+
+void RegisterCommands::rebuildList(RedrawPass pass)
+{
     const RedrawOutcome outcome =
-        rebuildRegister(m_state, m_classifiers, m_progress, m_op, QDir::currentPath());
+        rebuildRegister(m_state, m_classifiers, m_progress, m_op, QDir::currentPath(), pass);
     m_view.registerRedrawn();
     m_view.setRecordCountText(outcome.records > 0 ? recordCountText(outcome.records) : QString());
 }
@@ -91,7 +95,7 @@ bool RegisterCommands::openFile()
     return openPath(path);
 }
 
-bool RegisterCommands::openPath(const QString& path)
+bool RegisterCommands::openPath(const QString& path, AfterOpen after)
 {
     QList<QByteArray> lines;
     std::shared_ptr<const MappedFile> storage;
@@ -118,7 +122,10 @@ bool RegisterCommands::openPath(const QString& path)
             m_state.DiplomList = std::move(lines);
             m_state.DiplomStorage = std::move(storage);
             m_state.ListsCreated = true;
-            redraw();
+            if (after == AfterOpen::Redraw)
+                redraw();
+            else
+                m_state.DocKeyList.invalidate();
         }
     }
     if (!error.isEmpty()) {
@@ -141,10 +148,10 @@ void RegisterCommands::checkErrors()
 {
     ProgressGuard hideAtEnd(m_progress);
     m_progress.show(QStringLiteral("Поиск и исправление ошибок..."));
-    cleanAllRecords(m_state.DiplomList, m_progress);
-    m_progress.show(QStringLiteral("Перерисовка..."));
+    // The clean-up and the rebuild after it share one walk over the records; the rebuild shows
+    // "Перерисовка..." when it moves on to the duplicates.
     m_state.DocKeyList.invalidate();
-    redraw();
+    rebuildList(RedrawPass::CleanFirst);
 }
 
 bool RegisterCommands::saveFile()

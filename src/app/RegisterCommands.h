@@ -12,6 +12,7 @@ class Progress;
 class RegisterView;
 class SettingsLocation;
 struct RegisterState;
+enum class RedrawPass;
 
 class RegisterCommands
 {
@@ -22,8 +23,11 @@ public:
 
     bool newFile();
     bool openFile();
+    // SaveFollows: the caller saves at once, and the save's error check rebuilds the list, so
+    // the rebuild after reading is left to it (the command line's save).
+    enum class AfterOpen { Redraw, SaveFollows };
     // Opens a register file by path, as the open command does after its dialog.
-    bool openPath(const QString& path);
+    bool openPath(const QString& path, AfterOpen after = AfterOpen::Redraw);
     bool saveFile();
     // False when the operator chose to save and the save failed: the register stays open.
     bool closeFile();
@@ -36,6 +40,8 @@ public:
     static QString openFilter(); // "Веритан|*.diplom|Файлы XML|*.xml"
 
 private:
+    void rebuildList(RedrawPass pass);
+
     RegisterState& m_state;
     const Classifiers& m_classifiers;
     const SettingsLocation& m_location;

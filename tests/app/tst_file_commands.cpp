@@ -208,8 +208,8 @@ private Q_SLOTS:
         QCOMPARE(s.progress.texts,
                  (QStringList{"Выполняется сохранение файла", "Поиск и исправление ошибок...",
                               "Перерисовка..."}));
-        // Cleaning and writing move the bar before each record, the redraw after each one.
-        QCOMPARE(s.progress.positions, (QList<int>{0, 9, 18, 9, 18, 28, 0, 9, 18}));
+        // The walk that cleans and redraws moves the bar after each record, writing before each.
+        QCOMPARE(s.progress.positions, (QList<int>{9, 18, 28, 0, 9, 18}));
         QVERIFY(!s.progress.shown);
         QCOMPARE(s.view.lastCountText(), "Записей: 3");
     }

@@ -55,7 +55,7 @@ int saveCommand(CliContext& ctx, const QStringList& args)
     if (args.size() != 1)
         return 2;
     RegisterCommands commands = ctx.commands();
-    if (!commands.openPath(registerPath(args.first())))
+    if (!commands.openPath(registerPath(args.first()), RegisterCommands::AfterOpen::SaveFollows))
         return 1;
     if (!commands.saveFile())
         return 1;
