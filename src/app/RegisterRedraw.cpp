@@ -214,21 +214,19 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     if (clean)
         progress.show(QStringLiteral("Перерисовка..."));
 
-    // Second walk: the key index is counted on one thread while the others find equal long
-    // keys, each among the hashes of its part of the hash range. Only the keys that repeat are
-    // put in the locale's order for the report.
+    // Second walk: equal long keys are found by part of the hash range, each part on a thread
+    // of its own; then the key index is counted the same way. Only the keys that repeat are put
+    // in the locale's order for the report.
     const int partBits = workerCount() > 1 ? 4 : 0;
     const qsizetype parts = qsizetype(1) << partBits;
     static std::vector<std::vector<quint64>> slotsOf;
     slotsOf.resize(size_t(parts));
     std::vector<std::vector<DuplicateGroup>> groupsOf(static_cast<size_t>(parts));
-    runParallel(parts + 1, [&](qsizetype task) {
-        if (task == parts)
-            state.DocKeyList.rebuild(docKeys);
-        else
-            groupsOf[size_t(task)] =
-                findDuplicates(lines, hashes, partBits, quint64(task), slotsOf[size_t(task)]);
+    runParallel(parts, [&](qsizetype part) {
+        groupsOf[size_t(part)] =
+            findDuplicates(lines, hashes, partBits, quint64(part), slotsOf[size_t(part)]);
     });
+    state.DocKeyList.rebuild(docKeys);
     std::vector<DuplicateGroup> groups;
     for (auto& part : groupsOf)
         for (DuplicateGroup& g : part) {

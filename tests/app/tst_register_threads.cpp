@@ -45,20 +45,20 @@ QByteArray largeRegister()
             continue;
         }
         if (i % 101 == 0) {
-            bytes += cp1251::encode(joinedFields({QString::number(i), "0", "0", "Краткая"})) +
-                     "\r\n";
+            bytes +=
+                cp1251::encode(joinedFields({QString::number(i), "0", "0", "Краткая"})) + "\r\n";
             continue;
         }
         const bool early = i % 3 == 0;
         const QString school = i % 7 == 0 ? "1" : (early ? "6" : "5");
         // Numbers repeat after 90000 records: documents that appear twice.
-        bytes += recordLine({QString::number(i), "1", i % 11 == 0 ? "1" : "0",
-                             surnames.at(i % surnames.size()), "Иван", "Иванович",
-                             early ? "1997" : "1999", early ? "2002" : "2004",
-                             early ? "30.06.2002" : "01.07.2004", "АБ",
-                             QString::number(100000 + i % 90000), "-", "ФИЗИКА , ТЕОРИЯ", "-",
-                             "инженер:физик", school}) +
-                 "\r\n";
+        bytes +=
+            recordLine(
+                {QString::number(i), "1", i % 11 == 0 ? "1" : "0", surnames.at(i % surnames.size()),
+                 "Иван", "Иванович", early ? "1997" : "1999", early ? "2002" : "2004",
+                 early ? "30.06.2002" : "01.07.2004", "АБ", QString::number(100000 + i % 90000),
+                 "-", "ФИЗИКА , ТЕОРИЯ", "-", "инженер:физик", school}) +
+            "\r\n";
     }
     return bytes;
 }
