@@ -3,6 +3,8 @@
 // byte. The register is large enough to be cut into many pieces.
 #undef QT_NO_CAST_FROM_ASCII
 
+#include "app/ListOrder.h"
+#include "app/RecordCells.h"
 #include "core/Parallel.h"
 #include "register/Cp1251.h"
 #include "register/DateText.h"
@@ -134,6 +136,22 @@ private Q_SLOTS:
         QVERIFY(many.saved == m_single.saved);
         QVERIFY(many.reportAfterSave == m_single.reportAfterSave);
         QCOMPARE(many.messages, m_single.messages);
+    }
+
+    // The list's order by every column, both ways, on one thread and on seven.
+    void listOrderOnEveryNumberOfThreads()
+    {
+        const Classifiers classifiers = renamingClassifiers();
+        const RecordCells cells(classifiers);
+        const QList<QByteArray>& lines = m_single.openedLines;
+        for (int column = 0; column < FieldCount; ++column)
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                setWorkerCount(1);
+                const std::vector<quint32> one = sortedRecords(lines, cells, column, order);
+                setWorkerCount(7);
+                const std::vector<quint32> seven = sortedRecords(lines, cells, column, order);
+                QVERIFY2(one == seven, qPrintable(QString::number(column)));
+            }
     }
 };
 
