@@ -7,12 +7,13 @@
 #
 #   bench/iconv_table.sh
 #   VERITAN_BENCH_1M=/var/tmp/r1m.diplom bench/iconv_table.sh   # keep the 10^6 register
-#   VERITAN_BENCH_LARGE="3000000" bench/iconv_table.sh            # scaling sizes (default 3e6 1e7)
+#   VERITAN_BENCH_LARGE="3000000" bench/iconv_table.sh            # scaling sizes (default 3e6 9e6)
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 source "$repo/bench/common.sh"
-large=${VERITAN_BENCH_LARGE-"3000000 10000000"}
+# The generator makes at most 9 x 10^6 records (its document numbers run out beyond).
+large=${VERITAN_BENCH_LARGE-"3000000 9000000"}
 work=$(mktemp -d "${VERITAN_BENCH_DIR:-/var/tmp}/veritan-table.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -163,7 +164,7 @@ for n in $large; do
         "veritan-cli open ($n)" "$cmd_ms" "$icv_ms" "$(ratio "$cmd_ms" "$icv_ms")" "$limit" \
         "$open_1m" "$(verdict "$(ratio "$cmd_ms" "$open_1m")" "$limit")" \
         "$(mb $((cmd_kb * 1024)))")")
-    if [[ $n == 10000000 ]]; then
+    if [[ $n == "${large##* }" && $n -gt 3000000 ]]; then
         cp "$big" "$work/big.diplom"
         runs_saved=$runs runs=1
         pair "${cli[@]}" save "$work/big.diplom"
