@@ -6,7 +6,6 @@
 #include "core/RegisterView.h"
 #include "merge/MergeCommand.h"
 #include "merge/ImportCommand.h"
-#include "records/ErrorCheck.h"
 #include "reference/Classifiers.h"
 #include "reference/SettingsLocation.h"
 #include "register/DocumentRecord.h"
@@ -95,8 +94,13 @@ bool RegisterCommands::offerRecovery(const QString& path, const QString& target,
 
 void RegisterCommands::redraw()
 {
+    rebuildList(RedrawPass::Redraw);
+}
+
+void RegisterCommands::rebuildList(RedrawPass pass)
+{
     const RedrawOutcome outcome =
-        rebuildRegister(m_state, m_classifiers, m_progress, m_op, QDir::currentPath());
+        rebuildRegister(m_state, m_classifiers, m_progress, m_op, QDir::currentPath(), pass);
     m_view.registerRedrawn();
     m_view.setRecordCountText(outcome.records > 0 ? recordCountText(outcome.records) : QString());
 }
@@ -177,7 +181,7 @@ bool RegisterCommands::openNamedFile(const QString& path)
     return openPath(file.absoluteFilePath());
 }
 
-bool RegisterCommands::openPath(const QString& path, RegisterAccess access)
+bool RegisterCommands::openPath(const QString& path, RegisterAccess access, AfterOpen after)
 {
     const QString target = saveTarget(path);
     m_pendingLock.reset();
@@ -198,7 +202,7 @@ bool RegisterCommands::openPath(const QString& path, RegisterAccess access)
         return giveUp({});
 
     QList<QByteArray> lines;
-    QByteArray storage;
+    std::shared_ptr<const MappedFile> storage;
     QString error;
     const bool editable = access == RegisterAccess::Edit && m_pendingHolder.isEmpty();
     bool restored = false;
@@ -242,7 +246,10 @@ bool RegisterCommands::openPath(const QString& path, RegisterAccess access)
             if (restored)
                 m_state.Journal->continueExisting();
         }
-        redraw();
+        if (after == AfterOpen::Redraw)
+            redraw();
+        else
+            m_state.DocKeyList.invalidate();
     }
     m_view.setTitle(titleFor(FileBaseName(path)));
     m_view.updateCommandState();
@@ -254,10 +261,10 @@ void RegisterCommands::checkErrors()
 {
     ProgressGuard hideAtEnd(m_progress);
     m_progress.show(QStringLiteral("Поиск и исправление ошибок..."));
-    cleanAllRecords(m_state.DiplomList, m_progress);
-    m_progress.show(QStringLiteral("Перерисовка..."));
+    // The clean-up and the rebuild after it share one walk over the records; the rebuild shows
+    // "Перерисовка..." when it moves on to the duplicates.
     m_state.DocKeyList.invalidate();
-    redraw();
+    rebuildList(RedrawPass::CleanFirst);
 }
 
 bool RegisterCommands::mayReplaceOther(const QString& source, const QString& target)

@@ -18,6 +18,7 @@ class Progress;
 class RegisterView;
 class SettingsLocation;
 struct RegisterState;
+enum class RedrawPass;
 
 class RegisterCommands
 {
@@ -31,7 +32,11 @@ public:
     // Opens a register file by path, as the open command does after its dialog. Edit holds the
     // register (asking about a register held elsewhere) and offers its unsaved changes back;
     // Write holds it or refuses; Read neither holds nor asks.
-    bool openPath(const QString& path, RegisterAccess access = RegisterAccess::Edit);
+    // SaveFollows: the caller saves at once, and the save's error check rebuilds the list, so
+    // the rebuild after reading is left to it (the command line's save).
+    enum class AfterOpen { Redraw, SaveFollows };
+    bool openPath(const QString& path, RegisterAccess access = RegisterAccess::Edit,
+                  AfterOpen after = AfterOpen::Redraw);
     // Opens a file named from outside the open dialog (the command line, a drop on the window)
     // the way the open command does (an older ".tarvik" file the way its import does): an open
     // register is closed first, asking to save it, and the file's folder becomes the current
@@ -51,6 +56,7 @@ public:
     static QString saveTarget(const QString& path);
 
 private:
+    void rebuildList(RedrawPass pass);
     // Takes the register's lock for the file save writes; false when it is not to be opened.
     bool holdRegister(const QString& target, RegisterAccess access);
     // Offers the unsaved changes of an earlier run back; true when they were applied to lines.

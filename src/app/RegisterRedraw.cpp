@@ -1,7 +1,9 @@
 #include "app/RegisterRedraw.h"
 
 #include "core/Operator.h"
+#include "core/Parallel.h"
 #include "core/Progress.h"
+#include "records/ErrorCheck.h"
 #include "reference/Classifiers.h"
 #include "register/Cp1251.h"
 #include "register/DateText.h"
@@ -16,7 +18,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace veritan {
@@ -76,66 +80,45 @@ bool sameLongKey(const QByteArray& a, const QByteArray& b)
 struct DuplicateGroup
 {
     QString longKey; // DocType + Ser + "~" + Num + "~~" + School, for the locale order
-    quint32 first;   // a record of the group
+    quint32 first;   // the first record of the group
     qsizetype count;
 };
 
-} // namespace
-
-RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifiers,
-                              Progress& progress, Operator& op, const QString& reportDir)
+// The records are cut into pieces of consecutive lines, several per thread.
+qsizetype pieceCountFor(qsizetype records)
 {
-    RedrawOutcome outcome;
-    state.DocKeyList.clear();
-    QList<QByteArray>& lines = state.DiplomList;
-    const qsizetype n = lines.size();
-    outcome.records = n;
-    if (n == 0)
-        return outcome;
+    constexpr qsizetype LinesPerPiece = 16384;
+    return qBound(qsizetype(1), records / LinesPerPiece, qsizetype(workerCount()) * 4);
+}
 
-    // First pass: the institution update and the hash of each record's key (type, series,
-    // number, institution).
-    // The working tables are kept from one rebuild to the next (a save rebuilds right after the
-    // open did), so their pages are not cleared by the system again each time.
-    static std::vector<quint64> hashes, docKeys, slots;
-    hashes.resize(static_cast<size_t>(n));
-    docKeys.resize(static_cast<size_t>(n));
-    PeriodMemo memo;
-    ProgressSteps steps(progress, n);
-    for (qsizetype i = 0; i < n; ++i) {
-        RecordFieldViews f = splitRecordViews(lines.at(i));
-        if (updateSchool(lines[i], f, classifiers, memo)) {
-            ++outcome.schoolsUpdated;
-            f = splitRecordViews(lines.at(i));
-        }
-        // One hash serves both keys: type, series and number for the key index, then the
-        // institution added for the duplicate report's key.
-        const quint64 h = DocKeyIndex::partialHashOfRecord(f);
-        docKeys[size_t(i)] = finishHash(h);
-        const char separator = FieldSeparator;
-        hashes[size_t(i)] =
-            finishHash(fnvHash(fnvHash(h, &separator, 1), f[School].data(), f[School].size()));
-        steps.at(i + 1);
-    }
-    state.DocKeyList.rebuild(docKeys);
-
-    // Second pass: equal keys are found exactly with an open-addressing table. A slot holds a
-    // record index and the high half of its hash, so most probes need no look at the records;
-    // the slot of a later record is fetched ahead, as the table is far larger than the caches.
-    // Only the keys that repeat are put in the locale's order for the report.
+// Finds the records whose long keys are equal, among those whose hash falls into one part of
+// the hash range (its top bits), with an open-addressing table of that part. A slot holds a
+// record index and the high half of its hash, so most probes need no look at the records; the
+// slot of a later record is fetched ahead, as the table is far larger than the caches.
+std::vector<DuplicateGroup> findDuplicates(const QList<QByteArray>& lines,
+                                           const std::vector<quint64>& hashes, int partBits,
+                                           quint64 part, std::vector<quint64>& slots)
+{
+    const qsizetype n = qsizetype(hashes.size());
+    const auto inPart = [&](quint64 h) { return partBits == 0 || (h >> (64 - partBits)) == part; };
+    qsizetype members = 0;
+    for (const quint64 h : hashes)
+        members += inPart(h);
     size_t capacity = 16;
-    while (capacity < size_t(n) * 2)
+    while (capacity < size_t(members) * 2)
         capacity <<= 1;
     const size_t mask = capacity - 1;
     constexpr quint64 Empty = ~quint64(0);
     slots.assign(capacity, Empty);
-    QHash<quint32, qsizetype> groupByFirst;
     std::vector<DuplicateGroup> groups;
+    std::unordered_map<quint32, size_t> groupByFirst;
     constexpr qsizetype Ahead = 16;
     for (qsizetype i = 0; i < n; ++i) {
-        if (i + Ahead < n)
+        if (i + Ahead < n && inPart(hashes[size_t(i + Ahead)]))
             __builtin_prefetch(&slots[hashes[size_t(i + Ahead)] & mask]);
         const quint64 h = hashes[size_t(i)];
+        if (!inPart(h))
+            continue;
         const quint64 tag = h & 0xFFFFFFFF00000000ULL;
         for (size_t slot = h & mask;; slot = (slot + 1) & mask) {
             const quint64 entry = slots[slot];
@@ -148,18 +131,111 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
                 sameLongKey(lines.at(other), lines.at(i))) {
                 auto it = groupByFirst.find(other);
                 if (it == groupByFirst.end()) {
-                    const RecordFieldViews f = splitRecordViews(lines.at(i));
-                    const QString longKey = cp1251::decode(f[DocType]) + cp1251::decode(f[Ser]) +
-                                            u'~' + cp1251::decode(f[Num]) + u"~~" +
-                                            cp1251::decode(f[School]);
-                    groups.push_back({longKey, other, 1});
-                    it = groupByFirst.insert(other, qsizetype(groups.size() - 1));
+                    groups.push_back({QString(), other, 1});
+                    it = groupByFirst.emplace(other, groups.size() - 1).first;
                 }
-                ++groups[size_t(*it)].count;
+                ++groups[it->second].count;
                 break;
             }
         }
     }
+    return groups;
+}
+
+} // namespace
+
+RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifiers,
+                              Progress& progress, Operator& op, const QString& reportDir,
+                              RedrawPass pass)
+{
+    RedrawOutcome outcome;
+    state.DocKeyList.clear();
+    QList<QByteArray>& lines = state.DiplomList;
+    const qsizetype n = lines.size();
+    outcome.records = n;
+    if (n == 0)
+        return outcome;
+
+    // First walk, spread over the threads in pieces of consecutive records: the clean-up when
+    // asked for, the institution update and the hash of each record's key (type, series,
+    // number, institution). Every record is handled alone, so the outcome does not depend on
+    // how the records are cut into pieces.
+    // The working tables are kept from one rebuild to the next (a save rebuilds right after the
+    // open did), so their pages are not cleared by the system again each time.
+    static std::vector<quint64> hashes, docKeys;
+    hashes.resize(static_cast<size_t>(n));
+    docKeys.resize(static_cast<size_t>(n));
+    // Taken before the threads start: a list shared with another one would be copied at the
+    // first write into it.
+    QByteArray* records = lines.data();
+    const bool clean = pass == RedrawPass::CleanFirst;
+    const qsizetype pieces = pieceCountFor(n);
+    // The bar is moved in steps of at most a thousand records, of one for small registers.
+    const qsizetype reportEvery = qBound(qsizetype(1), n / 1024, qsizetype(1024));
+    std::atomic<qsizetype> schoolsUpdated{0}, cleaned{0};
+    {
+        ParallelProgress shared(progress, n);
+        runParallel(pieces, [&](qsizetype piece) {
+            const qsizetype begin = n * piece / pieces, end = n * (piece + 1) / pieces;
+            PeriodMemo memo;
+            qsizetype updatedHere = 0, cleanedHere = 0, reported = begin;
+            for (qsizetype i = begin; i < end; ++i) {
+                QByteArray& line = records[i];
+                if (clean) {
+                    QByteArray c = cleanRecordLine(line);
+                    if (c.constData() != line.constData()) {
+                        line = std::move(c);
+                        ++cleanedHere;
+                    }
+                }
+                RecordFieldViews f = splitRecordViews(line);
+                if (updateSchool(line, f, classifiers, memo)) {
+                    ++updatedHere;
+                    f = splitRecordViews(line);
+                }
+                // One hash serves both keys: type, series and number for the key index, then
+                // the institution added for the duplicate report's key.
+                const quint64 h = DocKeyIndex::partialHashOfRecord(f);
+                docKeys[size_t(i)] = finishHash(h);
+                const char separator = FieldSeparator;
+                hashes[size_t(i)] = finishHash(
+                    fnvHash(fnvHash(h, &separator, 1), f[School].data(), f[School].size()));
+                if (i + 1 - reported == reportEvery || i + 1 == end) {
+                    shared.add(i + 1 - reported);
+                    reported = i + 1;
+                }
+            }
+            schoolsUpdated += updatedHere;
+            cleaned += cleanedHere;
+        });
+        shared.finish();
+    }
+    outcome.schoolsUpdated = schoolsUpdated;
+    outcome.cleaned = cleaned;
+    if (clean)
+        progress.show(QStringLiteral("Перерисовка..."));
+
+    // Second walk: equal long keys are found by part of the hash range, each part on a thread
+    // of its own; then the key index is counted the same way. Only the keys that repeat are put
+    // in the locale's order for the report.
+    const int partBits = workerCount() > 1 ? 4 : 0;
+    const qsizetype parts = qsizetype(1) << partBits;
+    static std::vector<std::vector<quint64>> slotsOf;
+    slotsOf.resize(size_t(parts));
+    std::vector<std::vector<DuplicateGroup>> groupsOf(static_cast<size_t>(parts));
+    runParallel(parts, [&](qsizetype part) {
+        groupsOf[size_t(part)] =
+            findDuplicates(lines, hashes, partBits, quint64(part), slotsOf[size_t(part)]);
+    });
+    state.DocKeyList.rebuild(docKeys);
+    std::vector<DuplicateGroup> groups;
+    for (auto& part : groupsOf)
+        for (DuplicateGroup& g : part) {
+            const RecordFieldViews f = splitRecordViews(lines.at(g.first));
+            g.longKey = cp1251::decode(f[DocType]) + cp1251::decode(f[Ser]) + u'~' +
+                        cp1251::decode(f[Num]) + u"~~" + cp1251::decode(f[School]);
+            groups.push_back(std::move(g));
+        }
 
     const QString reportPath = QDir(reportDir).filePath(QStringLiteral("Error.txt"));
     if (groups.empty()) {

@@ -17,11 +17,18 @@ struct RedrawOutcome
     qsizetype records = 0;
     qsizetype schoolsUpdated = 0;
     qsizetype duplicateLines = 0;
+    qsizetype cleaned = 0; // records changed by the clean-up
 };
 
-// reportDir: the folder of "Error.txt" (the current working folder).
+// CleanFirst: the error check's clean-up of every record runs in the same walk, just before the
+// record is looked at, and "Перерисовка..." is shown when the walk is done.
+enum class RedrawPass { Redraw, CleanFirst };
+
+// reportDir: the folder of "Error.txt" (the current working folder). The work is spread over
+// the worker threads; the outcome is the same whatever their number.
 RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifiers,
-                              Progress& progress, Operator& op, const QString& reportDir);
+                              Progress& progress, Operator& op, const QString& reportDir,
+                              RedrawPass pass = RedrawPass::Redraw);
 
 QString duplicateReportHeading(); // "Обнаружены записи о документах с одинаковой серией и номером."
 

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QString>
+#include <QThread>
+
+#include <atomic>
 
 namespace veritan {
 
@@ -45,6 +48,31 @@ private:
     Progress& m_progress;
     qsizetype m_total;
     int m_last = -1;
+};
+
+// Progress of work spread over threads: every thread adds what it has done to one atomic count,
+// and the thread that owns the window moves the bar from that count whenever it adds its own
+// share (the window may only be touched from its thread, which also works through pieces).
+class ParallelProgress
+{
+public:
+    ParallelProgress(Progress& progress, qsizetype total)
+        : m_steps(progress, total), m_owner(QThread::currentThread())
+    {
+    }
+    void add(qsizetype done)
+    {
+        const qsizetype now = m_done.fetch_add(done, std::memory_order_relaxed) + done;
+        if (QThread::currentThread() == m_owner)
+            m_steps.at(now);
+    }
+    // Called by the owner once every thread has finished: the bar shows all that was done.
+    void finish() { m_steps.at(m_done.load()); }
+
+private:
+    ProgressSteps m_steps;
+    QThread* m_owner;
+    std::atomic<qsizetype> m_done{0};
 };
 
 // Hides the progress window whenever the scope is left, also when a command fails part-way.

@@ -2,11 +2,9 @@
 
 #include "register/Cp1251.h"
 #include "register/DocumentRecord.h"
+#include "register/LineCursor.h"
+#include "register/MappedFile.h"
 #include "register/ReadableFile.h"
-#include "register/TextFile.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 namespace veritan {
 
@@ -43,29 +41,26 @@ QByteArray TarvikSection::lookup(QByteArrayView key) const
 
 namespace {
 
-// Reads a file line by line; the line end (LF, or CR LF) is not part of the line.
+// Takes the lines of a file one by one, counting them.
 class LineReader
 {
 public:
-    explicit LineReader(QFile& file) : m_file(file) {}
+    explicit LineReader(QByteArrayView text) : m_cursor(text) {}
     bool next(QByteArray& line)
     {
-        if (m_file.atEnd())
+        QByteArrayView view;
+        if (!m_cursor.next(view))
             return false;
         ++m_lineNumber;
-        line = m_file.readLine();
-        if (line.endsWith('\n')) {
-            line.chop(1);
-            if (line.endsWith('\r'))
-                line.chop(1);
-        }
-        return m_file.error() == QFileDevice::NoError;
+        line = view.toByteArray();
+        return true;
     }
 
     qsizetype lineNumber() const { return m_lineNumber; }
+    qsizetype position() const { return m_cursor.position(); }
 
 private:
-    QFile& m_file;
+    LineCursor m_cursor;
     qsizetype m_lineNumber = 0;
 };
 
@@ -74,18 +69,16 @@ private:
 QString TarvikFile::read(const QString& path, EmptyRecordLines emptyLines,
                          const RecordHandler& onRecord, const PositionHandler& onPosition)
 {
-    QFile file;
-    if (const QString error = openRegularFile(file, path, RegisterFileMaxBytes); !error.isEmpty())
+    MappedFile file;
+    if (const QString error = file.open(path, RegisterFileMaxBytes); !error.isEmpty())
         return error;
-    const auto failed = [&] {
-        return file.error() != QFileDevice::NoError ? cannotReadMessage(path, file.errorString())
-                                                    : QString();
-    };
+    // Lines end at CR LF, LF or a lone CR; a byte-order mark before the first is dropped.
+    const QByteArrayView text = withoutByteOrderMark(file.bytes());
 
-    LineReader reader(file);
+    LineReader reader(text);
     QByteArray line;
     if (!reader.next(line) || !line.startsWith('~'))
-        return failed();
+        return {};
 
     // The sections come in this order; one that is absent is passed over, one that comes too
     // late ends the reading.
@@ -108,15 +101,15 @@ QString TarvikFile::read(const QString& path, EmptyRecordLines emptyLines,
             section->addEntry(line);
         }
         if (atEnd)
-            return failed();
+            return {};
     }
     if (line != "~DIP~")
-        return failed();
+        return {};
 
-    const qint64 size = file.size();
+    const qint64 size = text.size();
     while (true) {
         if (onPosition)
-            onPosition(file.pos(), size);
+            onPosition(reader.position(), size);
         if (!reader.next(line))
             break;
         if (line.isEmpty() && emptyLines == EmptyRecordLines::Skipped)
@@ -128,7 +121,7 @@ QString TarvikFile::read(const QString& path, EmptyRecordLines emptyLines,
             RecordLineNumbers.append(reader.lineNumber());
         }
     }
-    return failed();
+    return {};
 }
 
 QByteArray TarvikFile::convertRecord(const LegacyFields& l, const QByteArray& docType,

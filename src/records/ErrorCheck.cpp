@@ -47,6 +47,15 @@ bool isClean(QByteArrayView value, bool capitalise, const uchar* lower, const uc
     return true;
 }
 
+bool hasAllFields(QByteArrayView line)
+{
+    qsizetype separators = 0;
+    for (const char c : line)
+        if (c == FieldSeparator && ++separators == FieldCount - 1)
+            return true;
+    return false;
+}
+
 } // namespace
 
 QByteArray cleanRecordLine(const QByteArray& line)
@@ -54,22 +63,21 @@ QByteArray cleanRecordLine(const QByteArray& line)
     const RecordFieldViews views = splitRecordViews(line);
     const uchar* lower = cp1251::lowerTable();
     const uchar* upper = cp1251::upperTable();
-    bool allClean = true;
+    // A line of fewer than sixteen fields is written with all of them, the missing ones empty.
+    bool allClean = hasAllFields(line);
     for (int i = F; i <= Kw && allClean; ++i)
         allClean = isClean(views[i], i >= Spec, lower, upper);
     if (allClean)
         return line;
     RecordFields cleaned;
-    bool changed = false;
     for (int i = 0; i < FieldCount; ++i) {
-        if (i >= F && i <= Kw && !isClean(views[i], i >= Spec, lower, upper)) {
+        if (i >= F && i <= Kw && !isClean(views[i], i >= Spec, lower, upper))
             cleaned[i] = CleanField(views[i], i >= Spec);
-            changed = changed || cleaned[i] != views[i];
-        } else {
+        else
             cleaned[i] = views[i].toByteArray();
-        }
     }
-    return changed ? JoinRecord(cleaned) : line;
+    QByteArray joined = JoinRecord(cleaned);
+    return joined == line ? line : joined;
 }
 
 qsizetype cleanAllRecords(QList<QByteArray>& lines, Progress& progress)

@@ -8,8 +8,8 @@ namespace veritan {
 
 class Progress;
 
-// Cleans fields F to Kw of one record line (capitalising Spec, Spz and Kw). Returns the line
-// itself, shared, when nothing changes.
+// Cleans fields F to Kw of one record line (capitalising Spec, Spz and Kw) and joins all sixteen
+// fields again, a missing one empty. Returns the line itself, shared, when nothing changes.
 QByteArray cleanRecordLine(const QByteArray& line);
 
 // Cleans every line in place, moving the bar from 0 before each line. Returns how many changed.

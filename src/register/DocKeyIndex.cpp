@@ -1,5 +1,7 @@
 #include "register/DocKeyIndex.h"
 
+#include "core/Parallel.h"
+
 namespace veritan {
 
 QByteArray DocKeyIndex::keyOf(QByteArrayView docType, QByteArrayView ser, QByteArrayView num)
@@ -39,7 +41,8 @@ quint64 DocKeyIndex::hashOfRecord(const RecordFieldViews& f)
 
 void DocKeyIndex::clear()
 {
-    m_counts.clear();
+    for (HashCounts& part : m_parts)
+        part.clear();
     m_valid = true;
 }
 
@@ -62,33 +65,53 @@ void DocKeyIndex::ensureBuilt(const QList<QByteArray>& lines)
 
 void DocKeyIndex::rebuild(const std::vector<quint64>& hashes)
 {
-    m_counts.reset();
     m_valid = true;
-    m_counts.reserve(qsizetype(hashes.size()));
-    constexpr size_t Ahead = 16;
-    for (size_t i = 0; i < hashes.size(); ++i) {
+    runParallel(qsizetype(m_parts.size()), [&](qsizetype p) {
+        HashCounts& counts = m_parts[size_t(p)];
+        counts.reset();
+        qsizetype members = 0;
+        for (const quint64 h : hashes)
+            members += partOf(h) == size_t(p);
+        counts.reserve(members);
         // The table is far larger than the caches: fetch the slot of a later key ahead.
-        if (i + Ahead < hashes.size())
-            m_counts.prefetch(hashes[i + Ahead]);
-        m_counts.change(hashes[i], +1);
-    }
+        constexpr size_t Ahead = 16;
+        for (size_t i = 0; i < hashes.size(); ++i) {
+            if (i + Ahead < hashes.size() && partOf(hashes[i + Ahead]) == size_t(p))
+                counts.prefetch(hashes[i + Ahead]);
+            if (partOf(hashes[i]) == size_t(p))
+                counts.change(hashes[i], +1);
+        }
+    });
 }
 
 void DocKeyIndex::add(const QByteArray& key)
 {
-    if (m_valid)
-        m_counts.change(hashOf(key), +1);
+    if (m_valid) {
+        const quint64 h = hashOf(key);
+        m_parts[partOf(h)].change(h, +1);
+    }
 }
 
 void DocKeyIndex::remove(const QByteArray& key)
 {
-    if (m_valid)
-        m_counts.change(hashOf(key), -1);
+    if (m_valid) {
+        const quint64 h = hashOf(key);
+        m_parts[partOf(h)].change(h, -1);
+    }
 }
 
 int DocKeyIndex::count(const QByteArray& key) const
 {
-    return m_counts.count(hashOf(key));
+    const quint64 h = hashOf(key);
+    return m_parts[partOf(h)].count(h);
+}
+
+qsizetype DocKeyIndex::size() const
+{
+    qsizetype distinct = 0;
+    for (const HashCounts& part : m_parts)
+        distinct += part.distinct();
+    return distinct;
 }
 
 bool DocKeyIndex::containsExact(const QByteArray& key, const QList<QByteArray>& lines) const

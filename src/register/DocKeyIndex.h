@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <array>
 #include <vector>
 
 namespace veritan {
@@ -34,7 +35,8 @@ public:
     bool isValid() const { return m_valid; }
     // Counts the keys of lines when the index is out of date.
     void ensureBuilt(const QList<QByteArray>& lines);
-    // Counts the given key hashes, one per document, in place of what the index held.
+    // Counts the given key hashes, one per document, in place of what the index held; the
+    // parts of the table are counted on the worker threads.
     void rebuild(const std::vector<quint64>& hashes);
 
     // add and remove keep a valid index in step; an out-of-date one is rebuilt when next used.
@@ -46,10 +48,13 @@ public:
     // Whether a line of lines carries exactly key (looked for only when count says so).
     bool containsExact(const QByteArray& key, const QList<QByteArray>& lines) const;
     // The number of distinct keys carried by at least one document.
-    qsizetype size() const { return m_counts.distinct(); }
+    qsizetype size() const;
 
 private:
-    HashCounts m_counts;
+    // The table is cut by the top bits of the hash into parts that are counted independently.
+    static constexpr int PartBits = 4;
+    static size_t partOf(quint64 hash) { return size_t(hash >> (64 - PartBits)); }
+    std::array<HashCounts, size_t(1) << PartBits> m_parts;
     bool m_valid = true;
 };
 

@@ -1,14 +1,21 @@
 #include "register/RegisterFile.h"
 
+#include "core/Parallel.h"
 #include "register/Cp1251.h"
+#include "register/DocumentRecord.h"
+#include "register/LineCursor.h"
+#include "register/MappedFile.h"
 #include "register/ReadableFile.h"
 #include "register/TextFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include <unistd.h>
 
@@ -18,6 +25,36 @@ QString registerHeading()
 {
     return QStringLiteral("<Список выданных документов>");
 }
+
+namespace {
+
+// A file whose record text sits only in lines that begin with "<" would open as an empty
+// register.
+QString noRecordsMessage(const QString& path)
+{
+    return QStringLiteral("Файл \"") + QDir::toNativeSeparators(path) +
+           QStringLiteral("\" не открыт: в нём есть текст записей, но ни одна строка не "
+                          "прочитана как запись (все такие строки начинаются с \"<\")");
+}
+
+// Hands every record line of text to onLine; true when a skipped line holds a field separator.
+template <typename OnLine> bool forEachRecordLine(QByteArrayView text, OnLine&& onLine)
+{
+    LineCursor cursor(text);
+    QByteArrayView line;
+    bool skippedRecordText = false;
+    while (cursor.next(line)) {
+        if (line.isEmpty())
+            continue;
+        if (line.front() == '<')
+            skippedRecordText = skippedRecordText || line.contains(FieldSeparator);
+        else
+            onLine(line);
+    }
+    return skippedRecordText;
+}
+
+} // namespace
 
 QString readRegisterLines(const QString& path, QByteArray& buffer,
                           const std::function<void(QByteArrayView)>& onLine)
@@ -42,36 +79,57 @@ QString readRegisterLines(const QString& path, QByteArray& buffer,
         buffer.resize(0);
         return cannotReadMessage(path, file.errorString());
     }
-    const char* data = buffer.constData();
-    const qsizetype size = buffer.size();
-    qsizetype begin = 0;
-    while (begin < size) {
-        const void* hit = memchr(data + begin, '\n', size_t(size - begin));
-        const qsizetype end = hit ? static_cast<const char*>(hit) - data : size;
-        qsizetype lineEnd = end;
-        if (lineEnd > begin && data[lineEnd - 1] == '\r')
-            --lineEnd;
-        if (lineEnd > begin && data[begin] != '<')
-            onLine(QByteArrayView(data + begin, lineEnd - begin));
-        begin = end + 1;
-    }
-    return {};
+    qsizetype records = 0;
+    const bool skipped = forEachRecordLine(withoutByteOrderMark(buffer), [&](QByteArrayView line) {
+        ++records;
+        onLine(line);
+    });
+    return records == 0 && skipped ? noRecordsMessage(path) : QString();
 }
 
 ReadRegisterResult ReadDiplomFile(const QString& path)
 {
-    // The whole file is read into one block, and each record line refers into it: no line is
-    // copied or allocated on its own until it changes.
+    // The file is mapped, and each record line refers into the mapping: no line is copied or
+    // allocated on its own until it changes.
     ReadRegisterResult result;
-    // Generous: pages of the list that are never filled are never touched either.
-    result.lines.reserve(qsizetype(qMin<qint64>(QFileInfo(path).size() / 40 + 16, 1 << 26)));
-    result.error = readRegisterLines(path, result.storage, [&](QByteArrayView line) {
-        result.lines.append(QByteArray::fromRawData(line.data(), line.size()));
+    auto mapped = std::make_shared<MappedFile>();
+    result.error = mapped->open(path, RegisterFileMaxBytes);
+    if (!result.error.isEmpty())
+        return result;
+    const QByteArrayView text = withoutByteOrderMark(mapped->bytes());
+
+    // Pieces of a few megabytes each, several per thread so that a slow thread holds up little;
+    // the lines of each piece are collected apart and put together in file order.
+    constexpr qsizetype PieceBytes = 4 << 20;
+    const int parts =
+        int(qBound(qsizetype(1), text.size() / PieceBytes, qsizetype(workerCount()) * 4));
+    const QList<QByteArrayView> pieces = cutAtLineEnds(text, parts);
+    std::vector<std::vector<QByteArrayView>> linesOf(size_t(pieces.size()));
+    std::vector<char> skippedIn(size_t(pieces.size()), 0);
+    runParallel(pieces.size(), [&](qsizetype p) {
+        std::vector<QByteArrayView>& lines = linesOf[size_t(p)];
+        // Record lines average about a hundred bytes.
+        lines.reserve(size_t(pieces.at(p).size() / 64 + 16));
+        skippedIn[size_t(p)] =
+            forEachRecordLine(pieces.at(p), [&](QByteArrayView line) { lines.push_back(line); });
     });
-    if (!result.error.isEmpty()) {
-        result.lines = {};
-        result.storage = {};
+    std::vector<qsizetype> firstOf(pieces.size() + 1, 0);
+    for (size_t p = 0; p < linesOf.size(); ++p)
+        firstOf[p + 1] = firstOf[p] + qsizetype(linesOf[p].size());
+    const qsizetype total = firstOf.back();
+    if (total == 0 && std::find(skippedIn.begin(), skippedIn.end(), 1) != skippedIn.end()) {
+        result.error = noRecordsMessage(path);
+        return result;
     }
+    result.lines.resize(total);
+    QByteArray* out = result.lines.data();
+    runParallel(pieces.size(), [&](qsizetype p) {
+        QByteArray* at = out + firstOf[size_t(p)];
+        for (const QByteArrayView line : linesOf[size_t(p)])
+            *at++ = QByteArray::fromRawData(line.data(), line.size());
+        linesOf[size_t(p)] = {};
+    });
+    result.storage = std::move(mapped);
     return result;
 }
 

@@ -6,20 +6,27 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace veritan {
 
 QString registerHeading(); // "<Список выданных документов>"
 
+class MappedFile;
+
 struct ReadRegisterResult
 {
     // The file's bytes; the lines refer into them and are valid only while storage is kept.
-    QByteArray storage;
+    std::shared_ptr<const MappedFile> storage;
     QList<QByteArray> lines;
     QString error; // empty when the file was read
 };
 
 // Every line that is not empty and does not begin with "<" is a record, kept byte for byte.
+// Lines end at CR LF, LF or a lone CR; a UTF-8 byte-order mark before the first line is not
+// part of it. A file that holds record fields only in lines beginning with "<" gives an error
+// rather than an empty register, which a save would then write over the records.
+// The file is mapped, not read, and cut into its lines on every worker thread.
 ReadRegisterResult ReadDiplomFile(const QString& path);
 // Reads the file into buffer, reusing its memory, and hands each record line to onLine; the
 // lines live as long as buffer is left alone. Returns an error text naming the file, or empty.

@@ -6,6 +6,7 @@
 #include "register/FileIdentity.h"
 #include "register/RecoveryJournal.h"
 #include "register/RegisterLock.h"
+#include "register/MappedFile.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -19,9 +20,10 @@ namespace veritan {
 struct RegisterState
 {
     QList<QByteArray> DiplomList; // record lines in file order, raw Windows-1251 bytes
-    // The bytes of the file the register was read from. Lines read from it refer into it
-    // (QByteArray::fromRawData) until they change, so it lives exactly as long as DiplomList.
-    QByteArray DiplomStorage;
+    // The mapped bytes of the file the register was read from. Lines read from it refer into it
+    // (QByteArray::fromRawData) until they change, so it lives exactly as long as DiplomList;
+    // a save that replaces the file leaves the mapping valid.
+    std::shared_ptr<const MappedFile> DiplomStorage;
     DocKeyIndex DocKeyList;
     QString CurrentFileName; // empty when no register is open
     bool Modified = false;

@@ -1,5 +1,6 @@
 #include "register/TextFile.h"
 
+#include "register/LineCursor.h"
 #include "register/ReadableFile.h"
 
 #include <QDir>
@@ -10,17 +11,10 @@ namespace veritan {
 
 void splitTextLines(QByteArrayView data, const std::function<void(QByteArrayView)>& onLine)
 {
-    qsizetype begin = 0;
-    const qsizetype size = data.size();
-    while (begin < size) {
-        const void* hit = memchr(data.data() + begin, '\n', size_t(size - begin));
-        qsizetype end = hit ? static_cast<const char*>(hit) - data.data() : size;
-        qsizetype lineEnd = end;
-        if (lineEnd > begin && data[lineEnd - 1] == '\r')
-            --lineEnd;
-        onLine(data.sliced(begin, lineEnd - begin));
-        begin = end + 1;
-    }
+    LineCursor cursor(withoutByteOrderMark(data));
+    QByteArrayView line;
+    while (cursor.next(line))
+        onLine(line);
 }
 
 TextLinesResult readTextLines(const QString& path)

@@ -19,7 +19,8 @@ struct TextLinesResult
     bool ok() const { return error.isEmpty(); }
 };
 
-// Splits at LF; a CR before the LF is dropped, any other byte (a lone CR, NUL) stays in the line.
+// Splits the text of a whole file at CR LF, LF and lone CR; a UTF-8 byte-order mark before the
+// first line is dropped, any other byte (NUL, a control character) stays in its line.
 TextLinesResult readTextLines(const QString& path);
 void splitTextLines(QByteArrayView data, const std::function<void(QByteArrayView)>& onLine);
 

@@ -208,10 +208,22 @@ private Q_SLOTS:
         QCOMPARE(s.progress.texts,
                  (QStringList{"Выполняется сохранение файла", "Поиск и исправление ошибок...",
                               "Перерисовка..."}));
-        // Cleaning and writing move the bar before each record, the redraw after each one.
-        QCOMPARE(s.progress.positions, (QList<int>{0, 9, 18, 9, 18, 28, 0, 9, 18}));
+        // The walk that cleans and redraws moves the bar after each record, writing before each.
+        QCOMPARE(s.progress.positions, (QList<int>{9, 18, 28, 0, 9, 18}));
         QVERIFY(!s.progress.shown);
         QCOMPARE(s.view.lastCountText(), "Записей: 3");
+    }
+
+    // A stored line of fewer fields is saved with all sixteen, like its cleaned neighbours.
+    void saveWritesEveryFieldOfShortLines()
+    {
+        RegisterSession s;
+        const QByteArray shortLine = cp1251::encode(joinedFields({"2", "0", "0", "Петров"}));
+        QVERIFY(s.openWith("uni.diplom", sampleRecord("1") + "\r\n" + shortLine + "\r\n"));
+        QVERIFY(s.commands.saveFile());
+        QCOMPARE(readBytes(s.app.path("uni.diplom")), heading() + sampleRecord("1") + "\r\n" +
+                                                          recordLine({"2", "0", "0", "Петров"}) +
+                                                          "\r\n");
     }
 
     // A register read from an exchange or legacy file is saved as a ".diplom" file beside it.

@@ -377,10 +377,13 @@ private Q_SLOTS:
         QCOMPARE(readBack.size(), 1);
 
         QCOMPARE(merge(op, {xml.fileName(), a, old}), MergeOutcome::Merged);
-        const QList<QByteArray> result = ReadDiplomFile(path(u"out.diplom"_s)).lines;
+        // The lines point into the file's bytes, which live as long as the reading does.
+        const ReadRegisterResult merged = ReadDiplomFile(path(u"out.diplom"_s));
+        const QList<QByteArray>& result = merged.lines;
         QCOMPARE(result.size(), 3);
         QCOMPARE(result.at(0), readBack.at(0));
-        QCOMPARE(result.at(1), ReadDiplomFile(a).lines.at(0));
+        const ReadRegisterResult source = ReadDiplomFile(a);
+        QCOMPARE(result.at(1), source.lines.at(0));
         QVERIFY(cp1251::decode(result.at(2)).startsWith(u"7"_s));
 
         const QString notes =

@@ -115,6 +115,29 @@ private Q_SLOTS:
         QTEST(file.RecordLineNumbers, "lineNumbers");
     }
 
+    // Lines end at CR LF, LF or a lone CR; a byte-order mark before the first line is dropped.
+    void lineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("CR") << "~VUZ~\rV1\x0F"
+                               "Uni\r~DIP~\ra\rb\r"_ba;
+        QTest::newRow("LF") << "~VUZ~\nV1\x0F"
+                               "Uni\n~DIP~\na\nb"_ba;
+        QTest::newRow("mixed, with a byte-order mark") << "\xEF\xBB\xBF~VUZ~\r\nV1\x0F"
+                                                          "Uni\r~DIP~\na\r\nb\r"_ba;
+    }
+    void lineEnds()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = m_dir.filePath(QStringLiteral("ends.tarvik"));
+        writeBytes(path, bytes);
+        TarvikFile file;
+        QCOMPARE(file.read(path, TarvikFile::EmptyRecordLines::AreRecords), QString());
+        QCOMPARE(file.Institutions.lookup("v1"), "Uni"_ba);
+        QCOMPARE(file.Records, (QList<QByteArray>{"a", "b"}));
+        QCOMPARE(file.RecordLineNumbers, (QList<qsizetype>{4, 5}));
+    }
+
     void missingFileIsNamed()
     {
         TarvikFile file;

@@ -113,6 +113,31 @@ private Q_SLOTS:
         QCOMPARE(cleanRecordLine(line), JoinRecord(expected));
     }
 
+    // Every cleaned line carries all sixteen fields, the missing ones empty, whether or not
+    // any field needed cleaning.
+    void shortLinesGetAllFields_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("cleaned");
+        const QByteArray sep(1, FieldSeparator);
+        QTest::newRow("one field") << QByteArray("7") << QByteArray("7") + sep.repeated(15);
+        QTest::newRow("four clean fields")
+            << cp1251::encode(joinedFields({"1", "0", "0", "Иванов"}))
+            << cp1251::encode(joinedFields({"1", "0", "0", "Иванов"})) + sep.repeated(12);
+        QTest::newRow("four fields, one dirty")
+            << cp1251::encode(joinedFields({"1", "0", "0", " Иванов"}))
+            << cp1251::encode(joinedFields({"1", "0", "0", "Иванов"})) + sep.repeated(12);
+        QTest::newRow("fifteen fields") << sep.repeated(14) << sep.repeated(15);
+        QTest::newRow("empty last field") << sep.repeated(15) << sep.repeated(15);
+    }
+    void shortLinesGetAllFields()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, cleaned);
+        QCOMPARE(cleanRecordLine(line), cleaned);
+        QCOMPARE(cleanRecordLine(cleaned).constData(), cleaned.constData());
+    }
+
     void cleanAll()
     {
         QList<QByteArray> lines{recordLine({"1", "0", "0", "Иванов"}),

@@ -228,6 +228,30 @@ private Q_SLOTS:
         QCOMPARE(read.year, year);
     }
 
+    // Reference files written elsewhere: lines ended by a lone CR or LF, a byte-order mark.
+    void attribLineEnds_data()
+    {
+        QTest::addColumn<QByteArray>("ending");
+        QTest::addColumn<QByteArray>("mark");
+        QTest::newRow("CR") << QByteArray("\r") << QByteArray();
+        QTest::newRow("LF") << QByteArray("\n") << QByteArray();
+        QTest::newRow("byte-order mark") << QByteArray("\r\n") << QByteArray("\xEF\xBB\xBF");
+    }
+    void attribLineEnds()
+    {
+        QFETCH(QByteArray, ending);
+        QFETCH(QByteArray, mark);
+        const QString path = m_dir.filePath(QStringLiteral("VUZAttrib.xml"));
+        writeBytes(path, mark + cp1251::encode(u"<код учебного заведения по справочнику>") +
+                             ending + "6" + ending +
+                             cp1251::encode(u"<актуальная год выдачи документов>") + ending +
+                             "2009" + ending);
+        InstitutionAttributes read;
+        QCOMPARE(readAttribFile(path, QStringLiteral("Attrib.xml"), read), QString());
+        QCOMPARE(read.schoolId, 6);
+        QCOMPARE(read.year, 2009);
+    }
+
     void columns_data()
     {
         QTest::addColumn<QStringList>("lines");

@@ -23,12 +23,12 @@ QByteArray heading()
     return cp1251::encode(registerHeading()) + "\r\n";
 }
 
-// Every byte value that a field can hold: all but the line feed and the field separator.
+// Every byte value that a field can hold: all but the line ends and the field separator.
 QByteArray everyFieldByte()
 {
     QByteArray bytes;
     for (int b = 0; b < 256; ++b)
-        if (b != '\n' && b != FieldSeparator)
+        if (b != '\n' && b != '\r' && b != FieldSeparator)
             bytes.append(char(b));
     return bytes;
 }
@@ -52,9 +52,21 @@ private Q_SLOTS:
             << "\r\n<x>\r\na\r\n\r\n<\r\n\n<Список>b\r\nb<c\r\n\r\n"_ba
             << QList<QByteArray>{"a", "b<c"};
         QTest::newRow("LF line ends") << "<h>\na\nb\n"_ba << QList<QByteArray>{"a", "b"};
-        QTest::newRow("a lone CR and NUL bytes stay in the line")
-            << QByteArray("a\rb\0c\r\n\0\r\n", 10)
-            << QList<QByteArray>{QByteArray("a\rb\0c", 5), QByteArray(1, '\0')};
+        QTest::newRow("NUL bytes stay in the line")
+            << QByteArray("b\0c\r\n\0\r\n", 8)
+            << QList<QByteArray>{QByteArray("b\0c", 3), QByteArray(1, '\0')};
+        QTest::newRow("CR line ends")
+            << heading().chopped(1) + "a\rb\r"_ba << QList<QByteArray>{"a", "b"};
+        QTest::newRow("CR, LF and CR LF mixed")
+            << "<h>\ra\nb\r\nc\r\r\nd\n\re"_ba << QList<QByteArray>{"a", "b", "c", "d", "e"};
+        QTest::newRow("a byte-order mark before the heading")
+            << "\xEF\xBB\xBF"_ba + heading() + "a\r\n"
+            << QList<QByteArray>{"a"};
+        QTest::newRow("a byte-order mark before a record") << "\xEF\xBB\xBF"
+                                                              "a\r\n\xEF\xBB\xBF"
+                                                              "b\r\n"_ba
+                                                           << QList<QByteArray>{"a", "\xEF\xBB\xBF"
+                                                                                     "b"_ba};
         QTest::newRow("a last line without line end") << "a\r\nb"_ba << QList<QByteArray>{"a", "b"};
         QTest::newRow("a blank is no empty line") << " \r\n"_ba << QList<QByteArray>{" "};
         QTest::newRow("an empty file") << QByteArray() << QList<QByteArray>{};
@@ -88,6 +100,48 @@ private Q_SLOTS:
         QVERIFY(r.lines.at(0) == longLine);
         QVERIFY(r.lines.at(1) == toBoundary);
         QCOMPARE(r.lines.at(2), "z"_ba);
+    }
+
+    // A file whose record fields stand only in lines that begin with "<" is refused by name
+    // rather than read as an empty register, which a save would write over the records.
+    void recordTextInSkippedLinesOnly()
+    {
+        const QString path = m_dir.filePath("hidden.diplom");
+        writeBytes(path, heading() + "<" + recordLine({"1", "0", "0", "Иванов"}) + "\r\n");
+        const ReadRegisterResult r = ReadDiplomFile(path);
+        QVERIFY(r.lines.isEmpty());
+        QVERIFY2(r.error.contains("hidden.diplom") && r.error.contains("не открыт"),
+                 qPrintable(r.error));
+        QByteArray buffer;
+        QVERIFY(!readRegisterLines(path, buffer, [](QByteArrayView) {}).isEmpty());
+        // One record line among such lines is enough.
+        writeBytes(path, heading() + "<\x0F\r\n" + "a\r\n");
+        QCOMPARE(ReadDiplomFile(path).lines, QList<QByteArray>{"a"});
+    }
+
+    // A register with foreign line ends or a byte-order mark opens with all its records, and a
+    // save writes them back with CR LF and no mark.
+    void foreignLineEndsSurviveASave_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("ending");
+        QTest::newRow("CR") << QByteArray() << "\r"_ba;
+        QTest::newRow("LF") << QByteArray() << "\n"_ba;
+        QTest::newRow("byte-order mark") << "\xEF\xBB\xBF"_ba
+                                         << "\r\n"_ba;
+    }
+    void foreignLineEndsSurviveASave()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, ending);
+        RegisterSession s;
+        const QByteArray a = recordLine({"1", "0", "0", "Иванов"});
+        const QByteArray b = recordLine({"2", "0", "0", "Петров"});
+        QVERIFY(s.openWith("foreign.diplom",
+                           before + heading().chopped(2) + ending + a + ending + b + ending));
+        QCOMPARE(s.state.DiplomList, (QList<QByteArray>{a, b}));
+        QVERIFY(s.commands.saveFile());
+        QCOMPARE(readBytes(s.app.path("foreign.diplom")), heading() + a + "\r\n" + b + "\r\n");
     }
 
     void readMissingFile()
@@ -176,10 +230,10 @@ private Q_SLOTS:
                                   "0");
         QVERIFY(s.commands.saveFile());
         QCOMPARE(readBytes(s.app.path("twice.diplom.temp")), original);
-        QCOMPARE(readBytes(s.app.path("twice.diplom")), heading() + "1\x0F"
-                                                                    "0\r\n2\x0F"
-                                                                    "0\r\n3\x0F"
-                                                                    "0\r\n");
+        // Saved lines carry all sixteen fields.
+        QCOMPARE(readBytes(s.app.path("twice.diplom")),
+                 heading() + recordLine({"1", "0"}) + "\r\n" + recordLine({"2", "0"}) + "\r\n" +
+                     recordLine({"3", "0"}) + "\r\n");
     }
 
     void writeToADirectoryFails()

@@ -65,7 +65,8 @@ int saveCommand(CliContext& ctx, const QStringList& args)
     if (args.size() != 1)
         return 2;
     RegisterCommands commands = ctx.commands();
-    if (!commands.openPath(registerPath(args.first()), RegisterAccess::Write))
+    if (!commands.openPath(registerPath(args.first()), RegisterAccess::Write,
+                           RegisterCommands::AfterOpen::SaveFollows))
         return 1;
     if (!commands.saveFile())
         return 1;

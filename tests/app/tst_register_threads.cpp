@@ -1,0 +1,159 @@
+// A register read, rebuilt, cleaned and saved on one thread and on several: the records, the
+// key index, the duplicate report "Error.txt" and the saved file come out the same, byte for
+// byte. The register is large enough to be cut into many pieces.
+#undef QT_NO_CAST_FROM_ASCII
+
+#include "app/ListOrder.h"
+#include "app/RecordCells.h"
+#include "core/Parallel.h"
+#include "register/Cp1251.h"
+#include "register/DateText.h"
+#include "register/RegisterFile.h"
+#include "support/RegisterSession.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace veritan;
+using namespace veritan::test;
+
+namespace {
+
+// Code 5 is one institution: id 5 from 01.09.1995, renamed to id 6 on 01.07.2003.
+Classifiers renamingClassifiers()
+{
+    Classifiers c;
+    c.LevelClassifier = {{1, "высшее/специалист"}};
+    c.DocTypeClassifier = {{1, "Диплом"}, {2, "Дубликат диплома"}};
+    c.SchoolClassifier = {
+        {1, 1, parseDateText(QStringView(u"01.09.1991")), "Университет"},
+        {5, 5, parseDateText(QStringView(u"01.09.1995")), "Политехнический институт"},
+        {6, 5, parseDateText(QStringView(u"01.07.2003")), "Политехнический университет"},
+    };
+    c.rebuildIndexes();
+    return c;
+}
+
+// About 13 MB: records whose institution the rebuild renames, records the clean-up changes,
+// short lines, lines beginning with "<", and documents that repeat across the register.
+QByteArray largeRegister()
+{
+    QByteArray bytes = cp1251::encode(registerHeading()) + "\r\n";
+    const QStringList surnames{"Иванов", " Петров", "Сидоров  ", "Кузнецова", "Смирнов!"};
+    constexpr int Records = 120000;
+    for (int i = 0; i < Records; ++i) {
+        if (i % 997 == 0) {
+            bytes += "<" + QByteArray::number(i) + "\r\n";
+            continue;
+        }
+        if (i % 101 == 0) {
+            bytes +=
+                cp1251::encode(joinedFields({QString::number(i), "0", "0", "Краткая"})) + "\r\n";
+            continue;
+        }
+        const bool early = i % 3 == 0;
+        const QString school = i % 7 == 0 ? "1" : (early ? "6" : "5");
+        // Numbers repeat after 90000 records: documents that appear twice.
+        bytes +=
+            recordLine(
+                {QString::number(i), "1", i % 11 == 0 ? "1" : "0", surnames.at(i % surnames.size()),
+                 "Иван", "Иванович", early ? "1997" : "1999", early ? "2002" : "2004",
+                 early ? "30.06.2002" : "01.07.2004", "АБ", QString::number(100000 + i % 90000),
+                 "-", "ФИЗИКА , ТЕОРИЯ", "-", "инженер:физик", school}) +
+            "\r\n";
+    }
+    return bytes;
+}
+
+struct Outputs
+{
+    QList<QByteArray> openedLines;
+    QByteArray reportAfterOpen;
+    qsizetype keys = 0;
+    QByteArray saved;
+    QByteArray reportAfterSave;
+    QStringList messages;
+};
+
+Outputs runWith(int workers, const QByteArray& bytes)
+{
+    setWorkerCount(workers);
+    Outputs out;
+    RegisterSession s;
+    s.classifiers = renamingClassifiers();
+    if (!s.openWith("large.diplom", bytes))
+        return out;
+    // Deep copies: the lines refer into the mapped file, which the session takes with it.
+    for (const QByteArray& line : std::as_const(s.state.DiplomList))
+        out.openedLines.append(QByteArray(line.constData(), line.size()));
+    out.reportAfterOpen = readBytes(s.app.path("Error.txt"));
+    out.keys = s.state.DocKeyList.size();
+    if (!s.commands.saveFile())
+        return out;
+    out.saved = readBytes(s.app.path("large.diplom"));
+    out.reportAfterSave = readBytes(s.app.path("Error.txt"));
+    out.messages = s.op.messages;
+    out.messages.replaceInStrings(s.app.appDir(), "APP");
+    return out;
+}
+
+} // namespace
+
+class RegisterThreadsTest : public QObject
+{
+    Q_OBJECT
+
+    QByteArray m_bytes = largeRegister();
+    Outputs m_single;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_single = runWith(1, m_bytes);
+        // The register exercises what it is meant to.
+        QVERIFY(m_single.openedLines.size() > 100000);
+        QVERIFY(m_single.reportAfterOpen.size() > 1000);
+        QVERIFY(m_single.saved.size() > m_bytes.size() / 2);
+        QVERIFY(m_single.saved != m_bytes);
+    }
+    void cleanup() { setWorkerCount(0); }
+
+    void sameOnEveryNumberOfThreads_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::newRow("one per core") << 0;
+        QTest::newRow("two") << 2;
+        QTest::newRow("seven") << 7;
+    }
+    void sameOnEveryNumberOfThreads()
+    {
+        QFETCH(int, workers);
+        const Outputs many = runWith(workers, m_bytes);
+        QCOMPARE(many.openedLines.size(), m_single.openedLines.size());
+        QVERIFY(many.openedLines == m_single.openedLines);
+        QVERIFY(many.reportAfterOpen == m_single.reportAfterOpen);
+        QCOMPARE(many.keys, m_single.keys);
+        QVERIFY(many.saved == m_single.saved);
+        QVERIFY(many.reportAfterSave == m_single.reportAfterSave);
+        QCOMPARE(many.messages, m_single.messages);
+    }
+
+    // The list's order by every column, both ways, on one thread and on seven.
+    void listOrderOnEveryNumberOfThreads()
+    {
+        const Classifiers classifiers = renamingClassifiers();
+        const RecordCells cells(classifiers);
+        const QList<QByteArray>& lines = m_single.openedLines;
+        for (int column = 0; column < FieldCount; ++column)
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                setWorkerCount(1);
+                const std::vector<quint32> one = sortedRecords(lines, cells, column, order);
+                setWorkerCount(7);
+                const std::vector<quint32> seven = sortedRecords(lines, cells, column, order);
+                QVERIFY2(one == seven, qPrintable(QString::number(column)));
+            }
+    }
+};
+
+QTEST_GUILESS_MAIN(RegisterThreadsTest)
+#include "tst_register_threads.moc"
