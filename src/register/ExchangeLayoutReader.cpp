@@ -1,16 +1,23 @@
 #include "register/ExchangeLayoutReader.h"
 
+#include "core/Parallel.h"
 #include "reference/Classifiers.h"
 #include "register/Cp1251.h"
 #include "register/ExchangeRecordSink.h"
 #include "register/XmlExchange.h"
 
+#include <QFileDevice>
 #include <QIODevice>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,71 +30,29 @@ namespace {
 // are read straight from their Windows-1251 bytes. Anything this reader is not sure to read
 // exactly as the general reader would (other bytes or references, another layout, texts a
 // record cannot carry) makes it give up, and the file is read by the general reader instead.
-class LayoutReader
+//
+// The documents follow one another without anything between them, and a line end stands
+// nowhere inside a document's texts (control characters make the reader give up), so a line
+// that begins a document begins one wherever it is met. The file is cut into parts at such
+// lines, the parts are read on every core, each into a sink of its own, and the sinks are joined
+// in order: the same lines and warnings as one reader from start to end would give.
+class LayoutChunk
 {
 public:
-    LayoutReader(QIODevice& file, RecordSink& sink) : m_file(file), m_sink(sink) {}
+    explicit LayoutChunk(RecordSink& sink) : m_sink(sink) {}
 
-    // Whether the whole file was read.
-    bool read()
+    // Whether the part holds whole documents and nothing else.
+    bool read(QByteArrayView part)
     {
-        static constexpr QByteArrayView prolog =
-            "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<diploms>\r\n";
-        static constexpr QByteArrayView rootEnd = "</diploms>\r\n";
-        if (!fill(prolog.size()) || view().first(prolog.size()) != prolog)
-            return false;
-        m_pos += prolog.size();
-        for (;;) {
-            if (fill(rootEnd.size()) && view().first(rootEnd.size()) == rootEnd) {
-                // The root closed and nothing after it.
-                return !fill(rootEnd.size() + 1);
-            }
-            // A document cut by the end of the buffer is read again once more is read.
-            Parse parsed;
-            while ((parsed = record()) == Parse::Short)
-                if (!more())
-                    return false;
-            if (parsed == Parse::Bad)
+        const char* p = part.data();
+        const char* const end = p + part.size();
+        while (p != end)
+            if (record(p, end) != Parse::Done)
                 return false;
-        }
+        return true;
     }
 
 private:
-    QByteArrayView view() const
-    {
-        return QByteArrayView(m_buffer.constData() + m_pos, m_end - m_pos);
-    }
-
-    // Reads on until at least n bytes lie unread in the buffer; false at the end of the file.
-    bool fill(qsizetype n)
-    {
-        while (m_end - m_pos < n)
-            if (!more())
-                return false;
-        return true;
-    }
-
-    // Reads another part of the file behind what is unread; false at its end.
-    bool more()
-    {
-        if (m_atEnd)
-            return false;
-        if (m_pos > 0) {
-            std::memmove(m_buffer.data(), m_buffer.constData() + m_pos, size_t(m_end - m_pos));
-            m_end -= m_pos;
-            m_pos = 0;
-        }
-        if (m_buffer.size() - m_end < BlockSize)
-            m_buffer.resize(std::max(m_buffer.size() * 2, m_end + BlockSize));
-        const qint64 got = m_file.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
-        if (got <= 0) {
-            m_atEnd = true;
-            return false;
-        }
-        m_end += got;
-        return true;
-    }
-
     enum class Parse { Done, Short, Bad };
 
     static Parse take(const char*& p, const char* end, QByteArrayView literal)
@@ -100,12 +65,10 @@ private:
         return Parse::Done;
     }
 
-    // One document, from the unread part of the buffer.
-    Parse record()
+    // One document from p on; p is left after it.
+    Parse record(const char*& p, const char* const end)
     {
         static const Layout layout;
-        const char* p = m_buffer.constData() + m_pos;
-        const char* const end = m_buffer.constData() + m_end;
         m_line.clear();
         Parse step;
         if ((step = take(p, end, "  <diplom RegNum=\"")) != Parse::Done)
@@ -143,7 +106,6 @@ private:
             m_sink.warnings.append(Classifiers::unknownLevelMessage(decoded(m_names[0])));
         if (m_ids[1] < 0)
             m_sink.warnings.append(Classifiers::unknownDocTypeMessage(decoded(m_names[1])));
-        m_pos = p - m_buffer.constData();
         m_sink.lines.append(QByteArray(m_line.data(), qsizetype(m_line.size())));
         return Parse::Done;
     }
@@ -319,24 +281,83 @@ private:
         }
     };
 
-    static constexpr qsizetype BlockSize = qsizetype(4) << 20;
-
-    QIODevice& m_file;
     RecordSink& m_sink;
-    QByteArray m_buffer;
-    qsizetype m_pos = 0;
-    qsizetype m_end = 0;
-    bool m_atEnd = false;
     std::string m_line;
     std::string m_names[3]; // level, type, institution
     int m_ids[3] = {};
 };
 
+// The parts of the documents between the root's tags, each beginning at a document's line.
+QList<QByteArrayView> cutAtDocuments(QByteArrayView body, qsizetype partBytes)
+{
+    static constexpr QByteArrayView documentLine = "\r\n  <diplom RegNum=\"";
+    QList<QByteArrayView> parts;
+    qsizetype begin = 0;
+    while (body.size() - begin > partBytes) {
+        const qsizetype hit = body.indexOf(documentLine, begin + partBytes);
+        if (hit < 0)
+            break;
+        const qsizetype cut = hit + 2;
+        parts.append(body.sliced(begin, cut - begin));
+        begin = cut;
+    }
+    parts.append(body.sliced(begin));
+    return parts;
+}
+
 } // namespace
 
-bool readExportLayout(QIODevice& file, RecordSink& sink)
+bool readExportLayout(QIODevice& file, RecordSink& sink, qsizetype partBytes)
 {
-    return LayoutReader(file, sink).read();
+    static constexpr QByteArrayView prolog =
+        "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<diploms>\r\n";
+    static constexpr QByteArrayView rootEnd = "</diploms>\r\n";
+    // The file is mapped where it can be, else read whole.
+    QByteArray read;
+    QByteArrayView data;
+    auto* device = qobject_cast<QFileDevice*>(&file);
+    const qint64 size = device ? device->size() : 0;
+    const uchar* mapped = nullptr;
+    if (device && size > 0 && size < std::numeric_limits<qsizetype>::max())
+        mapped = device->map(0, size);
+    if (mapped) {
+        data = QByteArrayView(reinterpret_cast<const char*>(mapped), qsizetype(size));
+    } else {
+        read = file.readAll();
+        data = read;
+    }
+    const auto unmap = qScopeGuard([&] {
+        if (mapped)
+            device->unmap(const_cast<uchar*>(mapped));
+    });
+    if (data.size() < prolog.size() + rootEnd.size() || !data.startsWith(prolog) ||
+        !data.endsWith(rootEnd))
+        return false;
+    const QByteArrayView body =
+        data.sliced(prolog.size(), data.size() - prolog.size() - rootEnd.size());
+
+    const QList<QByteArrayView> parts = cutAtDocuments(body, qMax<qsizetype>(1, partBytes));
+    std::vector<std::unique_ptr<RecordSink>> sinks(static_cast<size_t>(parts.size()));
+    std::atomic<bool> failed{false};
+    runParallel(parts.size(), [&](qsizetype i) {
+        if (failed.load(std::memory_order_relaxed))
+            return;
+        auto part = std::make_unique<RecordSink>(sink.classifiers());
+        if (!LayoutChunk(*part).read(parts.at(i)))
+            failed.store(true);
+        sinks[size_t(i)] = std::move(part);
+    });
+    if (failed.load())
+        return false;
+    qsizetype lines = 0;
+    for (const auto& part : sinks)
+        lines += part->lines.size();
+    sink.lines.reserve(sink.lines.size() + lines);
+    for (const auto& part : sinks) {
+        sink.lines.append(std::move(part->lines));
+        sink.warnings.append(std::move(part->warnings));
+    }
+    return true;
 }
 
 } // namespace veritan
