@@ -202,12 +202,20 @@ QByteArray statisticReportContent(const RegisterState& state, const Classifiers&
         }
         done.fetch_add(end - begin, std::memory_order_relaxed);
     });
-    // Merged in chunk order, every group keeps the place of its first record.
-    Group root;
-    for (Group& chunk : counted)
-        mergeGroup(root, chunk);
+    // Neighbouring chunks are merged, the later into the earlier, pair by pair on every core
+    // until one is left: every group keeps the place of its first record.
+    for (size_t step = 1; step < counted.size(); step *= 2) {
+        const qsizetype pairs = qsizetype((counted.size() + 2 * step - 1) / (2 * step));
+        runParallel(pairs, [&](qsizetype k) {
+            const size_t left = size_t(k) * 2 * step;
+            if (left + step < counted.size()) {
+                mergeGroup(counted[left], counted[left + step]);
+                counted[left + step] = Group(); // freed here, on this core
+            }
+        });
+    }
+    Group root = counted.empty() ? Group() : std::move(counted.front());
     counted.clear();
-
     QList<QByteArray> head;
     head.append(text(u"                  ТЕРКАС"));
     head.append(text(u"БАНК ДАННЫХ \"ЛОРВИН\""));
