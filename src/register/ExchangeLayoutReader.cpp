@@ -22,6 +22,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace veritan {
 namespace {
@@ -287,6 +291,21 @@ private:
     int m_ids[3] = {};
 };
 
+// Gives back the mapped pages that lie wholly within a part read: the process need not keep the
+// whole file resident (the pages stay in the system's cache).
+void releasePages(QByteArrayView part)
+{
+#if defined(Q_OS_LINUX)
+    static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr begin = (quintptr(part.data()) + page - 1) / page * page;
+    const quintptr end = (quintptr(part.data()) + quintptr(part.size())) / page * page;
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+#else
+    Q_UNUSED(part);
+#endif
+}
+
 // The parts of the documents between the root's tags, each beginning at a document's line.
 QList<QByteArrayView> cutAtDocuments(QByteArrayView body, qsizetype partBytes)
 {
@@ -346,6 +365,8 @@ bool readExportLayout(QIODevice& file, RecordSink& sink, qsizetype partBytes)
         if (!LayoutChunk(*part).read(parts.at(i)))
             failed.store(true);
         sinks[size_t(i)] = std::move(part);
+        if (mapped)
+            releasePages(parts.at(i));
     });
     if (failed.load())
         return false;
