@@ -16,14 +16,14 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(Q_OS_LINUX)
-#include <sys/mman.h>
+#if defined(Q_OS_UNIX)
 #include <unistd.h>
 #endif
 
@@ -291,20 +291,76 @@ private:
     int m_ids[3] = {};
 };
 
-// Gives back the mapped pages that lie wholly within a part read: the process need not keep the
-// whole file resident (the pages stay in the system's cache).
-void releasePages(QByteArrayView part)
+// Where the parts are read from: the mapping of the file, which is enough for cutting it into
+// parts, and where the system allows, a copy of each part read from the file into a buffer kept
+// for the next part, so that the process never holds the whole file resident.
+class PartSource
 {
-#if defined(Q_OS_LINUX)
-    static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
-    const quintptr begin = (quintptr(part.data()) + page - 1) / page * page;
-    const quintptr end = (quintptr(part.data()) + quintptr(part.size())) / page * page;
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+public:
+    PartSource(QFileDevice* device, const char* mapped) : m_mapped(mapped)
+    {
+#if defined(Q_OS_UNIX)
+        if (device && mapped)
+            m_handle = device->handle();
 #else
-    Q_UNUSED(part);
+        Q_UNUSED(device);
 #endif
-}
+    }
+
+    // Whether read gave true for the bytes of part, a view into the mapping or into data.
+    template <typename Read> bool with(QByteArrayView part, Read read)
+    {
+        std::unique_ptr<QByteArray> buffer = take();
+        const bool copied = copy(part, *buffer);
+        const bool ok = read(copied ? QByteArrayView(*buffer) : part);
+        give(std::move(buffer));
+        return ok;
+    }
+
+private:
+    bool copy(QByteArrayView part, QByteArray& buffer) const
+    {
+#if defined(Q_OS_UNIX)
+        if (m_handle < 0)
+            return false;
+        buffer.resize(part.size());
+        const qint64 offset = part.data() - m_mapped;
+        for (qsizetype got = 0; got < part.size();) {
+            const ssize_t n = ::pread(m_handle, buffer.data() + got, size_t(part.size() - got),
+                                      off_t(offset + got));
+            if (n <= 0)
+                return false; // read from the mapping instead
+            got += n;
+        }
+        return true;
+#else
+        Q_UNUSED(part);
+        Q_UNUSED(buffer);
+        return false;
+#endif
+    }
+
+    std::unique_ptr<QByteArray> take()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_free.empty())
+            return std::make_unique<QByteArray>();
+        std::unique_ptr<QByteArray> buffer = std::move(m_free.back());
+        m_free.pop_back();
+        return buffer;
+    }
+
+    void give(std::unique_ptr<QByteArray> buffer)
+    {
+        std::lock_guard lock(m_mutex);
+        m_free.push_back(std::move(buffer));
+    }
+
+    const char* m_mapped;
+    int m_handle = -1;
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<QByteArray>> m_free;
+};
 
 // The parts of the documents between the root's tags, each beginning at a document's line.
 QList<QByteArrayView> cutAtDocuments(QByteArrayView body, qsizetype partBytes)
@@ -358,15 +414,15 @@ bool readExportLayout(QIODevice& file, RecordSink& sink, qsizetype partBytes)
     const QList<QByteArrayView> parts = cutAtDocuments(body, qMax<qsizetype>(1, partBytes));
     std::vector<std::unique_ptr<RecordSink>> sinks(static_cast<size_t>(parts.size()));
     std::atomic<bool> failed{false};
+    PartSource source(device, reinterpret_cast<const char*>(mapped));
     runParallel(parts.size(), [&](qsizetype i) {
         if (failed.load(std::memory_order_relaxed))
             return;
         auto part = std::make_unique<RecordSink>(sink.classifiers());
-        if (!LayoutChunk(*part).read(parts.at(i)))
+        if (!source.with(parts.at(i),
+                         [&](QByteArrayView bytes) { return LayoutChunk(*part).read(bytes); }))
             failed.store(true);
         sinks[size_t(i)] = std::move(part);
-        if (mapped)
-            releasePages(parts.at(i));
     });
     if (failed.load())
         return false;
