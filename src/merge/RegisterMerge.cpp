@@ -192,15 +192,38 @@ bool RegisterMerge::FindDuplicates()
     // records are counted exactly in a second look at the sources.
     if (!m_keyHashes.anyRepeated())
         return false;
+    // The sources are read on every core again, each keeping the keys of repeated hashes, which
+    // are counted in source order.
     Keys.clear();
-    for (const QString& source : std::as_const(SourceFiles)) {
-        m_error = readSourceKeys(source, *m_types, m_sourceBuffer, [&](const QByteArray& key) {
-            if (m_keyHashes.count(keyHash(key)) > 1)
+    struct SourceKeys
+    {
+        QList<QByteArray> keys;
+        QString error;
+    };
+    const qsizetype n = SourceFiles.size();
+    std::vector<SourceKeys> sources(static_cast<size_t>(n));
+    runParallelInOrder(
+        n, workerCount(),
+        [&](qsizetype i) {
+            SourceKeys& source = sources[size_t(i)];
+            MergeTypeIndex types(m_classifiers);
+            QByteArray buffer;
+            source.error =
+                readSourceKeys(SourceFiles.at(i), types, buffer, [&](const QByteArray& key) {
+                    if (m_keyHashes.count(keyHash(key)) > 1)
+                        source.keys.append(key);
+                });
+        },
+        [&](qsizetype i) {
+            SourceKeys& source = sources[size_t(i)];
+            m_error = source.error;
+            for (const QByteArray& key : std::as_const(source.keys))
                 ++Keys[key];
+            source = {};
+            return m_error.isEmpty();
         });
-        if (!m_error.isEmpty())
-            return false;
-    }
+    if (!m_error.isEmpty())
+        return false;
     QList<Repeated> repeated;
     for (auto it = Keys.cbegin(); it != Keys.cend(); ++it)
         if (it.value() > 1)

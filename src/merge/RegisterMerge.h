@@ -82,7 +82,6 @@ private:
     // where a hash repeats, exactly by the keys themselves.
     HashCounts m_keyHashes;
     QHash<QByteArray, int> Keys;
-    QByteArray m_sourceBuffer;       // the bytes of the register file being read, reused
     QList<QByteArray> DuplicateKeys; // at most 102 entries, in report order
     QHash<QByteArray, bool> m_duplicateKeySet;
     // Records of each repeated document found in the sources; only the first few are kept.

@@ -372,8 +372,9 @@ QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
     if (!writeFully(out, "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<diploms>\r\n"))
         return writeFailed();
 
-    // The chunks are formatted on every core and written in their order; a chunk's buffer is
-    // used again for the chunk that many places later, which cannot start before it is written.
+    // The chunks are formatted on every core and written in their order. Chunk c fills buffer
+    // c % ahead, free again by then: no chunk starts more than ahead chunks beyond the last one
+    // written.
     const qsizetype perChunk = qMax<qsizetype>(1, recordsPerChunk);
     const qsizetype chunks = (lines.size() + perChunk - 1) / perChunk;
     const qsizetype ahead = 2 * qsizetype(workerCount());
@@ -382,19 +383,19 @@ QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
         OutBuffer buffer;
         RecordFault fault;
     };
-    std::vector<Chunk> slots(size_t(qMin(chunks, ahead)));
+    std::vector<Chunk> buffers(size_t(qMin(chunks, ahead)));
     QString failure;
     FileWriteback writeback(out);
     runParallelInOrder(
         chunks, ahead,
         [&](qsizetype c) {
-            Chunk& chunk = slots[size_t(c % ahead)];
+            Chunk& chunk = buffers[size_t(c % ahead)];
             chunk.buffer.clear();
             chunk.fault = format.records(chunk.buffer, lines, c * perChunk,
                                          qMin(lines.size(), (c + 1) * perChunk));
         },
         [&](qsizetype c) {
-            const Chunk& chunk = slots[size_t(c % ahead)];
+            const Chunk& chunk = buffers[size_t(c % ahead)];
             // The records before a faulty one are written whole, nothing of that one.
             if (!writeFully(out, chunk.buffer.data(), chunk.buffer.size())) {
                 failure = writeFailed();
