@@ -8,15 +8,14 @@
 
 #include <QFileDevice>
 #include <QIODevice>
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -291,55 +290,63 @@ private:
     int m_ids[3] = {};
 };
 
-// Where the parts are read from: the mapping of the file, which is enough for cutting it into
-// parts, and where the system allows, a copy of each part read from the file into a buffer kept
-// for the next part, so that the process never holds the whole file resident.
-class PartSource
+// The bytes of the file, read where they lie: with pread from the file where the system allows,
+// so that parts are read on several threads at once and the whole file is never resident, else
+// from a copy of the whole device read at the start.
+class FileBytes
 {
 public:
-    PartSource(QFileDevice* device, const char* mapped) : m_mapped(mapped)
+    explicit FileBytes(QIODevice& file)
     {
 #if defined(Q_OS_UNIX)
-        if (device && mapped)
+        if (auto* device = qobject_cast<QFileDevice*>(&file); device && device->handle() >= 0) {
             m_handle = device->handle();
-#else
-        Q_UNUSED(device);
+            m_size = device->size();
+            return;
+        }
 #endif
+        m_whole = file.readAll();
+        m_size = m_whole.size();
     }
 
-    // Whether read gave true for the bytes of part, a view into the mapping or into data.
-    template <typename Read> bool with(QByteArrayView part, Read read)
+    qint64 size() const
     {
-        std::unique_ptr<QByteArray> buffer = take();
-        const bool copied = copy(part, *buffer);
-        const bool ok = read(copied ? QByteArrayView(*buffer) : part);
-        give(std::move(buffer));
-        return ok;
+        return m_size;
+    }
+
+    // Bytes [offset, offset + n) into buffer; false when they cannot all be read, as when the
+    // file was cut short meanwhile.
+    bool read(qint64 offset, qsizetype n, QByteArray& buffer) const
+    {
+        if (offset < 0 || n < 0 || offset + n > m_size)
+            return false;
+        buffer.resize(n);
+        if (m_handle < 0) {
+            std::memcpy(buffer.data(), m_whole.constData() + offset, size_t(n));
+            return true;
+        }
+#if defined(Q_OS_UNIX)
+        for (qsizetype got = 0; got < n;) {
+            const ssize_t r =
+                ::pread(m_handle, buffer.data() + got, size_t(n - got), off_t(offset + got));
+            if (r <= 0)
+                return false;
+            got += r;
+        }
+#endif
+        return true;
     }
 
 private:
-    bool copy(QByteArrayView part, QByteArray& buffer) const
-    {
-#if defined(Q_OS_UNIX)
-        if (m_handle < 0)
-            return false;
-        buffer.resize(part.size());
-        const qint64 offset = part.data() - m_mapped;
-        for (qsizetype got = 0; got < part.size();) {
-            const ssize_t n = ::pread(m_handle, buffer.data() + got, size_t(part.size() - got),
-                                      off_t(offset + got));
-            if (n <= 0)
-                return false; // read from the mapping instead
-            got += n;
-        }
-        return true;
-#else
-        Q_UNUSED(part);
-        Q_UNUSED(buffer);
-        return false;
-#endif
-    }
+    int m_handle = -1;
+    qint64 m_size = 0;
+    QByteArray m_whole;
+};
 
+// Buffers of the parts being read, each kept for the next part once its part is read.
+class BufferPool
+{
+public:
     std::unique_ptr<QByteArray> take()
     {
         std::lock_guard lock(m_mutex);
@@ -356,27 +363,45 @@ private:
         m_free.push_back(std::move(buffer));
     }
 
-    const char* m_mapped;
-    int m_handle = -1;
+private:
     std::mutex m_mutex;
     std::vector<std::unique_ptr<QByteArray>> m_free;
 };
 
-// The parts of the documents between the root's tags, each beginning at a document's line.
-QList<QByteArrayView> cutAtDocuments(QByteArrayView body, qsizetype partBytes)
+struct Part
+{
+    qint64 offset = 0;
+    qsizetype size = 0;
+};
+
+// The parts of the documents in [begin, end) of the file, each beginning at a document's line
+// and about partBytes long; empty when the file cannot be read.
+std::optional<QList<Part>> cutAtDocuments(const FileBytes& bytes, qint64 begin, qint64 end,
+                                          qsizetype partBytes)
 {
     static constexpr QByteArrayView documentLine = "\r\n  <diplom RegNum=\"";
-    QList<QByteArrayView> parts;
-    qsizetype begin = 0;
-    while (body.size() - begin > partBytes) {
-        const qsizetype hit = body.indexOf(documentLine, begin + partBytes);
-        if (hit < 0)
+    constexpr qsizetype Window = qsizetype(64) << 10;
+    QList<Part> parts;
+    QByteArray window;
+    while (end - begin > partBytes) {
+        // The next document line from begin + partBytes on, looked for a window at a time.
+        qint64 at = begin + partBytes;
+        qint64 cut = -1;
+        while (cut < 0 && end - at >= documentLine.size()) {
+            const qsizetype n = qsizetype(qMin<qint64>(Window, end - at));
+            if (!bytes.read(at, n, window))
+                return std::nullopt;
+            if (const qsizetype hit = QByteArrayView(window).indexOf(documentLine); hit >= 0)
+                cut = at + hit + 2;
+            else
+                at += n - documentLine.size() + 1;
+        }
+        if (cut < 0)
             break;
-        const qsizetype cut = hit + 2;
-        parts.append(body.sliced(begin, cut - begin));
+        parts.append({begin, qsizetype(cut - begin)});
         begin = cut;
     }
-    parts.append(body.sliced(begin));
+    parts.append({begin, qsizetype(end - begin)});
     return parts;
 }
 
@@ -387,42 +412,31 @@ bool readExportLayout(QIODevice& file, RecordSink& sink, qsizetype partBytes)
     static constexpr QByteArrayView prolog =
         "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<diploms>\r\n";
     static constexpr QByteArrayView rootEnd = "</diploms>\r\n";
-    // The file is mapped where it can be, else read whole.
-    QByteArray read;
-    QByteArrayView data;
-    auto* device = qobject_cast<QFileDevice*>(&file);
-    const qint64 size = device ? device->size() : 0;
-    const uchar* mapped = nullptr;
-    if (device && size > 0 && size < std::numeric_limits<qsizetype>::max())
-        mapped = device->map(0, size);
-    if (mapped) {
-        data = QByteArrayView(reinterpret_cast<const char*>(mapped), qsizetype(size));
-    } else {
-        read = file.readAll();
-        data = read;
-    }
-    const auto unmap = qScopeGuard([&] {
-        if (mapped)
-            device->unmap(const_cast<uchar*>(mapped));
-    });
-    if (data.size() < prolog.size() + rootEnd.size() || !data.startsWith(prolog) ||
-        !data.endsWith(rootEnd))
+    const FileBytes bytes(file);
+    const qint64 size = bytes.size();
+    QByteArray edge;
+    if (size < prolog.size() + rootEnd.size() || !bytes.read(0, prolog.size(), edge) ||
+        edge != prolog || !bytes.read(size - rootEnd.size(), rootEnd.size(), edge) ||
+        edge != rootEnd)
         return false;
-    const QByteArrayView body =
-        data.sliced(prolog.size(), data.size() - prolog.size() - rootEnd.size());
+    const std::optional<QList<Part>> parts =
+        cutAtDocuments(bytes, prolog.size(), size - rootEnd.size(), qMax<qsizetype>(1, partBytes));
+    if (!parts)
+        return false;
 
-    const QList<QByteArrayView> parts = cutAtDocuments(body, qMax<qsizetype>(1, partBytes));
-    std::vector<std::unique_ptr<RecordSink>> sinks(static_cast<size_t>(parts.size()));
+    std::vector<std::unique_ptr<RecordSink>> sinks(static_cast<size_t>(parts->size()));
     std::atomic<bool> failed{false};
-    PartSource source(device, reinterpret_cast<const char*>(mapped));
-    runParallel(parts.size(), [&](qsizetype i) {
+    BufferPool buffers;
+    runParallel(parts->size(), [&](qsizetype i) {
         if (failed.load(std::memory_order_relaxed))
             return;
-        auto part = std::make_unique<RecordSink>(sink.classifiers());
-        if (!source.with(parts.at(i),
-                         [&](QByteArrayView bytes) { return LayoutChunk(*part).read(bytes); }))
+        const Part& part = parts->at(i);
+        auto partSink = std::make_unique<RecordSink>(sink.classifiers());
+        std::unique_ptr<QByteArray> buffer = buffers.take();
+        if (!bytes.read(part.offset, part.size, *buffer) || !LayoutChunk(*partSink).read(*buffer))
             failed.store(true);
-        sinks[size_t(i)] = std::move(part);
+        buffers.give(std::move(buffer));
+        sinks[size_t(i)] = std::move(partSink);
     });
     if (failed.load())
         return false;
