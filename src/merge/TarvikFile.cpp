@@ -18,7 +18,7 @@ LegacyFieldViews splitLegacyRecordViews(QByteArrayView line)
     const char* p = line.data();
     const char* const end = p + line.size();
     for (int field = 0; field < LegacyFieldCount; ++field) {
-        const void* hit = std::memchr(p, FieldSeparator, size_t(end - p));
+        const void* hit = p != end ? std::memchr(p, FieldSeparator, size_t(end - p)) : nullptr;
         const char* const fieldEnd = hit ? static_cast<const char*>(hit) : end;
         fields[field] = QByteArrayView(p, fieldEnd - p);
         if (!hit)
