@@ -116,9 +116,12 @@ row "iconv of the ten sources, summed" "${T[iconv_sum]}"
 row "merge of the ten sources" "${T[merge]}" "${M[merge]}"
 
 echo
-echo "Goals:"
+echo "Goals (whole commands against iconv of FILE, merge against the sum of the sources' iconv):"
 goal() { printf '  %-46s %8s  %s\n' "$1" "$2" "$(verdict "$2" "$3")"; }
-goal "export - open <= 1.5 x iconv of FILE" "$(ratio "${T[export_net]}" "${T[iconv]}")" 1.5
-goal "open Export xml <= 3 x iconv of FILE" "$(ratio "${T[open_xml]}" "${T[iconv]}")" 3
-goal "stats - open <= 0.5 x iconv of FILE" "$(ratio "${T[stats_net]}" "${T[iconv]}")" 0.5
+goal "export <= 1.5 x iconv of FILE" "$(ratio "${T[export]}" "${T[iconv]}")" 1.5
+goal "stats <= 0.35 x iconv of FILE" "$(ratio "${T[stats]}" "${T[iconv]}")" 0.35
 goal "merge <= 1 x sum of iconv of the sources" "$(ratio "${T[merge]}" "${T[iconv_sum]}")" 1
+goal "open Export xml <= 1.3 x iconv of FILE" "$(ratio "${T[open_xml]}" "${T[iconv]}")" 1.3
+echo "The same less the open of FILE, the part of export and stats this benchmark is about:"
+goal "export - open <= 1.2 x iconv of FILE" "$(ratio "${T[export_net]}" "${T[iconv]}")" 1.2
+goal "stats - open <= 0.05 x iconv of FILE" "$(ratio "${T[stats_net]}" "${T[iconv]}")" 0.05

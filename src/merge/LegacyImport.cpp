@@ -69,13 +69,13 @@ ImportOutcome LegacyImport::Convert()
     Keys.reserve(n);
 
     for (qsizetype i = 0; i < n; ++i) {
-        const LegacyFields l = SplitLegacyRecord(lines.at(i));
+        const LegacyFieldViews l = splitLegacyRecordViews(lines.at(i));
         const QString name = cp1251::decode(m_file.Institutions.lookup(l[LegacySchoolKey]));
         int id = m_classifiers.SchoolIdByName(name);
         if (id < 0) {
             // The chosen name is brought to the one in force on the date of issue, so that
             // date must be one.
-            const QDate issued = parseDateText(QByteArrayView(l[LegacyCreate]));
+            const QDate issued = parseDateText(l[LegacyCreate]);
             if (!issued.isValid()) {
                 m_error = QStringLiteral("Файл \"") + QDir::toNativeSeparators(FileName) +
                           QStringLiteral("\", строка ") +

@@ -1,12 +1,16 @@
 #include "merge/RegisterMerge.h"
 
 #include "core/Operator.h"
+#include "core/Parallel.h"
+#include "core/ParallelInOrder.h"
 #include "core/Progress.h"
 #include "merge/MergeKey.h"
+#include "merge/MergeTypeIndex.h"
 #include "merge/TarvikFile.h"
 #include "reference/Classifiers.h"
 #include "register/Cp1251.h"
 #include "register/DocumentRecord.h"
+#include "register/FileWriteback.h"
 #include "register/GeneratedFile.h"
 #include "register/RegisterFile.h"
 #include "register/TextFile.h"
@@ -16,6 +20,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <charconv>
+#include <vector>
 
 namespace veritan {
 namespace {
@@ -49,13 +55,21 @@ QByteArray enc(const QString& text)
     return cp1251::encode(text);
 }
 
+quint64 keyHash(const QByteArray& key)
+{
+    return finishHash(fnvHash(FnvHashStart, key.constData(), key.size()));
+}
+
 } // namespace
 
 RegisterMerge::RegisterMerge(const Classifiers& classifiers, Operator& op, Progress& progress,
                              const QString& reportDir)
-    : m_classifiers(classifiers), m_op(op), m_progress(progress), m_reportDir(reportDir)
+    : m_classifiers(classifiers), m_op(op), m_progress(progress), m_reportDir(reportDir),
+      m_types(std::make_unique<MergeTypeIndex>(classifiers))
 {
 }
+
+RegisterMerge::~RegisterMerge() = default;
 
 QString RegisterMerge::reportFileName()
 {
@@ -67,79 +81,26 @@ QString RegisterMerge::tooManyErrorsMessage()
     return QStringLiteral("Слишком много ошибок (более 100)\n\rПродолжение невозможно!!");
 }
 
-int RegisterMerge::typeIndexOf(QByteArrayView typeText)
-{
-    // Few distinct type texts occur, so each is looked up in the classifier once.
-    for (const auto& [text, index] : std::as_const(m_typeIndexByText))
-        if (text == typeText)
-            return index;
-    const int index = m_classifiers.DocTypeIndexOf(cp1251::decode(typeText));
-    m_typeIndexByText.append({typeText.toByteArray(), index});
-    return index;
-}
-
 QByteArray RegisterMerge::diplomKey(QByteArrayView line)
 {
     const RecordFieldViews f = splitRecordViews(line);
-    return MergeKey::ofRegisterRecord(typeIndexOf(f[DocType]), f[Ser], f[Num], f[School]);
-}
-
-void RegisterMerge::countKey(const QByteArray& key)
-{
-    const quint64 hash = finishHash(fnvHash(FnvHashStart, key.constData(), key.size()));
-    if (!m_exactPass)
-        m_pendingHashes.push_back(hash);
-    else if (m_keyHashes.count(hash) > 1)
-        ++Keys[key];
-}
-
-bool RegisterMerge::collectKeys(const QString& path)
-{
-    const bool ok = isLegacyFile(path)     ? CollectLegacyKeys(path)
-                    : isRegisterFile(path) ? CollectDiplomKeys(path)
-                                           : true;
-    // The table is far larger than the caches: the slot of a later hash is fetched ahead.
-    constexpr size_t Ahead = 16;
-    const std::vector<quint64>& hashes = m_pendingHashes;
-    for (size_t i = 0; i < hashes.size(); ++i) {
-        if (i + Ahead < hashes.size())
-            m_keyHashes.prefetch(hashes[i + Ahead]);
-        m_keyHashes.change(hashes[i], +1);
-    }
-    m_pendingHashes.clear();
-    return ok;
+    return MergeKey::ofRegisterRecord(m_types->of(f[DocType]), f[Ser], f[Num], f[School]);
 }
 
 QByteArray RegisterMerge::legacyKey(QByteArrayView line)
 {
-    const LegacyFields f = SplitLegacyRecord(line);
-    return MergeKey::ofLegacyRecord(typeIndexOf(f[LegacyTypeName]), f[LegacySer], f[LegacyNum]);
+    const LegacyFieldViews f = splitLegacyRecordViews(line);
+    return MergeKey::ofLegacyRecord(m_types->of(f[LegacyTypeName]), f[LegacySer], f[LegacyNum]);
 }
 
 QByteArray RegisterMerge::convertLegacyRecord(const TarvikFile& file, QByteArrayView line,
                                               int schoolId)
 {
-    const LegacyFields l = SplitLegacyRecord(line);
-    return file.convertRecord(l, QByteArray::number(typeIndexOf(l[LegacyTypeName])), schoolId);
-}
-
-QString RegisterMerge::readSourceLines(const QString& path,
-                                       const std::function<void(QByteArrayView)>& onLine)
-{
-    if (!isExchangeFile(path))
-        return readRegisterLines(path, m_sourceBuffer, onLine);
-    // An exchange file is read once per merge, so its warnings about names come once.
-    auto it = m_exchangeLines.constFind(path);
-    if (it == m_exchangeLines.cend()) {
-        ReadXmlResult read = ReadXmlFile(path, m_classifiers, m_op);
-        if (!read.error.isEmpty())
-            return read.error;
-        it = m_exchangeLines.insert(path, std::move(read.lines));
-    }
-    for (const QByteArray& line : *it)
-        if (!line.isEmpty() && !line.startsWith('<'))
-            onLine(line);
-    return {};
+    const LegacyFieldViews l = splitLegacyRecordViews(line);
+    char digits[12];
+    const auto [last, ec] =
+        std::to_chars(digits, digits + sizeof digits, m_types->of(l[LegacyTypeName]));
+    return file.convertRecord(l, QByteArrayView(digits, last - digits), schoolId);
 }
 
 bool RegisterMerge::readTarvik(const QString& path, TarvikFile& file)
@@ -148,26 +109,99 @@ bool RegisterMerge::readTarvik(const QString& path, TarvikFile& file)
     return m_error.isEmpty();
 }
 
-bool RegisterMerge::CollectDiplomKeys(const QString& path)
+QString RegisterMerge::readSourceLines(const QString& path, QByteArray& buffer,
+                                       const std::function<void(QByteArrayView)>& onLine) const
 {
-    m_error = readSourceLines(path, [&](QByteArrayView line) {
-        const RecordFieldViews f = splitRecordViews(line);
-        MergeKey::writeRegisterRecord(m_keyScratch, typeIndexOf(f[DocType]), f[Ser], f[Num],
-                                      f[School]);
-        countKey(m_keyScratch);
-    });
-    return m_error.isEmpty();
+    if (!isExchangeFile(path))
+        return readRegisterLines(path, buffer, onLine);
+    // Exchange files were read before the merge's passes began (readExchangeSources).
+    for (const QByteArray& line : m_exchangeLines.value(path))
+        if (!line.isEmpty() && !line.startsWith('<'))
+            onLine(line);
+    return {};
 }
 
-bool RegisterMerge::CollectLegacyKeys(const QString& path)
+bool RegisterMerge::readExchangeSources()
 {
-    TarvikFile file;
-    m_error = file.read(
-        path, TarvikFile::EmptyRecordLines::AreRecords, [&](QByteArrayView line, qsizetype) {
-            const LegacyFields f = SplitLegacyRecord(line);
-            MergeKey::writeLegacyRecord(m_keyScratch, typeIndexOf(f[LegacyTypeName]), f[LegacySer],
-                                        f[LegacyNum]);
-            countKey(m_keyScratch);
+    // Read once, on the calling thread: the reader tells the operator about names the
+    // classifiers lack, once per file.
+    m_exchangeLines.clear();
+    for (const QString& path : std::as_const(SourceFiles)) {
+        if (!isExchangeFile(path) || m_exchangeLines.contains(path))
+            continue;
+        ReadXmlResult read = ReadXmlFile(path, m_classifiers, m_op);
+        if (!read.error.isEmpty()) {
+            m_error = read.error;
+            return false;
+        }
+        m_exchangeLines.insert(path, std::move(read.lines));
+    }
+    return true;
+}
+
+QString RegisterMerge::readSourceKeys(const QString& path, MergeTypeIndex& types,
+                                      QByteArray& buffer,
+                                      const std::function<void(const QByteArray&)>& onKey) const
+{
+    QByteArray key;
+    if (isLegacyFile(path)) {
+        TarvikFile file;
+        return file.read(path, TarvikFile::EmptyRecordLines::AreRecords,
+                         [&](QByteArrayView line, qsizetype) {
+                             const LegacyFieldViews f = splitLegacyRecordViews(line);
+                             MergeKey::writeLegacyRecord(key, types.of(f[LegacyTypeName]),
+                                                         f[LegacySer], f[LegacyNum]);
+                             onKey(key);
+                         });
+    }
+    if (!isRegisterFile(path))
+        return {};
+    return readSourceLines(path, buffer, [&](QByteArrayView line) {
+        const RecordFieldViews f = splitRecordViews(line);
+        MergeKey::writeRegisterRecord(key, types.of(f[DocType]), f[Ser], f[Num], f[School]);
+        onKey(key);
+    });
+}
+
+bool RegisterMerge::CollectKeyHashes()
+{
+    struct SourceKeys
+    {
+        std::vector<quint64> hashes;
+        QString error;
+    };
+    const qsizetype n = SourceFiles.size();
+    std::vector<SourceKeys> sources(static_cast<size_t>(n));
+    runParallelInOrder(
+        n, workerCount(),
+        [&](qsizetype i) {
+            SourceKeys& source = sources[size_t(i)];
+            const QString& path = SourceFiles.at(i);
+            source.hashes.reserve(size_t(QFileInfo(path).size() / 64));
+            MergeTypeIndex types(m_classifiers);
+            QByteArray buffer;
+            source.error = readSourceKeys(path, types, buffer, [&](const QByteArray& key) {
+                source.hashes.push_back(keyHash(key));
+            });
+        },
+        [&](qsizetype i) {
+            m_progress.setPosition(int(10 * i / n));
+            SourceKeys& source = sources[size_t(i)];
+            if (!source.error.isEmpty()) {
+                m_error = source.error;
+                return false;
+            }
+            // The table is far larger than the caches: the slot of a later hash is fetched
+            // ahead.
+            constexpr size_t Ahead = 16;
+            const std::vector<quint64>& hashes = source.hashes;
+            for (size_t k = 0; k < hashes.size(); ++k) {
+                if (k + Ahead < hashes.size())
+                    m_keyHashes.prefetch(hashes[k + Ahead]);
+                m_keyHashes.change(hashes[k], +1);
+            }
+            source = {};
+            return true;
         });
     return m_error.isEmpty();
 }
@@ -195,12 +229,38 @@ bool RegisterMerge::FindDuplicates()
     // records are counted exactly in a second look at the sources.
     if (!m_keyHashes.anyRepeated())
         return false;
-    m_exactPass = true;
+    // The sources are read on every core again, each keeping the keys of repeated hashes, which
+    // are counted in source order.
     Keys.clear();
-    for (const QString& source : std::as_const(SourceFiles))
-        if (!collectKeys(source))
-            return false;
-    m_exactPass = false;
+    struct SourceKeys
+    {
+        QList<QByteArray> keys;
+        QString error;
+    };
+    const qsizetype n = SourceFiles.size();
+    std::vector<SourceKeys> sources(static_cast<size_t>(n));
+    runParallelInOrder(
+        n, workerCount(),
+        [&](qsizetype i) {
+            SourceKeys& source = sources[size_t(i)];
+            MergeTypeIndex types(m_classifiers);
+            QByteArray buffer;
+            source.error =
+                readSourceKeys(SourceFiles.at(i), types, buffer, [&](const QByteArray& key) {
+                    if (m_keyHashes.count(keyHash(key)) > 1)
+                        source.keys.append(key);
+                });
+        },
+        [&](qsizetype i) {
+            SourceKeys& source = sources[size_t(i)];
+            m_error = source.error;
+            for (const QByteArray& key : std::as_const(source.keys))
+                ++Keys[key];
+            source = {};
+            return m_error.isEmpty();
+        });
+    if (!m_error.isEmpty())
+        return false;
     QList<Repeated> repeated;
     for (auto it = Keys.cbegin(); it != Keys.cend(); ++it)
         if (it.value() > 1)
@@ -239,7 +299,8 @@ bool RegisterMerge::FindDuplicates()
 
 bool RegisterMerge::CollectDiplomDuplicates(const QString& path)
 {
-    m_error = readSourceLines(path, [&](QByteArrayView line) {
+    QByteArray buffer;
+    m_error = readSourceLines(path, buffer, [&](QByteArrayView line) {
         const QByteArray key = diplomKey(line);
         if (!DuplicateIndex(key))
             return;
@@ -266,9 +327,9 @@ bool RegisterMerge::CollectLegacyDuplicates(const QString& path)
         if (m_recordsPerDocument[document]++ >= MaxListedRecords)
             continue;
         // No question is asked here: a name the classifier lacks is reported with -1.
-        const LegacyFields l = SplitLegacyRecord(line);
+        const LegacyFieldViews l = splitLegacyRecordViews(line);
         const int school = m_classifiers.SchoolIdByName(
-            cp1251::decode(file.Institutions.lookup(l[LegacySchoolKey])));
+            cp1251::decode(file.Institutions.find(l[LegacySchoolKey])));
         DuplicateRecords.append({path, convertLegacyRecord(file, line, school), document});
     }
     return true;
@@ -346,54 +407,86 @@ bool RegisterMerge::write(GeneratedFile& result, const QByteArray& bytes)
     return false;
 }
 
-bool RegisterMerge::AppendDiplomFile(const QString& path, GeneratedFile& result)
+bool RegisterMerge::AppendSources(GeneratedFile& result, int position)
 {
-    // The lines go out unchanged, each ended by CR LF, gathered in a buffer that is written
-    // whenever it holds a few megabytes.
-    constexpr qsizetype Chunk = 4 << 20;
-    m_outputBuffer.resize(0);
-    bool written = true;
-    m_error = readSourceLines(path, [&](QByteArrayView line) {
-        m_outputBuffer.append(line).append("\r\n", 2);
-        if (m_outputBuffer.size() >= Chunk && written) {
-            written = write(result, m_outputBuffer);
-            m_outputBuffer.resize(0);
-        }
-    });
-    if (!m_error.isEmpty())
-        return false;
-    if (written && !m_outputBuffer.isEmpty())
-        written = write(result, m_outputBuffer);
-    m_outputBuffer.resize(0);
-    return written;
+    // Each source is read on a core of its own: a register's lines gathered with CR LF line
+    // ends, an older file's sections and records. The calling thread writes them in order and
+    // converts the older records, as that may ask the operator.
+    struct Source
+    {
+        QByteArray lines;
+        std::unique_ptr<TarvikFile> legacy;
+        QString error;
+    };
+    const qsizetype n = SourceFiles.size();
+    std::vector<Source> sources(static_cast<size_t>(n));
+    FileWriteback writeback(result);
+    runParallelInOrder(
+        n, qMin(workerCount(), 4),
+        [&](qsizetype i) {
+            Source& source = sources[size_t(i)];
+            const QString& path = SourceFiles.at(i);
+            if (isLegacyFile(path)) {
+                source.legacy = std::make_unique<TarvikFile>();
+                source.error = source.legacy->read(path, TarvikFile::EmptyRecordLines::AreRecords);
+            } else if (isRegisterFile(path)) {
+                QByteArray buffer;
+                source.lines.reserve(qsizetype(QFileInfo(path).size()) + 64);
+                source.error = readSourceLines(path, buffer, [&](QByteArrayView line) {
+                    source.lines.append(line).append("\r\n", 2);
+                });
+            }
+        },
+        [&](qsizetype i) {
+            m_progress.setPosition(position + int(10 * i / n));
+            Source& source = sources[size_t(i)];
+            m_error = source.error;
+            bool ok = m_error.isEmpty();
+            if (ok && source.legacy)
+                ok = AppendLegacyFile(*source.legacy, result, writeback);
+            else if (ok && !source.lines.isEmpty() && (ok = write(result, source.lines)))
+                writeback.written(source.lines.size());
+            source = {};
+            return ok;
+        });
+    return m_error.isEmpty();
 }
 
-bool RegisterMerge::AppendLegacyFile(const QString& path, GeneratedFile& result)
+bool RegisterMerge::AppendLegacyFile(const TarvikFile& file, GeneratedFile& result,
+                                     FileWriteback& writeback)
 {
-    TarvikFile file;
-    if (!readTarvik(path, file))
-        return false;
-    QList<QByteArray> lines;
+    // The institution of each key is settled once, asking the operator where the classifier
+    // lacks its name.
+    QHash<QByteArray, int> schoolOfKey;
+    QByteArray out;
     for (const QByteArray& line : std::as_const(file.Records)) {
-        const LegacyFields l = SplitLegacyRecord(line);
-        const QString name = cp1251::decode(file.Institutions.lookup(l[LegacySchoolKey]));
-        int school = m_classifiers.SchoolIdByName(name);
-        if (school < 0) {
-            auto known = NameCorrections.constFind(name);
-            if (known == NameCorrections.cend()) {
-                SchoolCorrectionRequest request;
-                request.oldName = name;
-                const std::optional<int> chosen = m_op.correctSchoolName(request);
-                // "Прервать": the rest of this file is not written, the merge goes on.
-                if (!chosen)
-                    break;
-                known = NameCorrections.insert(name, *chosen);
+        const LegacyFieldViews l = splitLegacyRecordViews(line);
+        const QByteArrayView key = l[LegacySchoolKey];
+        auto settled = schoolOfKey.constFind(QByteArray::fromRawData(key.data(), key.size()));
+        if (settled == schoolOfKey.cend()) {
+            const QString name = cp1251::decode(file.Institutions.find(key));
+            int school = m_classifiers.SchoolIdByName(name);
+            if (school < 0) {
+                auto known = NameCorrections.constFind(name);
+                if (known == NameCorrections.cend()) {
+                    SchoolCorrectionRequest request;
+                    request.oldName = name;
+                    const std::optional<int> chosen = m_op.correctSchoolName(request);
+                    // "Прервать": the rest of this file is not written, the merge goes on.
+                    if (!chosen)
+                        break;
+                    known = NameCorrections.insert(name, *chosen);
+                }
+                school = *known;
             }
-            school = *known;
+            settled = schoolOfKey.insert(key.toByteArray(), school);
         }
-        lines.append(convertLegacyRecord(file, line, school));
+        out.append(convertLegacyRecord(file, line, *settled)).append("\r\n", 2);
     }
-    return write(result, joinCrLf(lines));
+    if (!write(result, out))
+        return false;
+    writeback.written(out.size());
+    return true;
 }
 
 MergeOutcome RegisterMerge::MergeFiles(const QStringList& sourceFiles, const QString& resultPath)
@@ -401,7 +494,6 @@ MergeOutcome RegisterMerge::MergeFiles(const QStringList& sourceFiles, const QSt
     SourceFiles = sourceFiles;
     Keys.clear();
     m_keyHashes.clear();
-    m_exactPass = false;
     NameCorrections.clear();
     m_error.clear();
     const qsizetype n = SourceFiles.size();
@@ -419,13 +511,9 @@ MergeOutcome RegisterMerge::MergeFiles(const QStringList& sourceFiles, const QSt
         totalBytes += QFileInfo(source).size();
     m_keyHashes.reserve(qsizetype(qMin<qint64>(totalBytes / 64, 1LL << 28)));
 
-    int position = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        position = int(10 * i / n);
-        m_progress.setPosition(position);
-        if (!collectKeys(SourceFiles.at(i)))
-            return fail();
-    }
+    if (!readExchangeSources() || !CollectKeyHashes())
+        return fail();
+    int position = n > 0 ? int(10 * (n - 1) / n) : 0;
     const bool duplicates = FindDuplicates();
     Keys = {};
     m_keyHashes.clear();
@@ -440,16 +528,9 @@ MergeOutcome RegisterMerge::MergeFiles(const QStringList& sourceFiles, const QSt
     GeneratedFile result(resultPath);
     if (m_error = result.openNew(); !m_error.isEmpty())
         return fail();
-    for (qsizetype i = 0; i < n; ++i) {
-        m_progress.setPosition(position + int(10 * i / n));
-        const QString& source = SourceFiles.at(i);
-        const bool ok = isLegacyFile(source)     ? AppendLegacyFile(source, result)
-                        : isRegisterFile(source) ? AppendDiplomFile(source, result)
-                                                 : true;
-        if (!ok) {
-            result.cancelWriting();
-            return fail();
-        }
+    if (!AppendSources(result, position)) {
+        result.cancelWriting();
+        return fail();
     }
     m_error = result.commit();
     if (!m_error.isEmpty())

@@ -6,21 +6,33 @@
 #include "register/MappedFile.h"
 #include "register/ReadableFile.h"
 
+#include <charconv>
+#include <cstring>
+
 namespace veritan {
+
+LegacyFieldViews splitLegacyRecordViews(QByteArrayView line)
+{
+    LegacyFieldViews fields;
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    for (int field = 0; field < LegacyFieldCount; ++field) {
+        const void* hit = p != end ? std::memchr(p, FieldSeparator, size_t(end - p)) : nullptr;
+        const char* const fieldEnd = hit ? static_cast<const char*>(hit) : end;
+        fields[field] = QByteArrayView(p, fieldEnd - p);
+        if (!hit)
+            break;
+        p = fieldEnd + 1;
+    }
+    return fields;
+}
 
 LegacyFields SplitLegacyRecord(QByteArrayView line)
 {
+    const LegacyFieldViews views = splitLegacyRecordViews(line);
     LegacyFields fields;
-    qsizetype begin = 0;
-    for (int field = 0; field < LegacyFieldCount; ++field) {
-        const qsizetype end = line.indexOf(FieldSeparator, begin);
-        if (end < 0) {
-            fields[field] = line.sliced(begin).toByteArray();
-            break;
-        }
-        fields[field] = line.sliced(begin, end - begin).toByteArray();
-        begin = end + 1;
-    }
+    for (int field = 0; field < LegacyFieldCount; ++field)
+        fields[field] = views[field].toByteArray();
     return fields;
 }
 
@@ -37,6 +49,23 @@ void TarvikSection::addEntry(QByteArrayView line)
 QByteArray TarvikSection::lookup(QByteArrayView key) const
 {
     return m_textByKey.value(cp1251::toLower(key));
+}
+
+QByteArrayView TarvikSection::find(QByteArrayView key) const
+{
+    constexpr qsizetype OnStack = 256;
+    char onStack[OnStack];
+    QByteArray lower;
+    if (key.size() <= OnStack) {
+        const uchar* table = cp1251::lowerTable();
+        for (qsizetype i = 0; i < key.size(); ++i)
+            onStack[i] = char(table[uchar(key[i])]);
+        lower = QByteArray::fromRawData(onStack, key.size());
+    } else {
+        lower = cp1251::toLower(key);
+    }
+    const auto it = m_textByKey.constFind(lower);
+    return it == m_textByKey.cend() ? QByteArrayView() : QByteArrayView(*it);
 }
 
 namespace {
@@ -124,27 +153,43 @@ QString TarvikFile::read(const QString& path, EmptyRecordLines emptyLines,
     return {};
 }
 
-QByteArray TarvikFile::convertRecord(const LegacyFields& l, const QByteArray& docType,
+QByteArray TarvikFile::convertRecord(const LegacyFieldViews& l, QByteArrayView docType,
                                      int schoolId) const
 {
-    RecordFields r;
-    r[RegNum] = l[LegacyRegNum];
-    r[Level] = "0";
-    r[DocType] = docType;
-    r[F] = l[LegacyF];
-    r[I] = l[LegacyI];
-    r[O] = l[LegacyO];
-    r[Start] = l[LegacyStart];
-    r[Stop] = l[LegacyStop];
-    r[Create] = l[LegacyCreate];
-    r[Ser] = l[LegacySer];
-    r[Num] = l[LegacyNum];
-    r[Pasp] = PaspNotSet;
-    r[Spec] = Specialities.lookup(l[LegacySpecKey]);
-    r[Spz] = Specializations.lookup(l[LegacySpzKey]);
-    r[Kw] = Qualifications.lookup(l[LegacyKwKey]);
-    r[School] = QByteArray::number(schoolId);
-    return JoinRecord(r);
+    char schoolDigits[12];
+    const auto [schoolEnd, ec] =
+        std::to_chars(schoolDigits, schoolDigits + sizeof schoolDigits, schoolId);
+    const QByteArrayView school(schoolDigits, schoolEnd - schoolDigits);
+    const std::array<QByteArrayView, FieldCount> r{
+        l[LegacyRegNum],
+        "0",
+        docType,
+        l[LegacyF],
+        l[LegacyI],
+        l[LegacyO],
+        l[LegacyStart],
+        l[LegacyStop],
+        l[LegacyCreate],
+        l[LegacySer],
+        l[LegacyNum],
+        PaspNotSet,
+        Specialities.find(l[LegacySpecKey]),
+        Specializations.find(l[LegacySpzKey]),
+        Qualifications.find(l[LegacyKwKey]),
+        school,
+    };
+    // The line is put together in one allocation.
+    qsizetype size = FieldCount - 1;
+    for (const QByteArrayView field : r)
+        size += field.size();
+    QByteArray line;
+    line.reserve(size);
+    for (int k = 0; k < FieldCount; ++k) {
+        if (k > 0)
+            line.append(FieldSeparator);
+        line.append(r[size_t(k)]);
+    }
+    return line;
 }
 
 } // namespace veritan

@@ -36,9 +36,12 @@ enum LegacyField : int {
 };
 
 using LegacyFields = std::array<QByteArray, LegacyFieldCount>;
+// The fields as views into the line, which must outlive them: no field is copied.
+using LegacyFieldViews = std::array<QByteArrayView, LegacyFieldCount>;
 
 // Splits a record line into its fourteen fields; missing fields are empty, text after the
 // fourteenth field is dropped.
+LegacyFieldViews splitLegacyRecordViews(QByteArrayView line);
 LegacyFields SplitLegacyRecord(QByteArrayView line);
 
 // One classifier section: keys are found with letter case ignored, the first entry of a key wins.
@@ -49,6 +52,9 @@ public:
     void addEntry(QByteArrayView line);
     // The text of the key, empty when the section lacks it.
     QByteArray lookup(QByteArrayView key) const;
+    // The same text where the section keeps it, empty when the section lacks the key; nothing
+    // is allocated for the look-up of a key of up to a few hundred bytes.
+    QByteArrayView find(QByteArrayView key) const;
     qsizetype size() const { return m_textByKey.size(); }
 
 private:
@@ -75,7 +81,7 @@ public:
     // The register record line of an older record: level 0, no personal number, the speciality
     // texts looked up in this file's sections. The type and the institution are settled by the
     // caller, as the merge and the import settle them differently.
-    QByteArray convertRecord(const LegacyFields& fields, const QByteArray& docType,
+    QByteArray convertRecord(const LegacyFieldViews& fields, QByteArrayView docType,
                              int schoolId) const;
 
     TarvikSection Institutions;         // "~VUZ~"

@@ -1,19 +1,29 @@
 #include "register/ExchangeLayoutReader.h"
 
+#include "core/Parallel.h"
 #include "reference/Classifiers.h"
 #include "register/Cp1251.h"
 #include "register/ExchangeRecordSink.h"
 #include "register/XmlExchange.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(Q_OS_UNIX)
+#include <unistd.h>
 #endif
 
 namespace veritan {
@@ -23,71 +33,29 @@ namespace {
 // are read straight from their Windows-1251 bytes. Anything this reader is not sure to read
 // exactly as the general reader would (other bytes or references, another layout, texts a
 // record cannot carry) makes it give up, and the file is read by the general reader instead.
-class LayoutReader
+//
+// The documents follow one another without anything between them, and a line end stands
+// nowhere inside a document's texts (control characters make the reader give up), so a line
+// that begins a document begins one wherever it is met. The file is cut into parts at such
+// lines, the parts are read on every core, each into a sink of its own, and the sinks are joined
+// in order: the same lines and warnings as one reader from start to end would give.
+class LayoutChunk
 {
 public:
-    LayoutReader(QIODevice& file, RecordSink& sink) : m_file(file), m_sink(sink) {}
+    explicit LayoutChunk(RecordSink& sink) : m_sink(sink) {}
 
-    // Whether the whole file was read.
-    bool read()
+    // Whether the part holds whole documents and nothing else.
+    bool read(QByteArrayView part)
     {
-        static constexpr QByteArrayView prolog =
-            "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<diploms>\r\n";
-        static constexpr QByteArrayView rootEnd = "</diploms>\r\n";
-        if (!fill(prolog.size()) || view().first(prolog.size()) != prolog)
-            return false;
-        m_pos += prolog.size();
-        for (;;) {
-            if (fill(rootEnd.size()) && view().first(rootEnd.size()) == rootEnd) {
-                // The root closed and nothing after it.
-                return !fill(rootEnd.size() + 1);
-            }
-            // A document cut by the end of the buffer is read again once more is read.
-            Parse parsed;
-            while ((parsed = record()) == Parse::Short)
-                if (!more())
-                    return false;
-            if (parsed == Parse::Bad)
+        const char* p = part.data();
+        const char* const end = p + part.size();
+        while (p != end)
+            if (record(p, end) != Parse::Done)
                 return false;
-        }
+        return true;
     }
 
 private:
-    QByteArrayView view() const
-    {
-        return QByteArrayView(m_buffer.constData() + m_pos, m_end - m_pos);
-    }
-
-    // Reads on until at least n bytes lie unread in the buffer; false at the end of the file.
-    bool fill(qsizetype n)
-    {
-        while (m_end - m_pos < n)
-            if (!more())
-                return false;
-        return true;
-    }
-
-    // Reads another part of the file behind what is unread; false at its end.
-    bool more()
-    {
-        if (m_atEnd)
-            return false;
-        if (m_pos > 0) {
-            std::memmove(m_buffer.data(), m_buffer.constData() + m_pos, size_t(m_end - m_pos));
-            m_end -= m_pos;
-            m_pos = 0;
-        }
-        if (m_buffer.size() - m_end < BlockSize)
-            m_buffer.resize(std::max(m_buffer.size() * 2, m_end + BlockSize));
-        const qint64 got = m_file.read(m_buffer.data() + m_end, m_buffer.size() - m_end);
-        if (got <= 0) {
-            m_atEnd = true;
-            return false;
-        }
-        m_end += got;
-        return true;
-    }
-
     enum class Parse { Done, Short, Bad };
 
     static Parse take(const char*& p, const char* end, QByteArrayView literal)
@@ -100,12 +68,10 @@ private:
         return Parse::Done;
     }
 
-    // One document, from the unread part of the buffer.
-    Parse record()
+    // One document from p on; p is left after it.
+    Parse record(const char*& p, const char* const end)
     {
         static const Layout layout;
-        const char* p = m_buffer.constData() + m_pos;
-        const char* const end = m_buffer.constData() + m_end;
         m_line.clear();
         Parse step;
         if ((step = take(p, end, "  <diplom RegNum=\"")) != Parse::Done)
@@ -143,7 +109,6 @@ private:
             m_sink.warnings.append(Classifiers::unknownLevelMessage(decoded(m_names[0])));
         if (m_ids[1] < 0)
             m_sink.warnings.append(Classifiers::unknownDocTypeMessage(decoded(m_names[1])));
-        m_pos = p - m_buffer.constData();
         m_sink.lines.append(QByteArray(m_line.data(), qsizetype(m_line.size())));
         return Parse::Done;
     }
@@ -319,24 +284,171 @@ private:
         }
     };
 
-    static constexpr qsizetype BlockSize = qsizetype(4) << 20;
-
-    QIODevice& m_file;
     RecordSink& m_sink;
-    QByteArray m_buffer;
-    qsizetype m_pos = 0;
-    qsizetype m_end = 0;
-    bool m_atEnd = false;
     std::string m_line;
     std::string m_names[3]; // level, type, institution
     int m_ids[3] = {};
 };
 
+// The bytes of the file, read where they lie: with pread from the file where the system allows,
+// so that parts are read on several threads at once and the whole file is never resident, else
+// from a copy of the whole device read at the start.
+class FileBytes
+{
+public:
+    explicit FileBytes(QIODevice& file)
+    {
+#if defined(Q_OS_UNIX)
+        if (auto* device = qobject_cast<QFileDevice*>(&file); device && device->handle() >= 0) {
+            m_handle = device->handle();
+            m_size = device->size();
+            return;
+        }
+#endif
+        m_whole = file.readAll();
+        m_size = m_whole.size();
+    }
+
+    qint64 size() const
+    {
+        return m_size;
+    }
+
+    // Bytes [offset, offset + n) into buffer; false when they cannot all be read, as when the
+    // file was cut short meanwhile.
+    bool read(qint64 offset, qsizetype n, QByteArray& buffer) const
+    {
+        if (offset < 0 || n < 0 || offset + n > m_size)
+            return false;
+        buffer.resize(n);
+        if (m_handle < 0) {
+            std::memcpy(buffer.data(), m_whole.constData() + offset, size_t(n));
+            return true;
+        }
+#if defined(Q_OS_UNIX)
+        for (qsizetype got = 0; got < n;) {
+            const ssize_t r =
+                ::pread(m_handle, buffer.data() + got, size_t(n - got), off_t(offset + got));
+            if (r <= 0)
+                return false;
+            got += r;
+        }
+#endif
+        return true;
+    }
+
+private:
+    int m_handle = -1;
+    qint64 m_size = 0;
+    QByteArray m_whole;
+};
+
+// Buffers of the parts being read, each kept for the next part once its part is read.
+class BufferPool
+{
+public:
+    std::unique_ptr<QByteArray> take()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_free.empty())
+            return std::make_unique<QByteArray>();
+        std::unique_ptr<QByteArray> buffer = std::move(m_free.back());
+        m_free.pop_back();
+        return buffer;
+    }
+
+    void give(std::unique_ptr<QByteArray> buffer)
+    {
+        std::lock_guard lock(m_mutex);
+        m_free.push_back(std::move(buffer));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<QByteArray>> m_free;
+};
+
+struct Part
+{
+    qint64 offset = 0;
+    qsizetype size = 0;
+};
+
+// The parts of the documents in [begin, end) of the file, each beginning at a document's line
+// and about partBytes long; empty when the file cannot be read.
+std::optional<QList<Part>> cutAtDocuments(const FileBytes& bytes, qint64 begin, qint64 end,
+                                          qsizetype partBytes)
+{
+    static constexpr QByteArrayView documentLine = "\r\n  <diplom RegNum=\"";
+    constexpr qsizetype Window = qsizetype(64) << 10;
+    QList<Part> parts;
+    QByteArray window;
+    while (end - begin > partBytes) {
+        // The next document line from begin + partBytes on, looked for a window at a time.
+        qint64 at = begin + partBytes;
+        qint64 cut = -1;
+        while (cut < 0 && end - at >= documentLine.size()) {
+            const qsizetype n = qsizetype(qMin<qint64>(Window, end - at));
+            if (!bytes.read(at, n, window))
+                return std::nullopt;
+            if (const qsizetype hit = QByteArrayView(window).indexOf(documentLine); hit >= 0)
+                cut = at + hit + 2;
+            else
+                at += n - documentLine.size() + 1;
+        }
+        if (cut < 0)
+            break;
+        parts.append({begin, qsizetype(cut - begin)});
+        begin = cut;
+    }
+    parts.append({begin, qsizetype(end - begin)});
+    return parts;
+}
+
 } // namespace
 
-bool readExportLayout(QIODevice& file, RecordSink& sink)
+bool readExportLayout(QIODevice& file, RecordSink& sink, qsizetype partBytes)
 {
-    return LayoutReader(file, sink).read();
+    static constexpr QByteArrayView prolog =
+        "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<diploms>\r\n";
+    static constexpr QByteArrayView rootEnd = "</diploms>\r\n";
+    const FileBytes bytes(file);
+    const qint64 size = bytes.size();
+    QByteArray edge;
+    if (size < prolog.size() + rootEnd.size() || !bytes.read(0, prolog.size(), edge) ||
+        edge != prolog || !bytes.read(size - rootEnd.size(), rootEnd.size(), edge) ||
+        edge != rootEnd)
+        return false;
+    const std::optional<QList<Part>> parts =
+        cutAtDocuments(bytes, prolog.size(), size - rootEnd.size(), qMax<qsizetype>(1, partBytes));
+    if (!parts)
+        return false;
+
+    std::vector<std::unique_ptr<RecordSink>> sinks(static_cast<size_t>(parts->size()));
+    std::atomic<bool> failed{false};
+    BufferPool buffers;
+    runParallel(parts->size(), [&](qsizetype i) {
+        if (failed.load(std::memory_order_relaxed))
+            return;
+        const Part& part = parts->at(i);
+        auto partSink = std::make_unique<RecordSink>(sink.classifiers());
+        std::unique_ptr<QByteArray> buffer = buffers.take();
+        if (!bytes.read(part.offset, part.size, *buffer) || !LayoutChunk(*partSink).read(*buffer))
+            failed.store(true);
+        buffers.give(std::move(buffer));
+        sinks[size_t(i)] = std::move(partSink);
+    });
+    if (failed.load())
+        return false;
+    qsizetype lines = 0;
+    for (const auto& part : sinks)
+        lines += part->lines.size();
+    sink.lines.reserve(sink.lines.size() + lines);
+    for (const auto& part : sinks) {
+        sink.lines.append(std::move(part->lines));
+        sink.warnings.append(std::move(part->warnings));
+    }
+    return true;
 }
 
 } // namespace veritan

@@ -2,6 +2,8 @@
 // its Windows-1251 bytes, without an XML parser.
 #pragma once
 
+#include <QtGlobal>
+
 class QIODevice;
 
 namespace veritan {
@@ -9,7 +11,10 @@ namespace veritan {
 class RecordSink;
 
 // Whether the whole file was read into sink. False when the file strays from the export's
-// layout anywhere; the caller then reads it again with the general reader.
-bool readExportLayout(QIODevice& file, RecordSink& sink);
+// layout anywhere; the caller then reads it again with the general reader. The file is read on
+// every core in parts of about partBytes; sink gets the same whatever the number of threads.
+inline constexpr qsizetype ExportLayoutPartBytes = qsizetype(4) << 20;
+bool readExportLayout(QIODevice& file, RecordSink& sink,
+                      qsizetype partBytes = ExportLayoutPartBytes);
 
 } // namespace veritan

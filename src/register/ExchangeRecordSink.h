@@ -43,6 +43,7 @@ class RecordSink
 {
 public:
     explicit RecordSink(const Classifiers& c) : m_classifiers(c) {}
+    const Classifiers& classifiers() const { return m_classifiers; }
 
     QList<QByteArray> lines;
     QStringList warnings;

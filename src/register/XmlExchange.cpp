@@ -1,20 +1,23 @@
 #include "register/XmlExchange.h"
 
 #include "core/Operator.h"
+#include "core/Parallel.h"
+#include "core/ParallelInOrder.h"
 #include "reference/Classifiers.h"
 #include "register/Cp1251.h"
 #include "register/DocumentRecord.h"
+#include "register/FileWriteback.h"
 #include "register/GeneratedFile.h"
 #include "register/RegisterState.h"
 #include "register/TextFile.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -50,57 +53,47 @@ struct SpecialBytes
 };
 constexpr SpecialBytes Special;
 
-// The export is gathered in one buffer and written to the device whenever it is full.
+// Each chunk of the export is gathered in a buffer of its own, which grows as needed and is
+// kept for a later chunk once written out, so that its pages are not faulted in afresh.
 class OutBuffer
 {
 public:
-    static constexpr qsizetype Capacity = qsizetype(1) << 20;
-
-    explicit OutBuffer(QIODevice& out) : m_out(out), m_data(new char[Capacity]) {}
-
     void put(const char* p, qsizetype n)
     {
-        if (n > Capacity - m_used) {
-            flush();
-            if (n > Capacity) {
-                writeThrough(p, n);
-                return;
-            }
-        }
+        if (n > m_capacity - m_used)
+            grow(m_used + n);
         std::memcpy(m_data.get() + m_used, p, size_t(n));
         m_used += n;
     }
     void put(QByteArrayView bytes) { put(bytes.data(), bytes.size()); }
     template <qsizetype N> void put(const char (&literal)[N]) { put(literal, N - 1); }
 
-    qsizetype mark() const { return m_used; }
-    // Drops what was gathered since mark, which must not lie before the last flush.
-    void rewind(qsizetype mark) { m_used = mark; }
-    // How often the buffer was written out: a mark taken before the last flush is gone.
-    qsizetype flushes() const { return m_flushes; }
-
-    void flush()
+    void reserve(qsizetype n)
     {
-        if (m_used > 0)
-            writeThrough(m_data.get(), m_used);
-        m_used = 0;
-        ++m_flushes;
+        if (n > m_capacity)
+            grow(n);
     }
-    bool failed() const { return m_failed; }
+    qsizetype mark() const { return m_used; }
+    // Drops what was gathered since mark.
+    void rewind(qsizetype mark) { m_used = mark; }
+    void clear() { m_used = 0; }
+    const char* data() const { return m_data.get(); }
+    qsizetype size() const { return m_used; }
 
 private:
-    void writeThrough(const char* p, qsizetype n)
+    void grow(qsizetype needed)
     {
-        // A short write is followed up, so that a failure carries the system's reason.
-        if (!m_failed && !writeFully(m_out, p, n))
-            m_failed = true;
+        const qsizetype capacity = qMax(needed, qMax<qsizetype>(2 * m_capacity, 4096));
+        std::unique_ptr<char[]> data(new char[size_t(capacity)]);
+        if (m_used > 0)
+            std::memcpy(data.get(), m_data.get(), size_t(m_used));
+        m_data = std::move(data);
+        m_capacity = capacity;
     }
 
-    QIODevice& m_out;
     std::unique_ptr<char[]> m_data;
+    qsizetype m_capacity = 0;
     qsizetype m_used = 0;
-    qsizetype m_flushes = 0;
-    bool m_failed = false;
 };
 
 // Character data of an element or of the RegNum attribute; a text without anything to escape
@@ -188,14 +181,9 @@ int putEscaped(OutBuffer& out, QByteArrayView text, const bool (&special)[256])
 // A text escaped once, for names written many times.
 QByteArray escapedText(QByteArrayView text)
 {
-    QBuffer device;
-    device.open(QIODevice::WriteOnly);
-    {
-        OutBuffer out(device);
-        putEscaped<false>(out, text, Special.text);
-        out.flush();
-    }
-    return device.data();
+    OutBuffer out;
+    putEscaped<false>(out, text, Special.text);
+    return QByteArray(out.data(), out.size());
 }
 
 // Level and type names by position, and institution names by id, in the code page and
@@ -264,31 +252,52 @@ struct Tags
     }
 };
 
-} // namespace
-
-QString exportFilePath(const QString& registerPath)
+// A record that XML cannot carry: its index, the field and the byte.
+struct RecordFault
 {
-    const QString folder = QFileInfo(registerPath).absolutePath();
-    return QDir(folder).filePath(QStringLiteral("Export_") + FileBaseName(registerPath) +
-                                 QStringLiteral(".xml"));
-}
+    qsizetype record = -1;
+    int field = RegNum;
+    int byte = 0;
+};
 
-QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
-                          const Classifiers& classifiers)
+// Formats records into a chunk's buffer. Shared by the threads, it is only read.
+class ExportFormat
 {
-    OutBuffer buffer(out);
-    auto writeFailed = [&]() -> QString {
-        return QStringLiteral("ошибка записи: ") + out.errorString();
-    };
-    static const Tags tags;
-    NameTables names(classifiers);
-    const QByteArray paspNotGiven = escapedText(cp1251::encode(paspNotGivenText()));
+public:
+    explicit ExportFormat(const Classifiers& classifiers)
+        : m_names(classifiers), m_paspNotGiven(escapedText(cp1251::encode(paspNotGivenText())))
+    {
+    }
 
-    buffer.put("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<diploms>\r\n");
-    for (qsizetype r = 0; r < lines.size(); ++r) {
-        const RecordFieldViews f = splitRecordViews(lines.at(r));
-        const qsizetype recordStart = buffer.mark();
-        const qsizetype flushesBefore = buffer.flushes();
+    // Formats lines [begin, end); stops at a record XML cannot carry, with nothing of it left in
+    // out.
+    RecordFault records(OutBuffer& out, const QList<QByteArray>& lines, qsizetype begin,
+                        qsizetype end) const
+    {
+        static const Tags tags;
+        // Each chunk keeps the last institution it looked up.
+        NameTables names = m_names;
+        qsizetype bytes = 0;
+        for (qsizetype r = begin; r < end; ++r)
+            bytes += lines.at(r).size();
+        out.reserve(bytes * 5 + 4096);
+        for (qsizetype r = begin; r < end; ++r) {
+            const qsizetype recordStart = out.mark();
+            const RecordFault fault = record(out, lines.at(r), names, tags);
+            if (fault.record >= 0) {
+                out.rewind(recordStart);
+                return {r, fault.field, fault.byte};
+            }
+        }
+        return {};
+    }
+
+private:
+    // One record; a fault with record 0 when XML cannot carry it, else with record -1.
+    RecordFault record(OutBuffer& buffer, QByteArrayView line, NameTables& names,
+                       const Tags& tags) const
+    {
+        const RecordFieldViews f = splitRecordViews(line);
         int field = RegNum;
         int forbidden = -1;
         // A text is checked for bytes XML cannot carry while it is escaped; stored positions
@@ -313,7 +322,7 @@ QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
                 break;
             case Pasp:
                 if (isPaspNotGiven(f[Pasp]))
-                    name = &paspNotGiven;
+                    name = &m_paspNotGiven;
                 break;
             case School:
                 for (const char ch : f[School])
@@ -336,24 +345,78 @@ QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
                 putField(k, f[k]);
             }
         }
-        if (forbidden >= 0) {
-            // The records before this one are written whole, nothing of this one if it can be
-            // helped.
-            if (buffer.flushes() == flushesBefore)
-                buffer.rewind(recordStart);
-            buffer.flush();
-            return QStringLiteral("запись ") + QString::number(r + 1) + QStringLiteral(", поле ") +
-                   QLatin1String(ExchangeElementNames[field]) +
-                   QStringLiteral(": управляющий символ с кодом ") + QString::number(forbidden) +
-                   QStringLiteral(" недопустим в файле XML");
-        }
+        if (forbidden >= 0)
+            return {0, field, forbidden};
         buffer.put("  </diplom>\r\n");
-        if (buffer.failed())
-            return writeFailed();
+        return {};
     }
-    buffer.put("</diploms>\r\n");
-    buffer.flush();
-    if (buffer.failed())
+
+    NameTables m_names;
+    QByteArray m_paspNotGiven;
+};
+
+} // namespace
+
+QString exportFilePath(const QString& registerPath)
+{
+    const QString folder = QFileInfo(registerPath).absolutePath();
+    return QDir(folder).filePath(QStringLiteral("Export_") + FileBaseName(registerPath) +
+                                 QStringLiteral(".xml"));
+}
+
+QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
+                          const Classifiers& classifiers, qsizetype recordsPerChunk)
+{
+    auto writeFailed = [&]() -> QString {
+        return QStringLiteral("ошибка записи: ") + out.errorString();
+    };
+    const ExportFormat format(classifiers);
+    if (!writeFully(out, "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<diploms>\r\n"))
+        return writeFailed();
+
+    // The chunks are formatted on every core and written in their order. Chunk c fills buffer
+    // c % ahead, free again by then: no chunk starts more than ahead chunks beyond the last one
+    // written.
+    const qsizetype perChunk = qMax<qsizetype>(1, recordsPerChunk);
+    const qsizetype chunks = (lines.size() + perChunk - 1) / perChunk;
+    const qsizetype ahead = 2 * qsizetype(workerCount());
+    struct Chunk
+    {
+        OutBuffer buffer;
+        RecordFault fault;
+    };
+    std::vector<Chunk> buffers(size_t(qMin(chunks, ahead)));
+    QString failure;
+    FileWriteback writeback(out);
+    runParallelInOrder(
+        chunks, ahead,
+        [&](qsizetype c) {
+            Chunk& chunk = buffers[size_t(c % ahead)];
+            chunk.buffer.clear();
+            chunk.fault = format.records(chunk.buffer, lines, c * perChunk,
+                                         qMin(lines.size(), (c + 1) * perChunk));
+        },
+        [&](qsizetype c) {
+            const Chunk& chunk = buffers[size_t(c % ahead)];
+            // The records before a faulty one are written whole, nothing of that one.
+            if (!writeFully(out, chunk.buffer.data(), chunk.buffer.size())) {
+                failure = writeFailed();
+                return false;
+            }
+            writeback.written(chunk.buffer.size());
+            const RecordFault& f = chunk.fault;
+            if (f.record >= 0) {
+                failure = QStringLiteral("запись ") + QString::number(f.record + 1) +
+                          QStringLiteral(", поле ") + QLatin1String(ExchangeElementNames[f.field]) +
+                          QStringLiteral(": управляющий символ с кодом ") +
+                          QString::number(f.byte) + QStringLiteral(" недопустим в файле XML");
+                return false;
+            }
+            return true;
+        });
+    if (!failure.isEmpty())
+        return failure;
+    if (!writeFully(out, "</diploms>\r\n"))
         return writeFailed();
     return {};
 }

@@ -24,9 +24,13 @@ inline constexpr const char* ExchangeElementNames[] = {
 QString exportFilePath(const QString& registerPath);
 
 // Writes the exchange file of the given record lines, line by line as other systems expect it
-// (Windows-1251, CR LF). Gives an error text naming the record or the write that failed.
+// (Windows-1251, CR LF). Gives an error text naming the record or the write that failed; the
+// records before that one are then written whole. The records are formatted on every core in
+// chunks of recordsPerChunk, written in order: the file is the same whatever the threads.
+inline constexpr qsizetype ExportRecordsPerChunk = 8192;
 QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
-                          const Classifiers& classifiers);
+                          const Classifiers& classifiers,
+                          qsizetype recordsPerChunk = ExportRecordsPerChunk);
 
 // Writes the export of the open register; an earlier export stays whole when writing fails.
 // Gives the full path of the file, or an empty text with the reason in *error.

@@ -1,6 +1,7 @@
 #include "stats/StatisticReport.h"
 
 #include "core/Operator.h"
+#include "core/Parallel.h"
 #include "core/Progress.h"
 #include "reference/Classifiers.h"
 #include "register/Cp1251.h"
@@ -12,6 +13,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace veritan {
@@ -109,6 +112,60 @@ QByteArray number(qsizetype n)
     return QByteArray::number(n);
 }
 
+void countRecord(TypeGroups& types, QByteArrayView line)
+{
+    const RecordFieldViews f = splitRecordViews(line);
+    Group& type = types.of(f[DocType]);
+    Group& school = type.child(f[School]);
+    Group& year = school.child(f[Stop]);
+    Group& speciality = year.child(f[Spec]);
+    ++type.count;
+    ++school.count;
+    ++year.count;
+    ++speciality.count;
+}
+
+// Adds the counts of from into into; sub-groups new to into come after its own, in their order.
+void mergeGroup(Group& into, Group& from)
+{
+    into.count += from.count;
+    if (into.children.empty() && into.key == from.key) {
+        // The first chunk's groups are taken over as they are.
+        into.children = std::move(from.children);
+        into.childByKey = std::move(from.childByKey);
+        into.lastHit = 0;
+        return;
+    }
+    for (Group& child : from.children)
+        mergeGroup(into.child(child.key), child);
+}
+
+// The lines of one type, each ended by CR LF: its institutions, their years in order of the
+// year's text, and the specialities of each year.
+QByteArray typeLines(Group& type, qsizetype n, const Classifiers& classifiers)
+{
+    QList<QByteArray> out;
+    out.append("  #" + number(n) + " \"" + type.key + text(u"\" всего учебных заведений: ") +
+               number(type.children.size()));
+    qsizetype m = 0;
+    for (Group& school : type.children) {
+        out.append("     #" + number(++m) + " \"" + schoolName(classifiers, school.key) +
+                   text(u"\" всего документов - ") + number(school.count));
+        // Years in order of their text; a year keeps its count and specialities.
+        std::stable_sort(school.children.begin(), school.children.end(),
+                         [](const Group& a, const Group& b) { return a.key < b.key; });
+        for (const Group& year : school.children) {
+            out.append(QByteArray(11, ' ') + year.key + text(u" год: всего документов - ") +
+                       number(year.count));
+            qsizetype k = 0;
+            for (const Group& speciality : year.children)
+                out.append(QByteArray(15, ' ') + number(++k) + ") \"" + speciality.key +
+                           text(u"\", кол-во документов - ") + number(speciality.count));
+        }
+    }
+    return joinCrLf(out);
+}
+
 } // namespace
 
 QString statisticReportFileName(const QString& registerPath)
@@ -120,72 +177,85 @@ QString statisticReportFileName(const QString& registerPath)
 }
 
 QByteArray statisticReportContent(const RegisterState& state, const Classifiers& classifiers,
-                                  const QDateTime& madeAt, Progress& progress)
+                                  const QDateTime& madeAt, Progress& progress,
+                                  qsizetype recordsPerChunk)
 {
     const QList<QByteArray>& records = state.DiplomList;
-    Group root;
-    TypeGroups types(classifiers, root);
-    ProgressSteps steps(progress, records.size());
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const RecordFieldViews f = splitRecordViews(records.at(i));
-        Group& type = types.of(f[DocType]);
-        Group& school = type.child(f[School]);
-        Group& year = school.child(f[Stop]);
-        Group& speciality = year.child(f[Spec]);
-        ++type.count;
-        ++school.count;
-        ++year.count;
-        ++speciality.count;
-        steps.at(i);
-    }
+    const qsizetype perChunk = qMax<qsizetype>(1, recordsPerChunk);
+    const qsizetype chunks = (records.size() + perChunk - 1) / perChunk;
+    std::vector<Group> counted(static_cast<size_t>(chunks));
 
-    QList<QByteArray> out;
-    out.append(text(u"                  ТЕРКАС"));
-    out.append(text(u"БАНК ДАННЫХ \"ЛОРВИН\""));
-    out.append(QByteArray());
-    out.append(text(u"Количественные характеристики файла \"") +
-               cp1251::encode(QDir::toNativeSeparators(state.CurrentFileName)) + "\"");
-    out.append(QByteArray());
-    out.append(text(u"Всего записей: ") + number(records.size()));
-    out.append(text(u"Всего типов документов: ") + number(root.children.size()));
-    out.append(QByteArray());
-    qsizetype n = 0;
-    for (Group& type : root.children) {
-        out.append("  #" + number(++n) + " \"" + type.key + text(u"\" всего учебных заведений: ") +
-                   number(type.children.size()));
-        qsizetype m = 0;
-        for (Group& school : type.children) {
-            out.append("     #" + number(++m) + " \"" + schoolName(classifiers, school.key) +
-                       text(u"\" всего документов - ") + number(school.count));
-            // Years in order of their text; a year keeps its count and specialities.
-            std::stable_sort(school.children.begin(), school.children.end(),
-                             [](const Group& a, const Group& b) { return a.key < b.key; });
-            for (const Group& year : school.children) {
-                out.append(QByteArray(11, ' ') + year.key + text(u" год: всего документов - ") +
-                           number(year.count));
-                qsizetype k = 0;
-                for (const Group& speciality : year.children)
-                    out.append(QByteArray(15, ' ') + number(++k) + ") \"" + speciality.key +
-                               text(u"\", кол-во документов - ") + number(speciality.count));
-            }
+    // The chunks are counted on every core; the calling thread, which counts chunks too, moves
+    // the bar by the records counted so far.
+    ProgressSteps steps(progress, records.size());
+    std::atomic<qsizetype> done{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    runParallel(chunks, [&](qsizetype c) {
+        const bool reports = std::this_thread::get_id() == caller;
+        const qsizetype begin = c * perChunk;
+        const qsizetype end = qMin(records.size(), begin + perChunk);
+        Group& root = counted[size_t(c)];
+        TypeGroups types(classifiers, root);
+        for (qsizetype i = begin; i < end; ++i) {
+            countRecord(types, records.at(i));
+            if (reports)
+                steps.at(done.load(std::memory_order_relaxed) + i - begin);
         }
+        done.fetch_add(end - begin, std::memory_order_relaxed);
+    });
+    // Neighbouring chunks are merged, the later into the earlier, pair by pair on every core
+    // until one is left: every group keeps the place of its first record.
+    for (size_t step = 1; step < counted.size(); step *= 2) {
+        const qsizetype pairs = qsizetype((counted.size() + 2 * step - 1) / (2 * step));
+        runParallel(pairs, [&](qsizetype k) {
+            const size_t left = size_t(k) * 2 * step;
+            if (left + step < counted.size()) {
+                mergeGroup(counted[left], counted[left + step]);
+                counted[left + step] = Group(); // freed here, on this core
+            }
+        });
     }
-    out.append(QByteArray());
-    out.append(QByteArray());
-    out.append(QByteArray());
-    out.append(
+    Group root = counted.empty() ? Group() : std::move(counted.front());
+    counted.clear();
+    QList<QByteArray> head;
+    head.append(text(u"                  ТЕРКАС"));
+    head.append(text(u"БАНК ДАННЫХ \"ЛОРВИН\""));
+    head.append(QByteArray());
+    head.append(text(u"Количественные характеристики файла \"") +
+                cp1251::encode(QDir::toNativeSeparators(state.CurrentFileName)) + "\"");
+    head.append(QByteArray());
+    head.append(text(u"Всего записей: ") + number(records.size()));
+    head.append(text(u"Всего типов документов: ") + number(root.children.size()));
+    head.append(QByteArray());
+
+    // Each type's lines are written on a core of their own and joined in order.
+    std::vector<QByteArray> typeBlocks(root.children.size());
+    runParallel(qsizetype(root.children.size()), [&](qsizetype n) {
+        typeBlocks[size_t(n)] = typeLines(root.children[size_t(n)], n + 1, classifiers);
+    });
+
+    QList<QByteArray> foot;
+    foot.append(QByteArray());
+    foot.append(QByteArray());
+    foot.append(QByteArray());
+    foot.append(
         text(u"Исполнитель                ________________        ________________________"));
-    out.append(QByteArray());
-    out.append(
+    foot.append(QByteArray());
+    foot.append(
         text(u"Руководитель организации   ________________        ________________________"));
-    out.append(QByteArray());
+    foot.append(QByteArray());
     const QDate d = madeAt.date();
     const QTime t = madeAt.time();
-    out.append(text(u"Дата составления отчета: ") + number(d.day()) + "." + number(d.month()) +
-               "." + number(d.year()) + "  " + number(t.hour()) + ":" + number(t.minute()));
-    out.append(text(u"Контактный телефон исполнителя: ______________"));
-    out.append(text(u"Электронная почта: _________________"));
-    return joinCrLf(out);
+    foot.append(text(u"Дата составления отчета: ") + number(d.day()) + "." + number(d.month()) +
+                "." + number(d.year()) + "  " + number(t.hour()) + ":" + number(t.minute()));
+    foot.append(text(u"Контактный телефон исполнителя: ______________"));
+    foot.append(text(u"Электронная почта: _________________"));
+
+    QByteArray report = joinCrLf(head);
+    for (const QByteArray& block : typeBlocks)
+        report += block;
+    report += joinCrLf(foot);
+    return report;
 }
 
 StatisticReportResult WriteStatisticReport(const RegisterState& state,

@@ -18,9 +18,12 @@ struct RegisterState;
 QString statisticReportFileName(const QString& registerPath);
 
 // The whole report, Windows-1251, CR LF. madeAt is printed in the footer; progress moves
-// after every record.
+// with the records counted. The records are counted on every core in chunks of
+// recordsPerChunk; the report is the same whatever the number of threads.
+inline constexpr qsizetype StatisticRecordsPerChunk = 65536;
 QByteArray statisticReportContent(const RegisterState& state, const Classifiers& classifiers,
-                                  const QDateTime& madeAt, Progress& progress);
+                                  const QDateTime& madeAt, Progress& progress,
+                                  qsizetype recordsPerChunk = StatisticRecordsPerChunk);
 
 struct StatisticReportResult
 {

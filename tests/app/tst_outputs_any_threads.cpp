@@ -1,0 +1,292 @@
+// The work spread over the cores gives the same outputs as one thread: the XML export, the
+// reading of an exported file, the statistics report, the merge result and its duplicate
+// report, with chunks small enough that a small register makes many of them.
+#include "core/Parallel.h"
+#include "core/Progress.h"
+#include "merge/MergeCommand.h"
+#include "register/Cp1251.h"
+#include "register/ExchangeElementReader.h"
+#include "register/ExchangeLayoutReader.h"
+#include "register/ExchangeRecordSink.h"
+#include "register/RegisterState.h"
+#include "register/XmlExchange.h"
+#include "stats/StatisticReport.h"
+#include "support/Fixtures.h"
+#include "support/ScriptedOperator.h"
+#include "support/SmallClassifiers.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace veritan;
+using namespace veritan::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int ManyThreads = 8;
+
+// Records of every kind the outputs treat apart: types and institutions the classifiers know
+// or lack, texts with markup characters, years and specialities that repeat now and then.
+QList<QByteArray> registerFixture(int count)
+{
+    const QStringList types{u"0"_s, u"1"_s, u"2"_s, u"17"_s};
+    const QStringList schools{u"1"_s, u"5"_s, u"7"_s, u"99"_s, u"abc"_s};
+    const QStringList specs{u"Экономика"_s, u"Право & <суд>"_s, u"Физика"_s};
+    QList<QByteArray> lines;
+    for (int i = 0; i < count; ++i) {
+        const QString n = QString::number(i + 1);
+        lines.append(
+            recordLine({n + (i % 11 == 0 ? u"\"a\""_s : QString()), QString::number(i % 3),
+                        types.at((i * 7) % types.size()), u"Фамилия"_s + n, u"Имя"_s, u"Отчество"_s,
+                        u"2001"_s, QString::number(2005 + (i * 5) % 7), u"30.06.2009"_s, u"АБ"_s,
+                        QString::number(1000000 + i), i % 4 == 0 ? u"-"_s : u"4220778A034PB2"_s,
+                        specs.at((i / 3) % specs.size()), u""_s, u"Экономист"_s,
+                        schools.at((i / 2) % schools.size())}));
+    }
+    return lines;
+}
+
+struct Written
+{
+    QString fault;
+    QByteArray bytes;
+    bool operator==(const Written&) const = default;
+};
+
+Written exported(const QList<QByteArray>& lines, const Classifiers& c, qsizetype perChunk)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    Written w;
+    w.fault = writeExchangeFile(out, lines, c, perChunk);
+    w.bytes = out.data();
+    return w;
+}
+
+struct ReadBack
+{
+    bool read = false;
+    QList<QByteArray> lines;
+    QStringList warnings;
+    bool operator==(const ReadBack&) const = default;
+};
+
+ReadBack readLayout(const QString& path, const Classifiers& c, qsizetype partBytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    RecordSink sink(c);
+    ReadBack r;
+    r.read = readExportLayout(file, sink, partBytes);
+    r.lines = sink.lines;
+    r.warnings = sink.warnings;
+    return r;
+}
+
+} // namespace
+
+class OutputsAnyThreadsTest : public QObject
+{
+    Q_OBJECT
+
+    Classifiers m_small = smallClassifiers();
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void cleanup() { setWorkerCount(0); }
+
+    void exportIsTheSame_data()
+    {
+        QTest::addColumn<int>("faultyRecord"); // -1: none
+        QTest::addColumn<qsizetype>("perChunk");
+        for (const qsizetype perChunk : {1, 7, 64})
+            QTest::addRow("every record exported, chunks of %d", int(perChunk)) << -1 << perChunk;
+        QTest::newRow("control character in a later chunk") << 150 << qsizetype(7);
+        QTest::newRow("control character in the first record") << 0 << qsizetype(7);
+    }
+    void exportIsTheSame()
+    {
+        QFETCH(int, faultyRecord);
+        QFETCH(qsizetype, perChunk);
+        QList<QByteArray> lines = registerFixture(300);
+        if (faultyRecord >= 0)
+            lines[faultyRecord].replace(cp1251::encode(u"Имя"_s), cp1251::encode(u"И\x01мя"_s));
+        // One chunk on one thread is the export written record after record.
+        setWorkerCount(1);
+        const Written sequential = exported(lines, m_small, lines.size());
+        const Written oneThread = exported(lines, m_small, perChunk);
+        setWorkerCount(ManyThreads);
+        const Written manyThreads = exported(lines, m_small, perChunk);
+
+        QCOMPARE(oneThread, sequential);
+        QCOMPARE(manyThreads, sequential);
+        if (faultyRecord >= 0) {
+            QVERIFY2(sequential.fault.startsWith(u"запись "_s + QString::number(faultyRecord + 1) +
+                                                 u", поле I"_s),
+                     qPrintable(sequential.fault));
+            // The records before the faulty one are written whole, nothing after them.
+            QVERIFY(
+                sequential.bytes.endsWith(faultyRecord == 0 ? "<diploms>\r\n" : "  </diplom>\r\n"));
+        } else {
+            QVERIFY(sequential.fault.isEmpty());
+        }
+    }
+
+    void readingTheExportIsTheSame_data()
+    {
+        QTest::addColumn<QByteArray>("from");
+        QTest::addColumn<QByteArray>("to");
+        QTest::addColumn<bool>("layout"); // whether the fast reader reads the file at all
+        QTest::newRow("as exported") << QByteArray() << QByteArray() << true;
+        QTest::newRow("names the classifiers lack")
+            << cp1251::encode(u"<Level>высшее/бакалавр</Level>"_s)
+            << cp1251::encode(u"<Level>Неизвестный</Level>"_s) << true;
+        QTest::newRow("a comment between documents, far into the file")
+            << QByteArray("  <diplom RegNum=\"250\">")
+            << QByteArray("<!-- x -->\r\n  <diplom RegNum=\"250\">") << false;
+    }
+    void readingTheExportIsTheSame()
+    {
+        QFETCH(QByteArray, from);
+        QFETCH(QByteArray, to);
+        QFETCH(bool, layout);
+        QByteArray bytes = exported(registerFixture(300), m_small, 64).bytes;
+        if (!from.isEmpty())
+            bytes.replace(from, to);
+        const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".xml");
+        writeBytes(path, bytes);
+
+        setWorkerCount(1);
+        const ReadBack whole = readLayout(path, m_small, bytes.size());
+        QCOMPARE(whole.read, layout);
+        for (const qsizetype partBytes : {1, 500, 5000}) {
+            for (const int threads : {1, ManyThreads}) {
+                setWorkerCount(threads);
+                const ReadBack parts = readLayout(path, m_small, partBytes);
+                QCOMPARE(parts.read, whole.read);
+                if (layout) {
+                    QCOMPARE(parts.lines, whole.lines);
+                    QCOMPARE(parts.warnings, whole.warnings);
+                }
+            }
+        }
+        if (!layout)
+            return;
+        // The general reader gives the same lines and warnings.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        RecordSink general(m_small);
+        QCOMPARE(readExchangeElements(path, file, [&](const XmlDocument& d) { general.add(d); }),
+                 QString());
+        QCOMPARE(whole.lines, general.lines);
+        QCOMPARE(whole.warnings, general.warnings);
+        QCOMPARE(whole.lines.size(), 300);
+    }
+
+    void statisticsAreTheSame()
+    {
+        RegisterState state;
+        state.CurrentFileName = u"/data/vuz.diplom"_s;
+        state.DiplomList = registerFixture(500);
+        const QDateTime madeAt(QDate(2010, 3, 5), QTime(9, 7));
+        NullProgress progress;
+        setWorkerCount(1);
+        const QByteArray sequential =
+            statisticReportContent(state, m_small, madeAt, progress, state.DiplomList.size());
+        for (const qsizetype perChunk : {1, 3, 64}) {
+            for (const int threads : {1, ManyThreads}) {
+                setWorkerCount(threads);
+                QCOMPARE(statisticReportContent(state, m_small, madeAt, progress, perChunk),
+                         sequential);
+            }
+        }
+        QVERIFY(sequential.contains(cp1251::encode(u"Всего записей: 500"_s)));
+    }
+
+    void mergeIsTheSame_data()
+    {
+        QTest::addColumn<bool>("duplicates");
+        QTest::newRow("merged") << false;
+        QTest::newRow("duplicates reported") << true;
+    }
+    void mergeIsTheSame()
+    {
+        QFETCH(bool, duplicates);
+        TempApp app;
+        const Classifiers classifiers = app.loadClassifiers();
+        QTemporaryDir work;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        // Six registers of disjoint numbers, one repeating a document of another when asked,
+        // and an older file with an institution the classifier lacks.
+        QStringList sources;
+        const QList<QByteArray> all = registerFixture(600);
+        for (int s = 0; s < 6; ++s) {
+            QList<QByteArray> part = all.mid(s * 100, 100);
+            if (duplicates && s == 4)
+                part.append(all.at(30));
+            QByteArray bytes;
+            for (const QByteArray& line : part)
+                bytes += line + "\r\n";
+            sources.append(work.filePath(u"s%1.diplom"_s.arg(s)));
+            writeBytes(sources.last(), bytes);
+        }
+        QStringList legacy{u"~VUZ~"_s, joinedFields({u"1"_s, u"Нет такого"_s}), u"~SPEC~"_s,
+                           joinedFields({u"1"_s, u"Право"_s}), u"~DIP~"_s};
+        for (int i = 0; i < 50; ++i)
+            legacy.append(
+                joinedFields({QString::number(i), u"Диплом с отличием"_s, u"Петров"_s, u"Пётр"_s,
+                              u"Петрович"_s, u"1999"_s, u"2004"_s, u"30.06.2004"_s, u"ЛЛ"_s,
+                              QString::number(500 + i), u"1"_s, u"1"_s, u"1"_s, u"1"_s}));
+        sources.insert(2, work.filePath(u"old.tarvik"_s));
+        writeCp1251Lines(sources.at(2), legacy);
+
+        struct Outcome
+        {
+            MergeOutcome outcome;
+            QByteArray result;
+            QByteArray report;
+            QStringList messages;
+            int questions;
+        };
+        auto run = [&](int threads) {
+            setWorkerCount(threads);
+            QFile::remove(work.filePath(u"out.diplom"_s));
+            QFile::remove(work.filePath(u"Error.txt"_s));
+            ScriptedOperator op;
+            op.correctionAnswers.enqueue(5);
+            NullProgress progress;
+            Outcome o;
+            o.outcome = mergeChosenFiles(classifiers, op, progress, sources, u"out"_s);
+            o.result = readBytes(work.filePath(u"out.diplom"_s));
+            o.report = readBytes(work.filePath(u"Error.txt"_s));
+            o.messages = op.messages;
+            o.questions = int(op.corrections.size());
+            return o;
+        };
+        const Outcome one = run(1);
+        const Outcome many = run(ManyThreads);
+        QDir::setCurrent(before);
+
+        QCOMPARE(one.outcome, duplicates ? MergeOutcome::Duplicates : MergeOutcome::Merged);
+        QCOMPARE(many.outcome, one.outcome);
+        QCOMPARE(many.result, one.result);
+        QCOMPARE(many.report, one.report);
+        QCOMPARE(many.messages, one.messages);
+        QCOMPARE(many.questions, one.questions);
+        if (duplicates) {
+            QVERIFY(one.report.contains(cp1251::encode(u"Имеются дубликаты записей"_s)));
+        } else {
+            QCOMPARE(one.result.count("\r\n"), 650);
+            QCOMPARE(one.questions, 1);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(OutputsAnyThreadsTest)
+#include "tst_outputs_any_threads.moc"

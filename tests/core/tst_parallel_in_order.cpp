@@ -1,0 +1,118 @@
+// Chunks produced on the pool and consumed in order on the calling thread: the order, the bound
+// on chunks made ahead, stopping part-way and failures.
+#include "core/Parallel.h"
+#include "core/ParallelInOrder.h"
+
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+using namespace veritan;
+
+class TestParallelInOrder : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { setWorkerCount(0); }
+
+    void consumedInOrderOnTheCallingThread_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::addColumn<int>("ahead");
+        QTest::newRow("one thread") << 1 << 4;
+        QTest::newRow("eight threads, four ahead") << 8 << 4;
+        QTest::newRow("eight threads, one ahead") << 8 << 1;
+        QTest::newRow("more threads than chunks") << 64 << 500;
+    }
+    void consumedInOrderOnTheCallingThread()
+    {
+        QFETCH(int, workers);
+        QFETCH(int, ahead);
+        setWorkerCount(workers);
+        constexpr qsizetype Count = 300;
+        std::vector<std::atomic<int>> produced(Count);
+        std::atomic<qsizetype> consumedSoFar{0};
+        std::atomic<bool> beyondWindow{false};
+        QList<qsizetype> consumed;
+        bool otherThread = false;
+        QThread* const caller = QThread::currentThread();
+        runParallelInOrder(
+            Count, ahead,
+            [&](qsizetype i) {
+                if (i >= consumedSoFar.load() + ahead)
+                    beyondWindow = true;
+                produced[size_t(i)].fetch_add(1);
+            },
+            [&](qsizetype i) {
+                otherThread = otherThread || QThread::currentThread() != caller;
+                if (produced[size_t(i)].load() != 1)
+                    return false;
+                consumed.append(i);
+                consumedSoFar = i + 1;
+                return true;
+            });
+        QCOMPARE(consumed.size(), Count);
+        for (qsizetype i = 0; i < Count; ++i)
+            QCOMPARE(consumed.at(i), i);
+        QVERIFY(!otherThread);
+        QVERIFY(!beyondWindow);
+    }
+
+    void consumerStopsTheWork()
+    {
+        setWorkerCount(8);
+        std::atomic<qsizetype> highest{-1};
+        qsizetype last = -1;
+        runParallelInOrder(
+            1000, 4,
+            [&](qsizetype i) {
+                qsizetype seen = highest.load();
+                while (i > seen && !highest.compare_exchange_weak(seen, i)) {
+                }
+            },
+            [&](qsizetype i) {
+                last = i;
+                return i < 10;
+            });
+        QCOMPARE(last, qsizetype(10));
+        // Nothing is started beyond the window of the chunk that stopped the work.
+        QVERIFY2(highest.load() < 10 + 4 + 1, qPrintable(QString::number(highest.load())));
+    }
+
+    void failureReachesCaller_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("eight threads") << 8;
+    }
+    void failureReachesCaller()
+    {
+        QFETCH(int, workers);
+        setWorkerCount(workers);
+        qsizetype consumedUpTo = -1;
+        bool thrown = false;
+        try {
+            runParallelInOrder(
+                100, 8,
+                [](qsizetype i) {
+                    if (i == 37)
+                        throw std::runtime_error("chunk 37");
+                },
+                [&](qsizetype i) {
+                    consumedUpTo = i;
+                    return true;
+                });
+        } catch (const std::runtime_error& e) {
+            thrown = QByteArray(e.what()) == "chunk 37";
+        }
+        QVERIFY(thrown);
+        QVERIFY(consumedUpTo < 37);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestParallelInOrder)
+#include "tst_parallel_in_order.moc"
