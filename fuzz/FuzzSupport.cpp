@@ -89,4 +89,26 @@ bool isOperatorMessage(const QString& error, const QString& where)
     return cyrillic >= 4;
 }
 
+QList<QByteArray> plainLines(const QByteArray& bytes)
+{
+    QByteArray text = bytes;
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    QList<QByteArray> lines;
+    QByteArray line;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c == '\n' || c == '\r') {
+            lines.append(line);
+            line.clear();
+            if (c == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n')
+                ++i;
+        } else {
+            line.append(c);
+        }
+    }
+    lines.append(line); // the text after the last line end, empty when the file ends with one
+    return lines;
+}
+
 } // namespace veritan::fuzz

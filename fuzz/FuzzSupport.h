@@ -7,6 +7,7 @@
 #include "reference/Classifiers.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstddef>
@@ -26,6 +27,10 @@ const Classifiers& sampleClassifiers();
 
 // Stops the run (abort, so that libFuzzer keeps the input) when condition is false.
 void check(bool condition, const char* what, const QString& detail = {});
+
+// The lines of a text file, cut the plain way: a line ends at CR LF, LF or a lone CR, and a
+// leading UTF-8 byte-order mark is no part of the first line. The readers must agree with it.
+QList<QByteArray> plainLines(const QByteArray& bytes);
 
 // Whether an error text of a reader is a message for the operator: Russian, and naming the
 // place (the text holds where, e.g. the file label or the path).

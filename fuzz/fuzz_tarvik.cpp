@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::check(error.isEmpty(), "a readable file reads", error);
     fuzz::check(merged.Records.size() == merged.RecordLineNumbers.size(),
                 "every record has its line number");
-    const qsizetype lineCount = bytes.count('\n') + 1;
+    const qsizetype lineCount = fuzz::plainLines(bytes).size();
     for (qsizetype i = 0; i < merged.Records.size(); ++i) {
         const QByteArray& line = merged.Records[i];
         fuzz::check(!line.contains('\n'), "a record is one line");
