@@ -8,6 +8,7 @@
 #include "register/Cp1251.h"
 #include "support/Fixtures.h"
 #include "support/MainWindowSession.h"
+#include "support/PdfText.h"
 
 #include <QHeaderView>
 #include <QImage>
@@ -81,15 +82,6 @@ QString printedText(const QList<ListPrinter::PrintedCell>& cells, int row, int c
         if (cell.row == row && cell.column == column)
             out += cell.lines.join(QString());
     return out;
-}
-
-QString pdfText(const QString& pdf)
-{
-    QProcess run;
-    run.start(u"pdftotext"_qs, {u"-enc"_qs, u"UTF-8"_qs, pdf, u"-"_qs});
-    if (!run.waitForFinished(60000) || run.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(run.readAllStandardOutput());
 }
 
 } // namespace

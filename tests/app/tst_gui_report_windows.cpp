@@ -11,6 +11,7 @@
 #include "stats/ui/StatisticsChart.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"
+#include "support/PdfText.h"
 #include "support/ScriptedOperator.h"
 
 #include <QBarCategoryAxis>
@@ -56,15 +57,6 @@ StatisticCounts sampleCounts()
     c.count = {{1, 2}, {0, 3}};
     c.total = 6;
     return c;
-}
-
-QString pdfText(const QString& pdf)
-{
-    QProcess run;
-    run.start(u"pdftotext"_qs, {u"-enc"_qs, u"UTF-8"_qs, pdf, u"-"_qs});
-    if (!run.waitForFinished(60000) || run.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(run.readAllStandardOutput());
 }
 
 } // namespace
