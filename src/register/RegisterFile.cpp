@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include <unistd.h>
@@ -121,14 +122,20 @@ ReadRegisterResult ReadDiplomFile(const QString& path)
         result.error = noRecordsMessage(path);
         return result;
     }
-    result.lines.resize(total);
-    QByteArray* out = result.lines.data();
+    // The list's storage is taken uninitialised and every thread constructs the lines of its
+    // pieces in place: a resize would first clear the whole list on this thread alone.
+    QPair<QTypedArrayData<QByteArray>*, QByteArray*> block =
+        QTypedArrayData<QByteArray>::allocate(total);
+    if (total > 0 && !block.second)
+        throw std::bad_alloc();
+    QByteArray* out = block.second;
     runParallel(pieces.size(), [&](qsizetype p) {
         QByteArray* at = out + firstOf[size_t(p)];
         for (const QByteArrayView line : linesOf[size_t(p)])
-            *at++ = QByteArray::fromRawData(line.data(), line.size());
+            new (at++) QByteArray(QByteArray::fromRawData(line.data(), line.size()));
         linesOf[size_t(p)] = {};
     });
+    result.lines = QList<QByteArray>(QArrayDataPointer<QByteArray>(block, total));
     result.storage = std::move(mapped);
     return result;
 }
