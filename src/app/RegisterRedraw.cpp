@@ -181,14 +181,15 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
             qsizetype updatedHere = 0, cleanedHere = 0, reported = begin;
             for (qsizetype i = begin; i < end; ++i) {
                 QByteArray& line = records[i];
+                RecordFieldViews f = splitRecordViews(line);
                 if (clean) {
-                    QByteArray c = cleanRecordLine(line);
+                    QByteArray c = cleanRecordLine(line, f);
                     if (c.constData() != line.constData()) {
                         line = std::move(c);
+                        f = splitRecordViews(line);
                         ++cleanedHere;
                     }
                 }
-                RecordFieldViews f = splitRecordViews(line);
                 if (updateSchool(line, f, classifiers, memo)) {
                     ++updatedHere;
                     f = splitRecordViews(line);
