@@ -181,14 +181,15 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
             qsizetype updatedHere = 0, cleanedHere = 0, reported = begin;
             for (qsizetype i = begin; i < end; ++i) {
                 QByteArray& line = records[i];
+                RecordFieldViews f = splitRecordViews(line);
                 if (clean) {
-                    QByteArray c = cleanRecordLine(line);
+                    QByteArray c = cleanRecordLine(line, f);
                     if (c.constData() != line.constData()) {
                         line = std::move(c);
+                        f = splitRecordViews(line);
                         ++cleanedHere;
                     }
                 }
-                RecordFieldViews f = splitRecordViews(line);
                 if (updateSchool(line, f, classifiers, memo)) {
                     ++updatedHere;
                     f = splitRecordViews(line);
@@ -216,18 +217,22 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
         progress.show(QStringLiteral("Перерисовка..."));
 
     // Second walk: equal long keys are found by part of the hash range, each part on a thread
-    // of its own; then the key index is counted the same way. Only the keys that repeat are put
+    // of its own, and the key index is counted the same way. Only the keys that repeat are put
     // in the locale's order for the report.
     const int partBits = workerCount() > 1 ? 4 : 0;
     const qsizetype parts = qsizetype(1) << partBits;
     static std::vector<std::vector<quint64>> slotsOf;
     slotsOf.resize(size_t(parts));
     std::vector<std::vector<DuplicateGroup>> groupsOf(static_cast<size_t>(parts));
-    runParallel(parts, [&](qsizetype part) {
-        groupsOf[size_t(part)] =
-            findDuplicates(lines, hashes, partBits, quint64(part), slotsOf[size_t(part)]);
+    // Both in one batch of tasks, so that no thread waits for the last part of the first.
+    state.DocKeyList.beginRebuild();
+    runParallel(parts + DocKeyIndex::rebuildParts(), [&](qsizetype task) {
+        if (task < parts)
+            groupsOf[size_t(task)] =
+                findDuplicates(lines, hashes, partBits, quint64(task), slotsOf[size_t(task)]);
+        else
+            state.DocKeyList.rebuildPart(task - parts, docKeys);
     });
-    state.DocKeyList.rebuild(docKeys);
     std::vector<DuplicateGroup> groups;
     for (auto& part : groupsOf)
         for (DuplicateGroup& g : part) {

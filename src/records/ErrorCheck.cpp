@@ -47,24 +47,21 @@ bool isClean(QByteArrayView value, bool capitalise, const uchar* lower, const uc
     return true;
 }
 
-bool hasAllFields(QByteArrayView line)
-{
-    qsizetype separators = 0;
-    for (const char c : line)
-        if (c == FieldSeparator && ++separators == FieldCount - 1)
-            return true;
-    return false;
-}
-
 } // namespace
 
 QByteArray cleanRecordLine(const QByteArray& line)
 {
-    const RecordFieldViews views = splitRecordViews(line);
+    return cleanRecordLine(line, splitRecordViews(line));
+}
+
+QByteArray cleanRecordLine(const QByteArray& line, const RecordFieldViews& views)
+{
     const uchar* lower = cp1251::lowerTable();
     const uchar* upper = cp1251::upperTable();
     // A line of fewer than sixteen fields is written with all of them, the missing ones empty.
-    bool allClean = hasAllFields(line);
+    // The split leaves a missing field without data; a present one, even empty, points into
+    // the line.
+    bool allClean = views[FieldCount - 1].data() != nullptr;
     for (int i = F; i <= Kw && allClean; ++i)
         allClean = isClean(views[i], i >= Spec, lower, upper);
     if (allClean)

@@ -1,6 +1,8 @@
 // The clean-up of every record that runs before each save.
 #pragma once
 
+#include "register/DocumentRecord.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -11,6 +13,8 @@ class Progress;
 // Cleans fields F to Kw of one record line (capitalising Spec, Spz and Kw) and joins all sixteen
 // fields again, a missing one empty. Returns the line itself, shared, when nothing changes.
 QByteArray cleanRecordLine(const QByteArray& line);
+// The same with the line already split: views must be splitRecordViews(line).
+QByteArray cleanRecordLine(const QByteArray& line, const RecordFieldViews& views);
 
 // Cleans every line in place, moving the bar from 0 before each line. Returns how many changed.
 qsizetype cleanAllRecords(QList<QByteArray>& lines, Progress& progress);

@@ -65,23 +65,27 @@ void DocKeyIndex::ensureBuilt(const QList<QByteArray>& lines)
 
 void DocKeyIndex::rebuild(const std::vector<quint64>& hashes)
 {
-    m_valid = true;
-    runParallel(qsizetype(m_parts.size()), [&](qsizetype p) {
-        HashCounts& counts = m_parts[size_t(p)];
-        counts.reset();
-        qsizetype members = 0;
-        for (const quint64 h : hashes)
-            members += partOf(h) == size_t(p);
-        counts.reserve(members);
-        // The table is far larger than the caches: fetch the slot of a later key ahead.
-        constexpr size_t Ahead = 16;
-        for (size_t i = 0; i < hashes.size(); ++i) {
-            if (i + Ahead < hashes.size() && partOf(hashes[i + Ahead]) == size_t(p))
-                counts.prefetch(hashes[i + Ahead]);
-            if (partOf(hashes[i]) == size_t(p))
-                counts.change(hashes[i], +1);
-        }
-    });
+    beginRebuild();
+    runParallel(rebuildParts(), [&](qsizetype p) { rebuildPart(p, hashes); });
+}
+
+void DocKeyIndex::rebuildPart(qsizetype part, const std::vector<quint64>& hashes)
+{
+    const size_t p = size_t(part);
+    HashCounts& counts = m_parts[p];
+    counts.reset();
+    qsizetype members = 0;
+    for (const quint64 h : hashes)
+        members += partOf(h) == p;
+    counts.reserve(members);
+    // The table is far larger than the caches: fetch the slot of a later key ahead.
+    constexpr size_t Ahead = 16;
+    for (size_t i = 0; i < hashes.size(); ++i) {
+        if (i + Ahead < hashes.size() && partOf(hashes[i + Ahead]) == p)
+            counts.prefetch(hashes[i + Ahead]);
+        if (partOf(hashes[i]) == p)
+            counts.change(hashes[i], +1);
+    }
 }
 
 void DocKeyIndex::add(const QByteArray& key)

@@ -1,8 +1,10 @@
 #include "register/RegisterFile.h"
 
 #include "core/Parallel.h"
+#include "core/ParallelInOrder.h"
 #include "register/Cp1251.h"
 #include "register/DocumentRecord.h"
+#include "register/FileWriteback.h"
 #include "register/LineCursor.h"
 #include "register/MappedFile.h"
 #include "register/ReadableFile.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include <unistd.h>
@@ -121,14 +124,20 @@ ReadRegisterResult ReadDiplomFile(const QString& path)
         result.error = noRecordsMessage(path);
         return result;
     }
-    result.lines.resize(total);
-    QByteArray* out = result.lines.data();
+    // The list's storage is taken uninitialised and every thread constructs the lines of its
+    // pieces in place: a resize would first clear the whole list on this thread alone.
+    QPair<QTypedArrayData<QByteArray>*, QByteArray*> block =
+        QTypedArrayData<QByteArray>::allocate(total);
+    if (total > 0 && !block.second)
+        throw std::bad_alloc();
+    QByteArray* out = block.second;
     runParallel(pieces.size(), [&](qsizetype p) {
         QByteArray* at = out + firstOf[size_t(p)];
         for (const QByteArrayView line : linesOf[size_t(p)])
-            *at++ = QByteArray::fromRawData(line.data(), line.size());
+            new (at++) QByteArray(QByteArray::fromRawData(line.data(), line.size()));
         linesOf[size_t(p)] = {};
     });
+    result.lines = QList<QByteArray>(QArrayDataPointer<QByteArray>(block, total));
     result.storage = std::move(mapped);
     return result;
 }
@@ -140,35 +149,52 @@ QString writeRegisterFile(const QString& path, const QList<QByteArray>& lines,
     QSaveFile file(path);
     if (!openSaveFile(file))
         return cannotWriteMessage(path, file.errorString());
-    // Lines are gathered in a buffer of a few megabytes that is written whenever it fills.
-    constexpr qsizetype BufferSize = 2 << 20;
-    QByteArray buffer(BufferSize, Qt::Uninitialized);
-    qsizetype used = 0;
-    bool failed = false;
-    auto put = [&](const char* data, qsizetype size) {
-        if (used + size > buffer.size()) {
-            failed = failed || !writeFully(file, buffer.constData(), used);
-            used = 0;
-            if (size > buffer.size()) {
-                failed = failed || !writeFully(file, data, size);
-                return;
-            }
-        }
-        memcpy(buffer.data() + used, data, size_t(size));
-        used += size;
-    };
-    const QByteArray heading = cp1251::encode(registerHeading());
-    put(heading.constData(), heading.size());
-    put("\r\n", 2);
-    for (qsizetype i = 0; i < lines.size() && !failed; ++i) {
-        const QByteArray& line = lines.at(i);
-        put(line.constData(), line.size());
-        put("\r\n", 2);
-        if (onLine)
-            onLine(i);
-    }
-    if (!failed && used > 0)
-        failed = !writeFully(file, buffer.constData(), used);
+    const QByteArray heading = cp1251::encode(registerHeading()) + "\r\n";
+    bool failed = !writeFully(file, heading);
+    // The lines are gathered on every core into buffers of some thousands of lines and written
+    // in their order. Chunk c fills buffer c % ahead, free again by then: no chunk starts more
+    // than ahead chunks beyond the last one written. The disk starts on what is written while
+    // the rest is formatted, so that the sync of the commit has little left to do.
+    constexpr qsizetype LinesPerChunk = 16384;
+    const qsizetype chunks = (lines.size() + LinesPerChunk - 1) / LinesPerChunk;
+    const qsizetype ahead = 2 * qsizetype(workerCount());
+    std::vector<QByteArray> buffers(size_t(qMin(chunks, ahead)));
+    FileWriteback writeback(file);
+    if (!failed)
+        runParallelInOrder(
+            chunks, ahead,
+            [&](qsizetype c) {
+                const qsizetype begin = c * LinesPerChunk;
+                const qsizetype end = qMin(lines.size(), begin + LinesPerChunk);
+                qsizetype size = 0;
+                for (qsizetype i = begin; i < end; ++i)
+                    size += lines.at(i).size() + 2;
+                QByteArray& buffer = buffers[size_t(c % ahead)];
+                // resize keeps the buffer's memory from its last chunk.
+                buffer.resize(size);
+                char* at = buffer.data();
+                for (qsizetype i = begin; i < end; ++i) {
+                    const QByteArray& line = lines.at(i);
+                    memcpy(at, line.constData(), size_t(line.size()));
+                    at += line.size();
+                    *at++ = '\r';
+                    *at++ = '\n';
+                }
+            },
+            [&](qsizetype c) {
+                const QByteArray& buffer = buffers[size_t(c % ahead)];
+                if (!writeFully(file, buffer)) {
+                    failed = true;
+                    return false;
+                }
+                writeback.written(buffer.size());
+                if (onLine) {
+                    const qsizetype end = qMin(lines.size(), (c + 1) * LinesPerChunk);
+                    for (qsizetype i = c * LinesPerChunk; i < end; ++i)
+                        onLine(i);
+                }
+                return true;
+            });
     if (failed) {
         const QString reason = file.errorString();
         file.cancelWriting();

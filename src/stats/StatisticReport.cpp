@@ -181,7 +181,12 @@ QByteArray statisticReportContent(const RegisterState& state, const Classifiers&
                                   qsizetype recordsPerChunk)
 {
     const QList<QByteArray>& records = state.DiplomList;
-    const qsizetype perChunk = qMax<qsizetype>(1, recordsPerChunk);
+    // By default one chunk per thread: every chunk builds a tree of its own that is merged and
+    // freed, so more chunks than threads cost more than they balance.
+    const qsizetype perChunk =
+        recordsPerChunk > 0
+            ? recordsPerChunk
+            : qMax<qsizetype>(4096, (records.size() + workerCount() - 1) / workerCount());
     const qsizetype chunks = (records.size() + perChunk - 1) / perChunk;
     std::vector<Group> counted(static_cast<size_t>(chunks));
 
@@ -211,11 +216,12 @@ QByteArray statisticReportContent(const RegisterState& state, const Classifiers&
             const size_t left = size_t(k) * 2 * step;
             if (left + step < counted.size()) {
                 mergeGroup(counted[left], counted[left + step]);
-                counted[left + step] = Group(); // freed here, on this core
             }
         });
     }
     Group root = counted.empty() ? Group() : std::move(counted.front());
+    // The trees merged away are freed each on a core at once, not one after another here.
+    runParallel(qsizetype(counted.size()), [&](qsizetype c) { counted[size_t(c)] = Group(); });
     counted.clear();
     QList<QByteArray> head;
     head.append(text(u"                  ТЕРКАС"));

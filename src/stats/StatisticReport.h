@@ -19,8 +19,9 @@ QString statisticReportFileName(const QString& registerPath);
 
 // The whole report, Windows-1251, CR LF. madeAt is printed in the footer; progress moves
 // with the records counted. The records are counted on every core in chunks of
-// recordsPerChunk; the report is the same whatever the number of threads.
-inline constexpr qsizetype StatisticRecordsPerChunk = 65536;
+// recordsPerChunk (0: one chunk per thread); the report is the same whatever the number of
+// threads and the size of the chunks.
+inline constexpr qsizetype StatisticRecordsPerChunk = 0;
 QByteArray statisticReportContent(const RegisterState& state, const Classifiers& classifiers,
                                   const QDateTime& madeAt, Progress& progress,
                                   qsizetype recordsPerChunk = StatisticRecordsPerChunk);

@@ -198,7 +198,8 @@ private Q_SLOTS:
         setWorkerCount(1);
         const QByteArray sequential =
             statisticReportContent(state, m_small, madeAt, progress, state.DiplomList.size());
-        for (const qsizetype perChunk : {1, 3, 64}) {
+        for (const qsizetype perChunk :
+             {StatisticRecordsPerChunk, qsizetype(1), qsizetype(3), qsizetype(64)}) {
             for (const int threads : {1, ManyThreads}) {
                 setWorkerCount(threads);
                 QCOMPARE(statisticReportContent(state, m_small, madeAt, progress, perChunk),

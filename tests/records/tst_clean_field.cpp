@@ -129,6 +129,7 @@ private Q_SLOTS:
             << cp1251::encode(joinedFields({"1", "0", "0", "Иванов"})) + sep.repeated(12);
         QTest::newRow("fifteen fields") << sep.repeated(14) << sep.repeated(15);
         QTest::newRow("empty last field") << sep.repeated(15) << sep.repeated(15);
+        QTest::newRow("no field") << QByteArray() << sep.repeated(15);
     }
     void shortLinesGetAllFields()
     {

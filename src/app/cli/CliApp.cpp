@@ -13,10 +13,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cstdio>
 #include <exception>
 #include <optional>
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace veritan {
 namespace {
@@ -75,6 +77,20 @@ int saveCommand(CliContext& ctx, const QStringList& args)
     return 0;
 }
 
+// Ends the process without taking the register apart: freeing a million lines, the key index
+// and the pool's threads one by one would cost a good part of an open. What must outlive the
+// process is done first: the lock file goes, the journal is closed (every file a command
+// writes is complete and closed when it returns), and both streams are flushed.
+[[noreturn]] void exitNow(CliContext& ctx, int status)
+{
+    ctx.state.Journal.reset();
+    ctx.state.Lock.reset();
+    ctx.op.flush();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(status);
+}
+
 } // namespace
 
 int runCli(int argc, char** argv)
@@ -131,15 +147,16 @@ int runCli(int argc, char** argv)
         return 1;
     ctx.state.CurrentSchoolId = settings.attributes.schoolId;
     ctx.state.CurrentYear = settings.attributes.year;
+    int status = 1;
     try {
-        const int status = handler(ctx, args);
+        status = handler(ctx, args);
         if (status == 2)
             ctx.op.err(usage());
-        return status;
     } catch (const std::exception& e) {
         ctx.op.reportError(command, QString::fromLocal8Bit(e.what()));
-        return 1;
+        status = 1;
     }
+    exitNow(ctx, status);
 }
 
 } // namespace veritan

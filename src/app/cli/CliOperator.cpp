@@ -27,6 +27,12 @@ void CliOperator::err(const QString& text)
     m_err.flush();
 }
 
+void CliOperator::flush()
+{
+    m_out.flush();
+    m_err.flush();
+}
+
 void CliOperator::message(const QString& text)
 {
     err(text);

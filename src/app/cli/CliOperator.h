@@ -32,6 +32,8 @@ public:
     // Prints a line of the command's result on standard output.
     void out(const QString& text);
     void err(const QString& text);
+    // Hands what the streams hold to the system, as before the process ends.
+    void flush();
 
 private:
     QTextStream m_out;
