@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 
@@ -88,7 +89,12 @@ int saveCommand(CliContext& ctx, const QStringList& args)
     ctx.op.flush();
     std::fflush(stdout);
     std::fflush(stderr);
+#if defined(VERITAN_SANITIZED)
+    // Sanitized builds end normally, so that the leak check at exit still looks at everything.
+    std::exit(status);
+#else
     ::_exit(status);
+#endif
 }
 
 } // namespace
