@@ -15,7 +15,7 @@ namespace {
 
 using CharacterSet = std::array<quint64, 4>;
 
-CharacterSet charactersOf(const std::vector<QByteArrayView>& texts)
+CharacterSet charactersOf(std::span<const QByteArrayView> texts)
 {
     std::array<std::atomic<quint64>, 4> used{};
     forPieces(texts.size(), 16384, [&](size_t begin, size_t end) {
@@ -73,7 +73,7 @@ struct ShortText
 };
 
 // Whether every two neighbouring keys of different texts are in the collator's order, strictly.
-bool inCollatorOrder(const std::vector<ByteKey>& keys, const std::vector<QByteArrayView>& texts,
+bool inCollatorOrder(const FillVector<ByteKey>& keys, std::span<const QByteArrayView> texts,
                      bool ascending)
 {
     std::array<char16_t, 256> decoded{};
@@ -99,7 +99,7 @@ bool inCollatorOrder(const std::vector<ByteKey>& keys, const std::vector<QByteAr
 
 } // namespace
 
-CharacterOrder sortByCharacterOrder(const std::vector<QByteArrayView>& texts, Qt::SortOrder order)
+CharacterOrder sortByCharacterOrder(std::span<const QByteArrayView> texts, Qt::SortOrder order)
 {
     // A cell holds no field separator and no line end, so the places fit in a byte; were it
     // otherwise, the keys are the texts' own bytes, which still tell equal texts apart.

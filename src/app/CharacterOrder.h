@@ -11,7 +11,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <vector>
+#include <span>
 
 namespace veritan {
 
@@ -19,12 +19,12 @@ struct CharacterOrder
 {
     // One per text, sorted (descending when asked, equal texts in register order); runs of equal
     // keys are equal texts, whether or not the order is the collator's.
-    std::vector<ByteKey> keys;
+    FillVector<ByteKey> keys;
     // The keys' order is the collator's, and no two distinct texts are equal to it.
     bool collatorOrder = false;
 };
 
 // texts: of at most 16 bytes each, in Windows-1251.
-CharacterOrder sortByCharacterOrder(const std::vector<QByteArrayView>& texts, Qt::SortOrder order);
+CharacterOrder sortByCharacterOrder(std::span<const QByteArrayView> texts, Qt::SortOrder order);
 
 } // namespace veritan

@@ -16,6 +16,7 @@
 #include <functional>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <utility>
 
 namespace veritan {
@@ -40,7 +41,7 @@ bool digitsAndStops(QByteArrayView text)
 
 // Whether the first few thousand texts are mostly different ones: a column of many distinct
 // texts is sorted by keys of its texts first, one of few is better served by their hash.
-bool mostlyDistinct(const std::vector<QByteArrayView>& texts)
+bool mostlyDistinct(std::span<const QByteArrayView> texts)
 {
     const size_t sample = std::min<size_t>(texts.size(), 4096);
     QSet<QByteArrayView> seen;
@@ -49,40 +50,51 @@ bool mostlyDistinct(const std::vector<QByteArrayView>& texts)
     return size_t(seen.size()) * 8 > sample;
 }
 
+// The records of the keys, in the keys' order.
+void recordsOfKeys(const FillVector<ByteKey>& keys, std::vector<quint32>& records)
+{
+    forPieces(keys.size(), 65536, [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k)
+            records[k] = keys[k].record;
+    });
+}
+
 // Sorts the records by their texts in byte order, equal texts in register order.
-void sortByBytes(std::vector<quint32>& records, const std::vector<QByteArrayView>& texts,
-                 bool shortTexts, Qt::SortOrder order)
+std::vector<quint32> sortByBytes(std::span<const QByteArrayView> texts, bool shortTexts,
+                                 Qt::SortOrder order)
 {
     const bool ascending = order == Qt::AscendingOrder;
+    std::vector<quint32> records(texts.size());
     if (shortTexts) {
-        std::vector<ByteKey> keys(records.size());
-        forPieces(records.size(), 65536, [&](size_t begin, size_t end) {
+        FillVector<ByteKey> keys(texts.size());
+        forPieces(texts.size(), 65536, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i)
                 keys[i] = byteKeyOf(texts[i], quint32(i));
         });
         sortByteKeys(keys, ascending);
-        for (size_t i = 0; i < keys.size(); ++i)
-            records[i] = keys[i].record;
-        return;
+        recordsOfKeys(keys, records);
+        return records;
     }
+    std::iota(records.begin(), records.end(), quint32(0));
     parallelSort(records, [&](quint32 a, quint32 b) {
         const int c = texts[a].compare(texts[b]);
         if (c != 0)
             return ascending ? c < 0 : c > 0;
         return a < b;
     });
+    return records;
 }
 
 // The distinct texts of a column and, for every record, the index of its text among them.
 struct DistinctTexts
 {
-    std::vector<quint32> of;
+    FillVector<quint32> of;
     std::vector<QByteArrayView> texts;
 };
 
 // From keys sorted by text: equal neighbours share a text.
-DistinctTexts distinctOfSorted(const std::vector<ByteKey>& keys,
-                               const std::vector<QByteArrayView>& cellTexts)
+DistinctTexts distinctOfSorted(const FillVector<ByteKey>& keys,
+                               std::span<const QByteArrayView> cellTexts)
 {
     DistinctTexts d;
     d.of.resize(keys.size());
@@ -96,7 +108,7 @@ DistinctTexts distinctOfSorted(const std::vector<ByteKey>& keys,
 
 // By the hash of their bytes: each piece of the records finds its own texts, which are then
 // numbered in order of their first record.
-DistinctTexts distinctByHash(const std::vector<QByteArrayView>& cellTexts)
+DistinctTexts distinctByHash(std::span<const QByteArrayView> cellTexts)
 {
     const size_t n = cellTexts.size();
     DistinctTexts d;
@@ -137,6 +149,24 @@ DistinctTexts distinctByHash(const std::vector<QByteArrayView>& cellTexts)
             d.of[i] = global[d.of[i]];
     });
     return d;
+}
+
+// The rank of each distinct text in byte order (descending when asked). Sets top to the
+// highest rank.
+std::vector<quint32> byteRanks(const std::vector<QByteArrayView>& distinctTexts,
+                               Qt::SortOrder order, quint32& top)
+{
+    const size_t distinct = distinctTexts.size();
+    std::vector<quint32> byText(distinct);
+    std::iota(byText.begin(), byText.end(), quint32(0));
+    std::sort(byText.begin(), byText.end(),
+              [&](quint32 a, quint32 b) { return distinctTexts[a] < distinctTexts[b]; });
+    std::vector<quint32> rankOf(distinct);
+    const bool ascending = order == Qt::AscendingOrder;
+    for (size_t k = 0; k < distinct; ++k)
+        rankOf[byText[k]] = quint32(ascending ? k : distinct - 1 - k);
+    top = quint32(distinct - 1);
+    return rankOf;
 }
 
 // The rank of each distinct text in the locale's order (descending when asked); texts the
@@ -206,7 +236,7 @@ std::vector<quint32> recordsByRank(const DistinctTexts& d, const std::vector<qui
     const qsizetype pieces = qBound(qsizetype(1), qsizetype(n) / 16384, qsizetype(64));
     const auto bound = [&](qsizetype p) { return n * size_t(p) / size_t(pieces); };
     if (ranks * size_t(pieces) > n) {
-        std::vector<quint64> packed(n);
+        FillVector<quint64> packed(n);
         forPieces(n, 65536, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i)
                 packed[i] = quint64(rankOf[d.of[i]]) << 32 | i;
@@ -248,14 +278,15 @@ std::vector<quint32> sortedRecords(const QList<QByteArray>& lines, const RecordC
                                    int column, Qt::SortOrder order)
 {
     const size_t n = size_t(lines.size());
-    std::vector<quint32> result(n);
-    std::iota(result.begin(), result.end(), quint32(0));
-    if (n < 2 || column < 0 || column >= FieldCount)
+    if (n < 2 || column < 0 || column >= FieldCount) {
+        std::vector<quint32> result(n);
+        std::iota(result.begin(), result.end(), quint32(0));
         return result;
+    }
 
     // The cell of every record, on the worker threads; the views point into the lines and the
     // classifier names, which stay unchanged while the order is computed.
-    std::vector<QByteArrayView> cellTexts(n);
+    FillVector<QByteArrayView> cellTexts(n);
     std::atomic<bool> bytewise{true}, shortTexts{true};
     const qsizetype pieces = qBound(qsizetype(1), qsizetype(n) / 16384, qsizetype(64));
     runParallel(pieces, [&](qsizetype p) {
@@ -272,26 +303,32 @@ std::vector<quint32> sortedRecords(const QList<QByteArray>& lines, const RecordC
         if (longest > 16)
             shortTexts = false;
     });
-    if (bytewise) {
+    const bool manyDistinct = mostlyDistinct(cellTexts);
+    if (bytewise && manyDistinct) {
         // Numbers and dates: the locale orders them as their bytes.
-        sortByBytes(result, cellTexts, shortTexts, order);
-        return result;
+        return sortByBytes(cellTexts, shortTexts, order);
     }
 
     // Short texts of many distinct ones: ordered through the places of their characters when
     // the collator agrees, else these keys at least group the equal texts. Longer texts (few
     // distinct names, mostly) are grouped by the hash of their bytes.
     DistinctTexts distinct;
-    if (shortTexts && mostlyDistinct(cellTexts)) {
+    if (shortTexts && manyDistinct) {
         const CharacterOrder byCharacters = sortByCharacterOrder(cellTexts, order);
         if (byCharacters.collatorOrder) {
-            for (size_t k = 0; k < n; ++k)
-                result[k] = byCharacters.keys[k].record;
+            std::vector<quint32> result(n);
+            recordsOfKeys(byCharacters.keys, result);
             return result;
         }
         distinct = distinctOfSorted(byCharacters.keys, cellTexts);
     } else {
         distinct = distinctByHash(cellTexts);
+    }
+    if (bytewise) {
+        // Few numbers or dates (years, mostly): their bytes give the locale's order.
+        quint32 top = 0;
+        const std::vector<quint32> rankOf = byteRanks(distinct.texts, order, top);
+        return recordsByRank(distinct, rankOf, top);
     }
 
     // Only the distinct texts are collated.

@@ -190,7 +190,7 @@ private Q_SLOTS:
         QCOMPARE(many.messages, m_single.messages);
     }
 
-    // The list's order by every column, both ways, on one thread and on seven.
+    // The list's order by every column, both ways, on one thread and on seven: the collator's.
     void listOrderOnEveryNumberOfThreads()
     {
         const Classifiers classifiers = renamingClassifiers();
@@ -203,6 +203,8 @@ private Q_SLOTS:
                 setWorkerCount(7);
                 const std::vector<quint32> seven = sortedRecords(lines, cells, column, order);
                 QVERIFY2(one == seven, qPrintable(QString::number(column)));
+                QVERIFY2(one == collatedOrder(lines, cells, column, order),
+                         qPrintable(QString::number(column)));
             }
     }
 
