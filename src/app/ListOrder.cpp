@@ -1,7 +1,8 @@
 #include "app/ListOrder.h"
 
+#include "app/CharacterOrder.h"
+#include "app/ParallelSort.h"
 #include "app/RecordCells.h"
-#include "core/Parallel.h"
 #include "register/Cp1251.h"
 #include "register/DocumentRecord.h"
 
@@ -12,9 +13,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
+#include <functional>
 #include <numeric>
 #include <optional>
+#include <span>
+#include <utility>
 
 namespace veritan {
 namespace {
@@ -36,57 +39,9 @@ bool digitsAndStops(QByteArrayView text)
                        [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
 }
 
-// Sorts items on the worker threads: pieces are sorted apart and then merged pairwise, round
-// by round. before must be a strict total order, so the result is the same for any cut.
-template <typename Item, typename Before> void parallelSort(std::vector<Item>& items, Before before)
-{
-    const size_t n = items.size();
-    const size_t pieces =
-        std::clamp<size_t>(n / 65536, 1, size_t(std::bit_ceil(unsigned(workerCount()))));
-    std::vector<size_t> bounds(pieces + 1);
-    for (size_t p = 0; p <= pieces; ++p)
-        bounds[p] = n * p / pieces;
-    const auto at = [&](size_t k) { return items.begin() + qsizetype(bounds[k]); };
-    runParallel(qsizetype(pieces),
-                [&](qsizetype p) { std::sort(at(size_t(p)), at(size_t(p) + 1), before); });
-    for (size_t width = 1; width < pieces; width *= 2) {
-        const size_t pairs = (pieces + 2 * width - 1) / (2 * width);
-        runParallel(qsizetype(pairs), [&](qsizetype k) {
-            const size_t first = size_t(k) * 2 * width;
-            const size_t middle = std::min(first + width, pieces);
-            const size_t last = std::min(first + 2 * width, pieces);
-            if (middle < last)
-                std::inplace_merge(at(first), at(middle), at(last), before);
-        });
-    }
-}
-
-// A text of at most 16 bytes as two numbers that compare as the bytes do (no text here holds
-// a NUL byte, so a shorter text comes first as in byte order), and its record.
-struct ByteKey
-{
-    quint64 high = 0;
-    quint64 low = 0;
-    quint32 record = 0;
-};
-
-ByteKey byteKeyOf(QByteArrayView text, quint32 record)
-{
-    ByteKey key;
-    key.record = record;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const quint64 b = uchar(text[i]);
-        if (i < 8)
-            key.high |= b << (8 * (7 - i));
-        else
-            key.low |= b << (8 * (15 - i));
-    }
-    return key;
-}
-
 // Whether the first few thousand texts are mostly different ones: a column of many distinct
-// texts is sorted by its bytes first, one of few is better served by a hash of its texts.
-bool mostlyDistinct(const std::vector<QByteArrayView>& texts)
+// texts is sorted by keys of its texts first, one of few is better served by their hash.
+bool mostlyDistinct(std::span<const QByteArrayView> texts)
 {
     const size_t sample = std::min<size_t>(texts.size(), 4096);
     QSet<QByteArrayView> seen;
@@ -95,35 +50,221 @@ bool mostlyDistinct(const std::vector<QByteArrayView>& texts)
     return size_t(seen.size()) * 8 > sample;
 }
 
+// The records of the keys, in the keys' order.
+void recordsOfKeys(const FillVector<ByteKey>& keys, std::vector<quint32>& records)
+{
+    forPieces(keys.size(), 65536, [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k)
+            records[k] = keys[k].record;
+    });
+}
+
 // Sorts the records by their texts in byte order, equal texts in register order.
-void sortByBytes(std::vector<quint32>& records, const std::vector<QByteArrayView>& texts,
-                 bool shortTexts, Qt::SortOrder order)
+std::vector<quint32> sortByBytes(std::span<const QByteArrayView> texts, bool shortTexts,
+                                 Qt::SortOrder order)
 {
     const bool ascending = order == Qt::AscendingOrder;
+    std::vector<quint32> records(texts.size());
     if (shortTexts) {
-        std::vector<ByteKey> keys(records.size());
-        runParallel(qsizetype(records.size() + 65535) / 65536, [&](qsizetype p) {
-            const size_t end = std::min(records.size(), size_t(p + 1) * 65536);
-            for (size_t i = size_t(p) * 65536; i < end; ++i)
+        FillVector<ByteKey> keys(texts.size());
+        forPieces(texts.size(), 65536, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
                 keys[i] = byteKeyOf(texts[i], quint32(i));
         });
-        parallelSort(keys, [ascending](const ByteKey& a, const ByteKey& b) {
-            if (a.high != b.high)
-                return ascending == (a.high < b.high);
-            if (a.low != b.low)
-                return ascending == (a.low < b.low);
-            return a.record < b.record;
-        });
-        for (size_t i = 0; i < keys.size(); ++i)
-            records[i] = keys[i].record;
-        return;
+        sortByteKeys(keys, ascending);
+        recordsOfKeys(keys, records);
+        return records;
     }
+    std::iota(records.begin(), records.end(), quint32(0));
     parallelSort(records, [&](quint32 a, quint32 b) {
         const int c = texts[a].compare(texts[b]);
         if (c != 0)
             return ascending ? c < 0 : c > 0;
         return a < b;
     });
+    return records;
+}
+
+// The distinct texts of a column and, for every record, the index of its text among them.
+struct DistinctTexts
+{
+    FillVector<quint32> of;
+    std::vector<QByteArrayView> texts;
+};
+
+// From keys sorted by text: equal neighbours share a text.
+DistinctTexts distinctOfSorted(const FillVector<ByteKey>& keys,
+                               std::span<const QByteArrayView> cellTexts)
+{
+    DistinctTexts d;
+    d.of.resize(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (k == 0 || !keys[k].sameText(keys[k - 1]))
+            d.texts.push_back(cellTexts[keys[k].record]);
+        d.of[keys[k].record] = quint32(d.texts.size() - 1);
+    }
+    return d;
+}
+
+// By the hash of their bytes: each piece of the records finds its own texts, which are then
+// numbered in order of their first record.
+DistinctTexts distinctByHash(std::span<const QByteArrayView> cellTexts)
+{
+    const size_t n = cellTexts.size();
+    DistinctTexts d;
+    d.of.resize(n);
+    const qsizetype pieces = qBound(qsizetype(1), qsizetype(n) / 16384, qsizetype(64));
+    const auto bound = [&](qsizetype p) { return n * size_t(p) / size_t(pieces); };
+    std::vector<std::vector<QByteArrayView>> pieceTexts(static_cast<size_t>(pieces));
+    runParallel(pieces, [&](qsizetype p) {
+        QHash<QByteArrayView, quint32> idOf;
+        std::vector<QByteArrayView>& own = pieceTexts[size_t(p)];
+        for (size_t i = bound(p); i < bound(p + 1); ++i) {
+            const auto it = idOf.constFind(cellTexts[i]);
+            if (it != idOf.cend()) {
+                d.of[i] = *it;
+                continue;
+            }
+            idOf.insert(cellTexts[i], quint32(own.size()));
+            d.of[i] = quint32(own.size());
+            own.push_back(cellTexts[i]);
+        }
+    });
+    std::vector<std::vector<quint32>> globalOf(static_cast<size_t>(pieces));
+    QHash<QByteArrayView, quint32> idOf;
+    for (size_t p = 0; p < size_t(pieces); ++p)
+        for (const QByteArrayView text : pieceTexts[p]) {
+            const auto it = idOf.constFind(text);
+            if (it != idOf.cend()) {
+                globalOf[p].push_back(*it);
+                continue;
+            }
+            idOf.insert(text, quint32(d.texts.size()));
+            globalOf[p].push_back(quint32(d.texts.size()));
+            d.texts.push_back(text);
+        }
+    runParallel(pieces, [&](qsizetype p) {
+        const std::vector<quint32>& global = globalOf[size_t(p)];
+        for (size_t i = bound(p); i < bound(p + 1); ++i)
+            d.of[i] = global[d.of[i]];
+    });
+    return d;
+}
+
+// The rank of each distinct text in byte order (descending when asked). Sets top to the
+// highest rank.
+std::vector<quint32> byteRanks(const std::vector<QByteArrayView>& distinctTexts,
+                               Qt::SortOrder order, quint32& top)
+{
+    const size_t distinct = distinctTexts.size();
+    std::vector<quint32> byText(distinct);
+    std::iota(byText.begin(), byText.end(), quint32(0));
+    std::sort(byText.begin(), byText.end(),
+              [&](quint32 a, quint32 b) { return distinctTexts[a] < distinctTexts[b]; });
+    std::vector<quint32> rankOf(distinct);
+    const bool ascending = order == Qt::AscendingOrder;
+    for (size_t k = 0; k < distinct; ++k)
+        rankOf[byText[k]] = quint32(ascending ? k : distinct - 1 - k);
+    top = quint32(distinct - 1);
+    return rankOf;
+}
+
+// The rank of each distinct text in the locale's order (descending when asked); texts the
+// locale holds equal share a rank. Sets top to the highest rank.
+std::vector<quint32> collationRanks(const std::vector<QByteArrayView>& distinctTexts,
+                                    Qt::SortOrder order, quint32& top)
+{
+    const size_t distinct = distinctTexts.size();
+    std::vector<quint32> byText(distinct);
+    std::iota(byText.begin(), byText.end(), quint32(0));
+    std::vector<quint32> rankOf(distinct);
+    quint32 rank = 0;
+    QList<QString> texts(static_cast<qsizetype>(distinct));
+    QString* decoded = texts.data();
+    forPieces(distinct, 16384, [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k)
+            decoded[k] = cp1251::decode(distinctTexts[k]);
+    });
+    const QCollator collator = listCollator();
+    if (distinct > SortKeyThreshold) {
+        // The keys are built on the worker threads, each piece with a collator of its own.
+        std::vector<std::optional<QCollatorSortKey>> built(distinct);
+        forPieces(distinct, 4096, [&](size_t begin, size_t end) {
+            const QCollator own = listCollator();
+            for (size_t k = begin; k < end; ++k)
+                built[k] = own.sortKey(texts.at(qsizetype(k)));
+        });
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(distinct);
+        for (auto& key : built)
+            keys.push_back(std::move(*key));
+        parallelSort(byText, [&](quint32 a, quint32 b) {
+            const int c = keys[a].compare(keys[b]);
+            return c != 0 ? c < 0 : a < b;
+        });
+        for (size_t k = 0; k < distinct; ++k) {
+            if (k > 0 && keys[byText[k - 1]].compare(keys[byText[k]]) != 0)
+                ++rank;
+            rankOf[byText[k]] = rank;
+        }
+    } else {
+        std::sort(byText.begin(), byText.end(), [&](quint32 a, quint32 b) {
+            return collator.compare(texts.at(a), texts.at(b)) < 0;
+        });
+        for (size_t k = 0; k < distinct; ++k) {
+            if (k > 0 && collator.compare(texts.at(byText[k - 1]), texts.at(byText[k])) != 0)
+                ++rank;
+            rankOf[byText[k]] = rank;
+        }
+    }
+    if (order == Qt::DescendingOrder)
+        for (quint32& r : rankOf)
+            r = rank - r;
+    top = rank;
+    return rankOf;
+}
+
+// The records ordered by the rank of their text, equal ranks in register order. Few ranks: a
+// counting sort, each piece of the records counted and placed apart; many: a sort of rank and
+// record packed into one number.
+std::vector<quint32> recordsByRank(const DistinctTexts& d, const std::vector<quint32>& rankOf,
+                                   quint32 top)
+{
+    const size_t n = d.of.size();
+    const size_t ranks = size_t(top) + 1;
+    std::vector<quint32> result(n);
+    const qsizetype pieces = qBound(qsizetype(1), qsizetype(n) / 16384, qsizetype(64));
+    const auto bound = [&](qsizetype p) { return n * size_t(p) / size_t(pieces); };
+    if (ranks * size_t(pieces) > n) {
+        FillVector<quint64> packed(n);
+        forPieces(n, 65536, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                packed[i] = quint64(rankOf[d.of[i]]) << 32 | i;
+        });
+        parallelSort(packed, std::less<quint64>());
+        forPieces(n, 65536, [&](size_t begin, size_t end) {
+            for (size_t k = begin; k < end; ++k)
+                result[k] = quint32(packed[k]);
+        });
+        return result;
+    }
+    // next[p * ranks + r]: where the next record of rank r from piece p goes.
+    std::vector<size_t> next(size_t(pieces) * ranks, 0);
+    runParallel(pieces, [&](qsizetype p) {
+        size_t* count = next.data() + size_t(p) * ranks;
+        for (size_t i = bound(p); i < bound(p + 1); ++i)
+            ++count[rankOf[d.of[i]]];
+    });
+    size_t position = 0;
+    for (size_t r = 0; r < ranks; ++r)
+        for (size_t p = 0; p < size_t(pieces); ++p)
+            position += std::exchange(next[p * ranks + r], position);
+    runParallel(pieces, [&](qsizetype p) {
+        size_t* place = next.data() + size_t(p) * ranks;
+        for (size_t i = bound(p); i < bound(p + 1); ++i)
+            result[place[rankOf[d.of[i]]]++] = quint32(i);
+    });
+    return result;
 }
 
 } // namespace
@@ -137,14 +278,15 @@ std::vector<quint32> sortedRecords(const QList<QByteArray>& lines, const RecordC
                                    int column, Qt::SortOrder order)
 {
     const size_t n = size_t(lines.size());
-    std::vector<quint32> result(n);
-    std::iota(result.begin(), result.end(), quint32(0));
-    if (n < 2 || column < 0 || column >= FieldCount)
+    if (n < 2 || column < 0 || column >= FieldCount) {
+        std::vector<quint32> result(n);
+        std::iota(result.begin(), result.end(), quint32(0));
         return result;
+    }
 
     // The cell of every record, on the worker threads; the views point into the lines and the
     // classifier names, which stay unchanged while the order is computed.
-    std::vector<QByteArrayView> cellTexts(n);
+    FillVector<QByteArrayView> cellTexts(n);
     std::atomic<bool> bytewise{true}, shortTexts{true};
     const qsizetype pieces = qBound(qsizetype(1), qsizetype(n) / 16384, qsizetype(64));
     runParallel(pieces, [&](qsizetype p) {
@@ -161,105 +303,38 @@ std::vector<quint32> sortedRecords(const QList<QByteArray>& lines, const RecordC
         if (longest > 16)
             shortTexts = false;
     });
-    if (bytewise) {
+    const bool manyDistinct = mostlyDistinct(cellTexts);
+    if (bytewise && manyDistinct) {
         // Numbers and dates: the locale orders them as their bytes.
-        sortByBytes(result, cellTexts, shortTexts, order);
-        return result;
+        return sortByBytes(cellTexts, shortTexts, order);
     }
 
-    // Distinct texts of the column. Short texts: the records in byte order of their texts, in
-    // which equal neighbours share an id; longer ones (few distinct names, mostly) by the hash of
-    // their bytes.
-    std::vector<quint32> distinctOf(n);
-    std::vector<QByteArrayView> distinctTexts;
-    if (shortTexts && mostlyDistinct(cellTexts)) {
-        std::vector<quint32> byBytes(n);
-        std::iota(byBytes.begin(), byBytes.end(), quint32(0));
-        sortByBytes(byBytes, cellTexts, true, Qt::AscendingOrder);
-        for (size_t k = 0; k < n; ++k) {
-            const QByteArrayView text = cellTexts[byBytes[k]];
-            if (k == 0 || text != distinctTexts.back())
-                distinctTexts.push_back(text);
-            distinctOf[byBytes[k]] = quint32(distinctTexts.size() - 1);
+    // Short texts of many distinct ones: ordered through the places of their characters when
+    // the collator agrees, else these keys at least group the equal texts. Longer texts (few
+    // distinct names, mostly) are grouped by the hash of their bytes.
+    DistinctTexts distinct;
+    if (shortTexts && manyDistinct) {
+        const CharacterOrder byCharacters = sortByCharacterOrder(cellTexts, order);
+        if (byCharacters.collatorOrder) {
+            std::vector<quint32> result(n);
+            recordsOfKeys(byCharacters.keys, result);
+            return result;
         }
+        distinct = distinctOfSorted(byCharacters.keys, cellTexts);
     } else {
-        QHash<QByteArrayView, quint32> idOf;
-        for (size_t i = 0; i < n; ++i) {
-            const QByteArrayView text = cellTexts[i];
-            const auto it = idOf.constFind(text);
-            if (it != idOf.cend()) {
-                distinctOf[i] = *it;
-                continue;
-            }
-            const auto id = quint32(distinctTexts.size());
-            idOf.insert(text, id);
-            distinctTexts.push_back(text);
-            distinctOf[i] = id;
-        }
+        distinct = distinctByHash(cellTexts);
+    }
+    if (bytewise) {
+        // Few numbers or dates (years, mostly): their bytes give the locale's order.
+        quint32 top = 0;
+        const std::vector<quint32> rankOf = byteRanks(distinct.texts, order, top);
+        return recordsByRank(distinct, rankOf, top);
     }
 
-    // Only the distinct texts are collated; texts the locale holds equal share a rank.
-    const size_t distinct = distinctTexts.size();
-    std::vector<quint32> byText(distinct);
-    std::iota(byText.begin(), byText.end(), quint32(0));
-    std::vector<quint32> rankOf(distinct);
-    quint32 rank = 0;
-    {
-        QList<QString> texts(static_cast<qsizetype>(distinct));
-        QString* decoded = texts.data();
-        runParallel(qsizetype(distinct + 16383) / 16384, [&](qsizetype p) {
-            const size_t end = std::min(distinct, size_t(p + 1) * 16384);
-            for (size_t k = size_t(p) * 16384; k < end; ++k)
-                decoded[k] = cp1251::decode(distinctTexts[k]);
-        });
-        const QCollator collator = listCollator();
-        if (distinct > SortKeyThreshold) {
-            // The keys are built on the worker threads, each piece with a collator of its own.
-            std::vector<std::optional<QCollatorSortKey>> built(distinct);
-            const qsizetype keyPieces =
-                qBound(qsizetype(1), qsizetype(distinct) / 4096, qsizetype(64));
-            runParallel(keyPieces, [&](qsizetype p) {
-                const QCollator own = listCollator();
-                for (size_t k = distinct * size_t(p) / size_t(keyPieces);
-                     k < distinct * size_t(p + 1) / size_t(keyPieces); ++k)
-                    built[k] = own.sortKey(texts.at(qsizetype(k)));
-            });
-            std::vector<QCollatorSortKey> keys;
-            keys.reserve(distinct);
-            for (auto& key : built)
-                keys.push_back(std::move(*key));
-            parallelSort(byText, [&](quint32 a, quint32 b) {
-                const int c = keys[a].compare(keys[b]);
-                return c != 0 ? c < 0 : a < b;
-            });
-            for (size_t k = 0; k < distinct; ++k) {
-                if (k > 0 && keys[byText[k - 1]].compare(keys[byText[k]]) != 0)
-                    ++rank;
-                rankOf[byText[k]] = rank;
-            }
-        } else {
-            std::sort(byText.begin(), byText.end(), [&](quint32 a, quint32 b) {
-                return collator.compare(texts.at(a), texts.at(b)) < 0;
-            });
-            for (size_t k = 0; k < distinct; ++k) {
-                if (k > 0 && collator.compare(texts.at(byText[k - 1]), texts.at(byText[k])) != 0)
-                    ++rank;
-                rankOf[byText[k]] = rank;
-            }
-        }
-    }
-    if (order == Qt::DescendingOrder)
-        for (quint32& r : rankOf)
-            r = rank - r;
-
-    // Counting sort of the records by rank keeps register order among equal texts.
-    std::vector<size_t> start(size_t(rank) + 2, 0);
-    for (size_t i = 0; i < n; ++i)
-        ++start[rankOf[distinctOf[i]] + 1];
-    std::partial_sum(start.begin(), start.end(), start.begin());
-    for (size_t i = 0; i < n; ++i)
-        result[start[rankOf[distinctOf[i]]]++] = quint32(i);
-    return result;
+    // Only the distinct texts are collated.
+    quint32 top = 0;
+    const std::vector<quint32> rankOf = collationRanks(distinct.texts, order, top);
+    return recordsByRank(distinct, rankOf, top);
 }
 
 qsizetype insertionRow(const QList<QByteArray>& lines, const RecordCells& cells,

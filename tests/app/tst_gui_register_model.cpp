@@ -61,8 +61,9 @@ private Q_SLOTS:
         QCOMPARE(r.shown(0), (QStringList{u"0"_qs, u"3"_qs, u"4"_qs, u"1"_qs, u"2"_qs}));
     }
 
-    // Many distinct texts are ordered through sort keys, few through direct comparison, numbers
-    // and dates by their bytes: each way must give the locale's order.
+    // Many distinct texts are ordered through the places of their characters or through sort
+    // keys, few through direct comparison, numbers and dates by their bytes: each way must give
+    // the locale's order.
     void distinctTextsInLocaleOrder_data()
     {
         QTest::addColumn<QStringList>("syllables");
@@ -71,6 +72,9 @@ private Q_SLOTS:
         QTest::newRow("many letters, digits, Latin")
             << QStringList{u"ё"_qs, u"е"_qs, u"ж"_qs, u"а"_qs, u"Я"_qs, u"б"_qs,
                            u"Е"_qs, u"э"_qs, u"ю"_qs, u"z"_qs, u"1"_qs, u"-"_qs}
+            << 2;
+        QTest::newRow("upper-case letters, digits, Latin")
+            << QStringList{u"Я"_qs, u"Б"_qs, u"Е"_qs, u"А"_qs, u"Ж"_qs, u"1"_qs, u"-"_qs, u"Z"_qs}
             << 2;
         QTest::newRow("numbers and dates")
             << QStringList{u"0"_qs, u"1"_qs, u"9"_qs, u"."_qs, u"10"_qs, u"30.06."_qs} << 3;

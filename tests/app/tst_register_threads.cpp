@@ -11,8 +11,12 @@
 #include "register/RegisterFile.h"
 #include "support/RegisterSession.h"
 
+#include <QCollatorSortKey>
 #include <QFile>
+#include <QHash>
 #include <QTest>
+
+#include <numeric>
 
 using namespace veritan;
 using namespace veritan::test;
@@ -97,6 +101,54 @@ Outputs runWith(int workers, const QByteArray& bytes)
     return out;
 }
 
+// 200000 records whose series are one to three of syllables, picked at random: many distinct
+// short texts, each repeated now and then.
+QList<QByteArray> seriesRegister(const QStringList& syllables)
+{
+    QList<QByteArray> lines;
+    quint32 random = 2012;
+    const auto below = [&](int n) {
+        random = random * 1103515245u + 12345u;
+        return int((random >> 8) % quint32(n));
+    };
+    for (int i = 0; i < 200000; ++i) {
+        QString series;
+        for (int k = below(3); k >= 0; --k)
+            series += syllables.at(below(int(syllables.size())));
+        lines.append(
+            recordLine({QString::number(i), "1", "0", "Иванов", "Иван", "Иванович", "1999", "2004",
+                        "01.07.2004", series, QString::number(i), "-", "-", "-", "-", "1"}));
+    }
+    return lines;
+}
+
+// The order the list must show: the records sorted by the collation keys of their texts, equal
+// texts in register order.
+std::vector<quint32> collatedOrder(const QList<QByteArray>& lines, const RecordCells& cells,
+                                   int column, Qt::SortOrder order)
+{
+    const QCollator collator = listCollator();
+    QHash<QByteArray, qsizetype> keyOf;
+    std::vector<QCollatorSortKey> keys;
+    std::vector<qsizetype> keyOfRecord;
+    for (const QByteArray& line : lines) {
+        const QByteArray text = cells.bytes(line, column);
+        auto it = keyOf.constFind(text);
+        if (it == keyOf.cend()) {
+            it = keyOf.insert(text, qsizetype(keys.size()));
+            keys.push_back(collator.sortKey(cp1251::decode(text)));
+        }
+        keyOfRecord.push_back(*it);
+    }
+    std::vector<quint32> records(size_t(lines.size()));
+    std::iota(records.begin(), records.end(), quint32(0));
+    std::stable_sort(records.begin(), records.end(), [&](quint32 a, quint32 b) {
+        const int c = keys[size_t(keyOfRecord[a])].compare(keys[size_t(keyOfRecord[b])]);
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    return records;
+}
+
 } // namespace
 
 class RegisterThreadsTest : public QObject
@@ -138,7 +190,7 @@ private Q_SLOTS:
         QCOMPARE(many.messages, m_single.messages);
     }
 
-    // The list's order by every column, both ways, on one thread and on seven.
+    // The list's order by every column, both ways, on one thread and on seven: the collator's.
     void listOrderOnEveryNumberOfThreads()
     {
         const Classifiers classifiers = renamingClassifiers();
@@ -151,7 +203,37 @@ private Q_SLOTS:
                 setWorkerCount(7);
                 const std::vector<quint32> seven = sortedRecords(lines, cells, column, order);
                 QVERIFY2(one == seven, qPrintable(QString::number(column)));
+                QVERIFY2(one == collatedOrder(lines, cells, column, order),
+                         qPrintable(QString::number(column)));
             }
+    }
+
+    // Short texts of many distinct ones are ordered by the places of their characters where
+    // the collator agrees, through collation keys where letter case, Ё or marks weigh less
+    // than the letters: either way the order is the collator's, on one thread and on seven.
+    void seriesInCollatorOrder_data()
+    {
+        QTest::addColumn<QStringList>("syllables");
+        QTest::newRow("upper-case Cyrillic")
+            << QStringList{"А", "Б", "В", "Г", "Д", "Е", "Ж", "Э", "Ю", "Я", "ИК", "Щ", "ЧШ"};
+        QTest::newRow("letter case, Ё and Е")
+            << QStringList{"а", "А", "е", "Е", "ё", "Ё", "б", "Б", "я", "Я", "ъ", "ь"};
+        QTest::newRow("Latin, digits, blank, hyphen")
+            << QStringList{"A", "b", "Z", "0", "9", " ", "-", "Ж", "I", "V", "X", "№"};
+    }
+    void seriesInCollatorOrder()
+    {
+        QFETCH(QStringList, syllables);
+        const QList<QByteArray> lines = seriesRegister(syllables);
+        const Classifiers classifiers = renamingClassifiers();
+        const RecordCells cells(classifiers);
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            const std::vector<quint32> expected = collatedOrder(lines, cells, Ser, order);
+            setWorkerCount(1);
+            QVERIFY(sortedRecords(lines, cells, Ser, order) == expected);
+            setWorkerCount(7);
+            QVERIFY(sortedRecords(lines, cells, Ser, order) == expected);
+        }
     }
 };
 

@@ -1,0 +1,114 @@
+// Sorting on the worker threads for the document list: a merge sort of pieces, texts of at most
+// 16 bytes packed into two numbers that compare as the texts do, and buffers the threads fill.
+#pragma once
+
+#include "core/Parallel.h"
+
+#include <QByteArrayView>
+
+#include <algorithm>
+#include <bit>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace veritan {
+
+// Leaves items made without a value unwritten. A buffer of a million items that the worker
+// threads fill then has its pages first touched, and cleared by the system, on those threads
+// instead of all on the caller's before the work starts.
+template <typename T> struct UnwrittenAllocator : std::allocator<T>
+{
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    template <typename U> struct rebind
+    {
+        using other = UnwrittenAllocator<U>;
+    };
+    UnwrittenAllocator() = default;
+    template <typename U> UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
+
+    template <typename U> void construct(U*) noexcept {}
+    template <typename U, typename... Args> void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+// Every item must be written before it is read.
+template <typename T> using FillVector = std::vector<T, UnwrittenAllocator<T>>;
+
+// Pieces are sorted apart and then merged pairwise, round by round. before must be a strict
+// total order, so the result is the same for any cut.
+template <typename Items, typename Before> void parallelSort(Items& items, Before before)
+{
+    const size_t n = items.size();
+    const size_t pieces =
+        std::clamp<size_t>(n / 65536, 1, size_t(std::bit_ceil(unsigned(workerCount()))));
+    std::vector<size_t> bounds(pieces + 1);
+    for (size_t p = 0; p <= pieces; ++p)
+        bounds[p] = n * p / pieces;
+    const auto at = [&](size_t k) { return items.begin() + qsizetype(bounds[k]); };
+    runParallel(qsizetype(pieces),
+                [&](qsizetype p) { std::sort(at(size_t(p)), at(size_t(p) + 1), before); });
+    for (size_t width = 1; width < pieces; width *= 2) {
+        const size_t pairs = (pieces + 2 * width - 1) / (2 * width);
+        runParallel(qsizetype(pairs), [&](qsizetype k) {
+            const size_t first = size_t(k) * 2 * width;
+            const size_t middle = std::min(first + width, pieces);
+            const size_t last = std::min(first + 2 * width, pieces);
+            if (middle < last)
+                std::inplace_merge(at(first), at(middle), at(last), before);
+        });
+    }
+}
+
+// Runs task(begin, end) over [0, n) cut into about equal pieces of at least minPiece items
+// each, at most 64 of them.
+template <typename Task> void forPieces(size_t n, size_t minPiece, Task task)
+{
+    const qsizetype pieces = qBound(qsizetype(1), qsizetype(n / minPiece), qsizetype(64));
+    runParallel(pieces, [&](qsizetype p) {
+        task(n * size_t(p) / size_t(pieces), n * size_t(p + 1) / size_t(pieces));
+    });
+}
+
+// A text of at most 16 bytes as two numbers that compare as the bytes do (no text here holds
+// a NUL byte, so a shorter text comes first as in byte order), and its record.
+struct ByteKey
+{
+    quint64 high = 0;
+    quint64 low = 0;
+    quint32 record = 0;
+
+    bool sameText(const ByteKey& other) const { return high == other.high && low == other.low; }
+};
+
+// rank, when given, replaces every byte by its entry (none of them 0) before packing.
+inline ByteKey byteKeyOf(QByteArrayView text, quint32 record, const quint8* rank = nullptr)
+{
+    ByteKey key;
+    key.record = record;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const quint64 b = rank ? rank[uchar(text[i])] : uchar(text[i]);
+        if (i < 8)
+            key.high |= b << (8 * (7 - i));
+        else
+            key.low |= b << (8 * (15 - i));
+    }
+    return key;
+}
+
+// Keys in order of their texts, ascending or descending, equal texts in register order.
+inline void sortByteKeys(FillVector<ByteKey>& keys, bool ascending)
+{
+    parallelSort(keys, [ascending](const ByteKey& a, const ByteKey& b) {
+        if (a.high != b.high)
+            return ascending == (a.high < b.high);
+        if (a.low != b.low)
+            return ascending == (a.low < b.low);
+        return a.record < b.record;
+    });
+}
+
+} // namespace veritan
