@@ -3,6 +3,7 @@
 // the key index once; the following ones only look up and add a key.
 #include "core/RegisterView.h"
 #include "core/SilentOperator.h"
+#include "gen/NewDocumentFields.h"
 #include "records/RecordCommands.h"
 #include "records/RecordConfirmation.h"
 #include "records/RecordEditor.h"
@@ -51,18 +52,7 @@ public:
     {
         if (m_passes == Adds)
             return false;
-        fields.docTypeIndex = 0;
-        fields.levelIndex = 0;
-        fields.regNum = QStringLiteral("1");
-        fields.f = QStringLiteral("Петров");
-        fields.i = QStringLiteral("Пётр");
-        fields.o = QStringLiteral("Петрович");
-        fields.start = QStringLiteral("2001");
-        fields.stop = QStringLiteral("2006");
-        fields.create = QDate(2006, 6, 30);
-        fields.ser = QStringLiteral("ZZ");
-        fields.num = QString::number(5'000'000 + m_passes++);
-        fields.spec = fields.spz = fields.kw = QStringLiteral("Правоведение");
+        bench::fillNewDocument(fields, m_passes++);
         clock.start();
         if (!ConfirmRecordFields(fields, key, m_state, m_classifiers).accepted)
             std::fprintf(stderr, "refused\n");

@@ -5,6 +5,7 @@
 // folder), so that the figure is that of the disk the registers live on.
 #include "core/RegisterView.h"
 #include "core/SilentOperator.h"
+#include "gen/NewDocumentFields.h"
 #include "records/RecordCommands.h"
 #include "records/RecordEditor.h"
 #include "reference/Classifiers.h"
@@ -49,18 +50,7 @@ public:
             timesNs.push_back(m_clock.nsecsElapsed());
         if (m_passes == Adds)
             return false;
-        fields.docTypeIndex = 0;
-        fields.levelIndex = 0;
-        fields.regNum = QStringLiteral("1");
-        fields.f = QStringLiteral("Петров");
-        fields.i = QStringLiteral("Пётр");
-        fields.o = QStringLiteral("Петрович");
-        fields.start = QStringLiteral("2001");
-        fields.stop = QStringLiteral("2006");
-        fields.create = QDate(2006, 6, 30);
-        fields.ser = QStringLiteral("ZZ");
-        fields.num = QString::number(5'000'000 + m_passes++);
-        fields.spec = fields.spz = fields.kw = QStringLiteral("Правоведение");
+        bench::fillNewDocument(fields, m_passes++);
         m_fields = fields;
         m_clock.start();
         return true;

@@ -163,11 +163,12 @@ QString RegisterMerge::readSourceKeys(const QString& path, MergeTypeIndex& types
     });
 }
 
-bool RegisterMerge::CollectKeyHashes()
+template <typename Keys, typename OnKey, typename Consume>
+bool RegisterMerge::readSourceKeysInOrder(OnKey onKey, Consume consume)
 {
     struct SourceKeys
     {
-        std::vector<quint64> hashes;
+        Keys keys;
         QString error;
     };
     const qsizetype n = SourceFiles.size();
@@ -176,34 +177,43 @@ bool RegisterMerge::CollectKeyHashes()
         n, workerCount(),
         [&](qsizetype i) {
             SourceKeys& source = sources[size_t(i)];
-            const QString& path = SourceFiles.at(i);
-            source.hashes.reserve(size_t(QFileInfo(path).size() / 64));
             MergeTypeIndex types(m_classifiers);
             QByteArray buffer;
-            source.error = readSourceKeys(path, types, buffer, [&](const QByteArray& key) {
-                source.hashes.push_back(keyHash(key));
-            });
+            source.error =
+                readSourceKeys(SourceFiles.at(i), types, buffer,
+                               [&](const QByteArray& key) { onKey(i, source.keys, key); });
         },
         [&](qsizetype i) {
-            m_progress.setPosition(int(10 * i / n));
             SourceKeys& source = sources[size_t(i)];
-            if (!source.error.isEmpty()) {
-                m_error = source.error;
-                return false;
-            }
+            m_error = source.error;
+            const bool ok = m_error.isEmpty() && consume(i, source.keys);
+            source = {};
+            return ok;
+        });
+    return m_error.isEmpty();
+}
+
+bool RegisterMerge::CollectKeyHashes()
+{
+    const qsizetype n = SourceFiles.size();
+    return readSourceKeysInOrder<std::vector<quint64>>(
+        [&](qsizetype i, std::vector<quint64>& hashes, const QByteArray& key) {
+            if (hashes.empty()) // room for the keys of the whole file at once
+                hashes.reserve(size_t(QFileInfo(SourceFiles.at(i)).size() / 64));
+            hashes.push_back(keyHash(key));
+        },
+        [&](qsizetype i, const std::vector<quint64>& hashes) {
+            m_progress.setPosition(int(10 * i / n));
             // The table is far larger than the caches: the slot of a later hash is fetched
             // ahead.
             constexpr size_t Ahead = 16;
-            const std::vector<quint64>& hashes = source.hashes;
             for (size_t k = 0; k < hashes.size(); ++k) {
                 if (k + Ahead < hashes.size())
                     m_keyHashes.prefetch(hashes[k + Ahead]);
                 m_keyHashes.change(hashes[k], +1);
             }
-            source = {};
             return true;
         });
-    return m_error.isEmpty();
 }
 
 bool RegisterMerge::DuplicateIndex(const QByteArray& key) const
@@ -232,32 +242,15 @@ bool RegisterMerge::FindDuplicates()
     // The sources are read on every core again, each keeping the keys of repeated hashes, which
     // are counted in source order.
     Keys.clear();
-    struct SourceKeys
-    {
-        QList<QByteArray> keys;
-        QString error;
-    };
-    const qsizetype n = SourceFiles.size();
-    std::vector<SourceKeys> sources(static_cast<size_t>(n));
-    runParallelInOrder(
-        n, workerCount(),
-        [&](qsizetype i) {
-            SourceKeys& source = sources[size_t(i)];
-            MergeTypeIndex types(m_classifiers);
-            QByteArray buffer;
-            source.error =
-                readSourceKeys(SourceFiles.at(i), types, buffer, [&](const QByteArray& key) {
-                    if (m_keyHashes.count(keyHash(key)) > 1)
-                        source.keys.append(key);
-                });
+    readSourceKeysInOrder<QList<QByteArray>>(
+        [&](qsizetype, QList<QByteArray>& keys, const QByteArray& key) {
+            if (m_keyHashes.count(keyHash(key)) > 1)
+                keys.append(key);
         },
-        [&](qsizetype i) {
-            SourceKeys& source = sources[size_t(i)];
-            m_error = source.error;
-            for (const QByteArray& key : std::as_const(source.keys))
+        [&](qsizetype, const QList<QByteArray>& keys) {
+            for (const QByteArray& key : keys)
                 ++Keys[key];
-            source = {};
-            return m_error.isEmpty();
+            return true;
         });
     if (!m_error.isEmpty())
         return false;

@@ -60,6 +60,11 @@ private:
     QString readSourceKeys(const QString& path, MergeTypeIndex& types, QByteArray& buffer,
                            const std::function<void(const QByteArray&)>& onKey) const;
     // The first look: the hashes of every source's keys, the sources read on every core.
+    // Reads the keys of every source on every core, each into a Keys of its own (onKey(source,
+    // keys, key) adds a key to it), and hands them to consume in source order; false, with m_error
+    // set, at the first source that cannot be read or where consume says to stop.
+    template <typename Keys, typename OnKey, typename Consume>
+    bool readSourceKeysInOrder(OnKey onKey, Consume consume);
     bool CollectKeyHashes();
     // True when duplicates exist; m_error is set when a file could not be read or written.
     bool FindDuplicates();
