@@ -46,7 +46,10 @@ QString generatedFileRefusal(const QString& path)
                                         QStringLiteral(", а не обычный файл; она не изменена"));
 }
 
-GeneratedFile::GeneratedFile(const QString& path) : m_path(path) {}
+GeneratedFile::GeneratedFile(const QString& path, Durability durability)
+    : m_path(path), m_durability(durability)
+{
+}
 
 GeneratedFile::~GeneratedFile()
 {
@@ -87,7 +90,7 @@ QString GeneratedFile::commit()
     QString reason;
     if (!flush())
         reason = errorString();
-    else if (::fdatasync(handle()) != 0)
+    else if (m_durability == Durability::WaitForDisk && ::fdatasync(handle()) != 0)
         reason = systemReason(errno);
     QFile::close();
     // The name is checked again just before the rename; rename() itself replaces whatever

@@ -15,7 +15,12 @@ namespace veritan {
 class GeneratedFile : public QFile
 {
 public:
-    explicit GeneratedFile(const QString& path);
+    // Whether the commit waits until the content is on the disk. A file that is made again from
+    // the register at any time (the export) need not: it is still renamed over its name only when
+    // complete, and the system writes it out on its own.
+    enum class Durability { WaitForDisk, LeftToSystem };
+
+    explicit GeneratedFile(const QString& path, Durability durability = Durability::WaitForDisk);
     ~GeneratedFile() override;
     GeneratedFile(const GeneratedFile&) = delete;
     GeneratedFile& operator=(const GeneratedFile&) = delete;
@@ -26,7 +31,7 @@ public:
     // Opens the temporary file for writing, unbuffered. Returns an error text naming the file,
     // or empty.
     QString openNew();
-    // Flushes the content to disk and renames it over the name. Returns an error text naming
+    // Flushes the content (to disk, unless left to the system) and renames it over the name. Returns an error text naming
     // the file, or empty; on an error the name keeps what it held.
     QString commit();
     // Drops what was written; the name keeps what it held.
@@ -34,6 +39,7 @@ public:
 
 private:
     QString m_path;
+    Durability m_durability;
     QByteArray m_temp; // native name of the temporary file while it exists
 };
 

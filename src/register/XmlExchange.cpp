@@ -6,7 +6,6 @@
 #include "reference/Classifiers.h"
 #include "register/Cp1251.h"
 #include "register/DocumentRecord.h"
-#include "register/FileWriteback.h"
 #include "register/GeneratedFile.h"
 #include "register/RegisterState.h"
 #include "register/TextFile.h"
@@ -387,7 +386,6 @@ QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
     };
     std::vector<Chunk> buffers(size_t(qMin(chunks, ahead)));
     QString failure;
-    FileWriteback writeback(out);
     runParallelInOrder(
         chunks, ahead,
         [&](qsizetype c) {
@@ -403,7 +401,6 @@ QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
                 failure = writeFailed();
                 return false;
             }
-            writeback.written(chunk.buffer.size());
             const RecordFault& f = chunk.fault;
             if (f.record >= 0) {
                 failure = QStringLiteral("запись ") + QString::number(f.record + 1) +
@@ -425,7 +422,10 @@ QString ExportToXml(const RegisterState& state, const Classifiers& classifiers, 
 {
     const QString path = exportFilePath(state.CurrentFileName);
     QString failure;
-    GeneratedFile file(path);
+    // The export is made again from the register at any time, so its commit does not wait for
+    // the disk: a durable write of its four to five times the register's size would cost more
+    // than everything else the export does.
+    GeneratedFile file(path, GeneratedFile::Durability::LeftToSystem);
     if (failure = file.openNew(); !failure.isEmpty()) {
     } else if (const QString fault = writeExchangeFile(file, state.DiplomList, classifiers);
                !fault.isEmpty()) {
