@@ -31,8 +31,8 @@ public:
     // Opens the temporary file for writing, unbuffered. Returns an error text naming the file,
     // or empty.
     QString openNew();
-    // Flushes the content (to disk, unless left to the system) and renames it over the name. Returns an error text naming
-    // the file, or empty; on an error the name keeps what it held.
+    // Flushes the content (to disk, unless left to the system) and renames it over the name.
+    // Returns an error text naming the file, or empty; on an error the name keeps what it held.
     QString commit();
     // Drops what was written; the name keeps what it held.
     void cancelWriting();

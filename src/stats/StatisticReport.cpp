@@ -9,12 +9,11 @@
 #include "register/GeneratedFile.h"
 #include "register/RegisterState.h"
 #include "register/TextFile.h"
+#include "stats/CombinationCounts.h"
 
 #include <QHash>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 #include <vector>
 
 namespace veritan {
@@ -22,8 +21,7 @@ namespace {
 
 // One grouping of the report: its documents, and its sub-groups in order of first occurrence.
 // Types are keyed by name, institutions by the stored id text, years by the whole Stop text,
-// specialities by name. A key is copied only when its group is made; finding a group compares
-// the texts of the record where they lie.
+// specialities by name.
 struct Group
 {
     QByteArray key;
@@ -64,37 +62,6 @@ struct Group
     }
 };
 
-// The type group of a record; the classifier name of each position is converted once. A
-// position outside the classifier is counted under the stored text, so nothing is read outside
-// the classifier and the odd records stay visible.
-class TypeGroups
-{
-public:
-    TypeGroups(const Classifiers& c, Group& root) : m_classifiers(c), m_root(root)
-    {
-        m_byIndex.assign(size_t(c.DocTypeClassifier.size()), -1);
-    }
-
-    Group& of(QByteArrayView stored)
-    {
-        const auto index = parseInt(stored);
-        if (!index || *index < 0 || size_t(*index) >= m_byIndex.size())
-            return m_root.child(stored);
-        qsizetype& position = m_byIndex[size_t(*index)];
-        if (position < 0) {
-            // Positions of one name share their group.
-            m_root.child(cp1251::encode(*m_classifiers.docTypeName(*index)));
-            position = qsizetype(m_root.lastHit);
-        }
-        return m_root.children[size_t(position)];
-    }
-
-private:
-    const Classifiers& m_classifiers;
-    Group& m_root;
-    std::vector<qsizetype> m_byIndex;
-};
-
 // The institution line shows the classifier name of the id; a text that is no id shows itself.
 QByteArray schoolName(const Classifiers& c, QByteArrayView stored)
 {
@@ -110,34 +77,6 @@ QByteArray text(const char16_t* s)
 QByteArray number(qsizetype n)
 {
     return QByteArray::number(n);
-}
-
-void countRecord(TypeGroups& types, QByteArrayView line)
-{
-    const RecordFieldViews f = splitRecordViews(line);
-    Group& type = types.of(f[DocType]);
-    Group& school = type.child(f[School]);
-    Group& year = school.child(f[Stop]);
-    Group& speciality = year.child(f[Spec]);
-    ++type.count;
-    ++school.count;
-    ++year.count;
-    ++speciality.count;
-}
-
-// Adds the counts of from into into; sub-groups new to into come after its own, in their order.
-void mergeGroup(Group& into, Group& from)
-{
-    into.count += from.count;
-    if (into.children.empty() && into.key == from.key) {
-        // The first chunk's groups are taken over as they are.
-        into.children = std::move(from.children);
-        into.childByKey = std::move(from.childByKey);
-        into.lastHit = 0;
-        return;
-    }
-    for (Group& child : from.children)
-        mergeGroup(into.child(child.key), child);
 }
 
 // The lines of one type, each ended by CR LF: its institutions, their years in order of the
@@ -181,48 +120,21 @@ QByteArray statisticReportContent(const RegisterState& state, const Classifiers&
                                   qsizetype recordsPerChunk)
 {
     const QList<QByteArray>& records = state.DiplomList;
-    // By default one chunk per thread: every chunk builds a tree of its own that is merged and
-    // freed, so more chunks than threads cost more than they balance.
-    const qsizetype perChunk =
-        recordsPerChunk > 0
-            ? recordsPerChunk
-            : qMax<qsizetype>(4096, (records.size() + workerCount() - 1) / workerCount());
-    const qsizetype chunks = (records.size() + perChunk - 1) / perChunk;
-    std::vector<Group> counted(static_cast<size_t>(chunks));
-
-    // The chunks are counted on every core; the calling thread, which counts chunks too, moves
-    // the bar by the records counted so far.
-    ProgressSteps steps(progress, records.size());
-    std::atomic<qsizetype> done{0};
-    const std::thread::id caller = std::this_thread::get_id();
-    runParallel(chunks, [&](qsizetype c) {
-        const bool reports = std::this_thread::get_id() == caller;
-        const qsizetype begin = c * perChunk;
-        const qsizetype end = qMin(records.size(), begin + perChunk);
-        Group& root = counted[size_t(c)];
-        TypeGroups types(classifiers, root);
-        for (qsizetype i = begin; i < end; ++i) {
-            countRecord(types, records.at(i));
-            if (reports)
-                steps.at(done.load(std::memory_order_relaxed) + i - begin);
-        }
-        done.fetch_add(end - begin, std::memory_order_relaxed);
-    });
-    // Neighbouring chunks are merged, the later into the earlier, pair by pair on every core
-    // until one is left: every group keeps the place of its first record.
-    for (size_t step = 1; step < counted.size(); step *= 2) {
-        const qsizetype pairs = qsizetype((counted.size() + 2 * step - 1) / (2 * step));
-        runParallel(pairs, [&](qsizetype k) {
-            const size_t left = size_t(k) * 2 * step;
-            if (left + step < counted.size()) {
-                mergeGroup(counted[left], counted[left + step]);
-            }
-        });
+    const CombinationCounts counts =
+        countCombinations(records, classifiers, progress, recordsPerChunk);
+    // The groups are made in the order of the combinations' first records, so every group
+    // keeps the place of its first record.
+    Group root;
+    for (const RecordCombination& c : counts.combinations) {
+        Group& type = root.child(counts.types[c.type]);
+        Group& school = type.child(c.school);
+        Group& year = school.child(c.year);
+        Group& speciality = year.child(c.speciality);
+        type.count += c.count;
+        school.count += c.count;
+        year.count += c.count;
+        speciality.count += c.count;
     }
-    Group root = counted.empty() ? Group() : std::move(counted.front());
-    // The trees merged away are freed each on a core at once, not one after another here.
-    runParallel(qsizetype(counted.size()), [&](qsizetype c) { counted[size_t(c)] = Group(); });
-    counted.clear();
     QList<QByteArray> head;
     head.append(text(u"                  ТЕРКАС"));
     head.append(text(u"БАНК ДАННЫХ \"ЛОРВИН\""));

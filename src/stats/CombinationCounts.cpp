@@ -1,0 +1,233 @@
+#include "stats/CombinationCounts.h"
+
+#include "core/Parallel.h"
+#include "core/Progress.h"
+#include "reference/Classifiers.h"
+#include "register/Cp1251.h"
+#include "register/DocumentRecord.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace veritan {
+namespace {
+
+// A combination as a chunk counts it, with its hash and the place of its first record.
+struct Entry
+{
+    RecordCombination combination;
+    size_t hash = 0;
+    qsizetype chunk = 0; // where its first record lies: chunk, then place in that chunk's list
+    qsizetype place = 0;
+};
+
+// The type keys of one chunk. A valid classifier position is named once; positions of one name
+// share their key. A position outside the classifier is keyed by the stored text, so nothing
+// is read outside the classifier and the odd records stay visible.
+class ChunkTypes
+{
+public:
+    explicit ChunkTypes(const Classifiers& c) : m_classifiers(c)
+    {
+        m_byPosition.assign(size_t(c.DocTypeClassifier.size()), -1);
+    }
+
+    qsizetype of(QByteArrayView stored)
+    {
+        const auto index = parseInt(stored);
+        if (!index || *index < 0 || size_t(*index) >= m_byPosition.size())
+            return keyed(stored);
+        qsizetype& type = m_byPosition[size_t(*index)];
+        if (type < 0)
+            type = keyed(cp1251::encode(*m_classifiers.docTypeName(*index)));
+        return type;
+    }
+
+    const QList<QByteArray>& keys() const { return m_keys; }
+    size_t hash(qsizetype type) const { return m_hashes[size_t(type)]; }
+
+private:
+    qsizetype keyed(QByteArrayView key)
+    {
+        const auto it = m_byKey.constFind(QByteArray::fromRawData(key.data(), key.size()));
+        if (it != m_byKey.cend())
+            return *it;
+        const qsizetype type = m_keys.size();
+        m_keys.append(key.toByteArray());
+        m_hashes.push_back(qHash(key));
+        m_byKey.insert(m_keys.back(), type);
+        return type;
+    }
+
+    const Classifiers& m_classifiers;
+    std::vector<qsizetype> m_byPosition;
+    QList<QByteArray> m_keys;
+    std::vector<size_t> m_hashes;
+    QHash<QByteArray, qsizetype> m_byKey;
+};
+
+size_t combinationHash(size_t typeHash, QByteArrayView school, QByteArrayView year,
+                       QByteArrayView speciality)
+{
+    return qHash(speciality, qHash(year, qHash(school, typeHash)));
+}
+
+bool sameTexts(const RecordCombination& a, QByteArrayView school, QByteArrayView year,
+               QByteArrayView speciality)
+{
+    return a.school == school && a.year == year && a.speciality == speciality;
+}
+
+// Combinations in the order they were first added, found through an open-addressing table of
+// their places: one probe or two per record, no allocation per record.
+class CombinationTable
+{
+public:
+    std::vector<Entry> entries;
+
+    // The entry of the combination, added with count 0 when it is new.
+    Entry& find(size_t hash, qsizetype type, QByteArrayView school, QByteArrayView year,
+                QByteArrayView speciality)
+    {
+        if (2 * (entries.size() + 1) > m_slots.size())
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t s = hash & mask;; s = (s + 1) & mask) {
+            const quint32 slot = m_slots[s];
+            if (slot == 0) {
+                m_slots[s] = quint32(entries.size() + 1);
+                Entry& e = entries.emplace_back();
+                e.combination = {type, school, year, speciality, 0};
+                e.hash = hash;
+                return e;
+            }
+            Entry& e = entries[slot - 1];
+            if (e.hash == hash && e.combination.type == type &&
+                sameTexts(e.combination, school, year, speciality))
+                return e;
+        }
+    }
+
+private:
+    void grow()
+    {
+        std::vector<quint32> slots(std::max<size_t>(64, m_slots.size() * 2), 0);
+        const size_t mask = slots.size() - 1;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            size_t s = entries[i].hash & mask;
+            while (slots[s] != 0)
+                s = (s + 1) & mask;
+            slots[s] = quint32(i + 1);
+        }
+        m_slots = std::move(slots);
+    }
+
+    std::vector<quint32> m_slots;
+};
+
+struct Chunk
+{
+    QList<QByteArray> types;
+    std::vector<size_t> typeHashes;
+    std::vector<Entry> entries;
+};
+
+} // namespace
+
+CombinationCounts countCombinations(const QList<QByteArray>& records,
+                                    const Classifiers& classifiers, Progress& progress,
+                                    qsizetype recordsPerChunk)
+{
+    const qsizetype perChunk =
+        recordsPerChunk > 0
+            ? recordsPerChunk
+            : qMax<qsizetype>(4096, (records.size() + workerCount() - 1) / workerCount());
+    const qsizetype chunkCount = (records.size() + perChunk - 1) / perChunk;
+    std::vector<Chunk> chunks(static_cast<size_t>(chunkCount));
+
+    // The chunks are counted on every core; the calling thread, which counts chunks too, moves
+    // the bar by the records counted so far.
+    ProgressSteps steps(progress, records.size());
+    std::atomic<qsizetype> done{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    runParallel(chunkCount, [&](qsizetype c) {
+        const bool reports = std::this_thread::get_id() == caller;
+        const qsizetype begin = c * perChunk;
+        const qsizetype end = qMin(records.size(), begin + perChunk);
+        ChunkTypes types(classifiers);
+        CombinationTable table;
+        for (qsizetype i = begin; i < end; ++i) {
+            const RecordFieldViews f = splitRecordViews(records.at(i));
+            const qsizetype type = types.of(f[DocType]);
+            Entry& e = table.find(combinationHash(types.hash(type), f[School], f[Stop], f[Spec]),
+                                  type, f[School], f[Stop], f[Spec]);
+            ++e.combination.count;
+            if (reports)
+                steps.at(done.load(std::memory_order_relaxed) + i - begin);
+        }
+        done.fetch_add(end - begin, std::memory_order_relaxed);
+        Chunk& out = chunks[size_t(c)];
+        out.types = types.keys();
+        out.entries = std::move(table.entries);
+        for (qsizetype t = 0; t < out.types.size(); ++t)
+            out.typeHashes.push_back(types.hash(t));
+    });
+
+    // Chunk type numbers become numbers of the whole list, in the order of first occurrence.
+    CombinationCounts result;
+    QHash<QByteArray, qsizetype> typeByKey;
+    for (qsizetype c = 0; c < chunkCount; ++c) {
+        Chunk& chunk = chunks[size_t(c)];
+        std::vector<qsizetype> global(size_t(chunk.types.size()));
+        for (qsizetype t = 0; t < chunk.types.size(); ++t) {
+            auto it = typeByKey.constFind(chunk.types[t]);
+            if (it == typeByKey.cend()) {
+                it = typeByKey.insert(chunk.types[t], result.types.size());
+                result.types.append(chunk.types[t]);
+            }
+            global[size_t(t)] = *it;
+        }
+        for (size_t k = 0; k < chunk.entries.size(); ++k) {
+            Entry& e = chunk.entries[k];
+            e.combination.type = global[size_t(e.combination.type)];
+            e.chunk = c;
+            e.place = qsizetype(k);
+        }
+    }
+
+    // The chunks' combinations are merged in parts by their hash, each part on a core, walking
+    // the chunks in order: a combination keeps the place of its first record.
+    const qsizetype parts = chunkCount > 1 ? qsizetype(workerCount()) : 1;
+    std::vector<std::vector<Entry>> merged(static_cast<size_t>(parts));
+    runParallel(parts, [&](qsizetype p) {
+        CombinationTable table;
+        for (const Chunk& chunk : chunks)
+            for (const Entry& e : chunk.entries) {
+                if (qsizetype((e.hash >> 7) % size_t(parts)) != p)
+                    continue;
+                const RecordCombination& c = e.combination;
+                Entry& into = table.find(e.hash, c.type, c.school, c.year, c.speciality);
+                if (into.combination.count == 0) {
+                    into.chunk = e.chunk;
+                    into.place = e.place;
+                }
+                into.combination.count += c.count;
+            }
+        merged[size_t(p)] = std::move(table.entries);
+    });
+    std::vector<Entry> all;
+    for (std::vector<Entry>& part : merged)
+        all.insert(all.end(), part.begin(), part.end());
+    std::sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) {
+        return a.chunk != b.chunk ? a.chunk < b.chunk : a.place < b.place;
+    });
+    result.combinations.reserve(all.size());
+    for (const Entry& e : all)
+        result.combinations.push_back(e.combination);
+    return result;
+}
+
+} // namespace veritan
