@@ -6,6 +6,7 @@
 #include "app/cli/CliExportCommand.h"
 #include "app/cli/CliMergeCommands.h"
 #include "app/cli/CliStatsCommand.h"
+#include "core/HeapGrowth.h"
 #include "reference/ClassifierLoader.h"
 
 #include <QCoreApplication>
@@ -101,6 +102,7 @@ int saveCommand(CliContext& ctx, const QStringList& args)
 
 int runCli(int argc, char** argv)
 {
+    growHeapsInLargeSteps();
     // A write past the file size limit then fails with an error that is reported, instead of
     // the signal ending the program with the file half written.
     struct sigaction ignore = {};

@@ -2,6 +2,7 @@
 
 #include "app/ui/MainWindow.h"
 #include "app/ui/QtTranslations.h"
+#include "core/HeapGrowth.h"
 #include "reference/SettingsLocation.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ namespace veritan {
 
 int runVeritan(int argc, char** argv)
 {
+    growHeapsInLargeSteps();
     QApplication app(argc, argv);
     // The window program and veritan-cli share the user's data folder.
     QCoreApplication::setApplicationName(QStringLiteral("veritan"));
