@@ -4,8 +4,8 @@
 #include "core/Operator.h"
 #include "core/Progress.h"
 #include "core/RegisterView.h"
-#include "merge/MergeCommand.h"
 #include "merge/ImportCommand.h"
+#include "merge/MergeCommand.h"
 #include "reference/Classifiers.h"
 #include "reference/SettingsLocation.h"
 #include "register/DocumentRecord.h"
@@ -94,13 +94,13 @@ bool RegisterCommands::offerRecovery(const QString& path, const QString& target,
 
 void RegisterCommands::redraw()
 {
-    rebuildList(RedrawPass::Redraw);
+    rebuildList(RedrawPass::Redraw, KeyIndexPass::Build);
 }
 
-void RegisterCommands::rebuildList(RedrawPass pass)
+void RegisterCommands::rebuildList(RedrawPass pass, KeyIndexPass keys)
 {
     const RedrawOutcome outcome =
-        rebuildRegister(m_state, m_classifiers, m_progress, m_op, QDir::currentPath(), pass);
+        rebuildRegister(m_state, m_classifiers, m_progress, m_op, QDir::currentPath(), pass, keys);
     m_view.registerRedrawn();
     m_view.setRecordCountText(outcome.records > 0 ? recordCountText(outcome.records) : QString());
 }
@@ -248,6 +248,8 @@ bool RegisterCommands::openPath(const QString& path, RegisterAccess access, Afte
         }
         if (after == AfterOpen::Redraw)
             redraw();
+        else if (after == AfterOpen::RedrawForReading)
+            rebuildList(RedrawPass::Redraw, KeyIndexPass::Later);
         else
             m_state.DocKeyList.invalidate();
     }
@@ -264,7 +266,7 @@ void RegisterCommands::checkErrors()
     // The clean-up and the rebuild after it share one walk over the records; the rebuild shows
     // "Перерисовка..." when it moves on to the duplicates.
     m_state.DocKeyList.invalidate();
-    rebuildList(RedrawPass::CleanFirst);
+    rebuildList(RedrawPass::CleanFirst, KeyIndexPass::Build);
 }
 
 bool RegisterCommands::mayReplaceOther(const QString& source, const QString& target)

@@ -19,6 +19,7 @@ class RegisterView;
 class SettingsLocation;
 struct RegisterState;
 enum class RedrawPass;
+enum class KeyIndexPass;
 
 class RegisterCommands
 {
@@ -34,7 +35,10 @@ public:
     // Write holds it or refuses; Read neither holds nor asks.
     // SaveFollows: the caller saves at once, and the save's error check rebuilds the list, so
     // the rebuild after reading is left to it (the command line's save).
-    enum class AfterOpen { Redraw, SaveFollows };
+    // RedrawForReading: the list and "Error.txt" as after Redraw, for a caller that only reads
+    // the register (the command line's open, export and statistics); the key index, which only
+    // adding and changing records use, is left to be counted when first used.
+    enum class AfterOpen { Redraw, RedrawForReading, SaveFollows };
     bool openPath(const QString& path, RegisterAccess access = RegisterAccess::Edit,
                   AfterOpen after = AfterOpen::Redraw);
     // Opens a file named from outside the open dialog (the command line, a drop on the window)
@@ -56,7 +60,7 @@ public:
     static QString saveTarget(const QString& path);
 
 private:
-    void rebuildList(RedrawPass pass);
+    void rebuildList(RedrawPass pass, KeyIndexPass keys);
     // Takes the register's lock for the file save writes; false when it is not to be opened.
     bool holdRegister(const QString& target, RegisterAccess access);
     // Offers the unsaved changes of an earlier run back; true when they were applied to lines.

@@ -146,7 +146,7 @@ std::vector<DuplicateGroup> findDuplicates(const QList<QByteArray>& lines,
 
 RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifiers,
                               Progress& progress, Operator& op, const QString& reportDir,
-                              RedrawPass pass)
+                              RedrawPass pass, KeyIndexPass keys)
 {
     RedrawOutcome outcome;
     state.DocKeyList.clear();
@@ -163,8 +163,9 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     // The working tables are kept from one rebuild to the next (a save rebuilds right after the
     // open did), so their pages are not cleared by the system again each time.
     static std::vector<quint64> hashes, docKeys;
+    const bool buildKeys = keys == KeyIndexPass::Build;
     hashes.resize(static_cast<size_t>(n));
-    docKeys.resize(static_cast<size_t>(n));
+    docKeys.resize(buildKeys ? static_cast<size_t>(n) : 0);
     // Taken before the threads start: a list shared with another one would be copied at the
     // first write into it.
     QByteArray* records = lines.data();
@@ -197,7 +198,8 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
                 // One hash serves both keys: type, series and number for the key index, then
                 // the institution added for the duplicate report's key.
                 const quint64 h = DocKeyIndex::partialHashOfRecord(f);
-                docKeys[size_t(i)] = finishHash(h);
+                if (buildKeys)
+                    docKeys[size_t(i)] = finishHash(h);
                 const char separator = FieldSeparator;
                 hashes[size_t(i)] = finishHash(
                     fnvHash(fnvHash(h, &separator, 1), f[School].data(), f[School].size()));
@@ -225,8 +227,12 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     slotsOf.resize(size_t(parts));
     std::vector<std::vector<DuplicateGroup>> groupsOf(static_cast<size_t>(parts));
     // Both in one batch of tasks, so that no thread waits for the last part of the first.
-    state.DocKeyList.beginRebuild();
-    runParallel(parts + DocKeyIndex::rebuildParts(), [&](qsizetype task) {
+    if (buildKeys)
+        state.DocKeyList.beginRebuild();
+    else
+        state.DocKeyList.invalidate();
+    const qsizetype keyParts = buildKeys ? DocKeyIndex::rebuildParts() : 0;
+    runParallel(parts + keyParts, [&](qsizetype task) {
         if (task < parts)
             groupsOf[size_t(task)] =
                 findDuplicates(lines, hashes, partBits, quint64(task), slotsOf[size_t(task)]);

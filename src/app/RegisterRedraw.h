@@ -23,12 +23,15 @@ struct RedrawOutcome
 // CleanFirst: the error check's clean-up of every record runs in the same walk, just before the
 // record is looked at, and "Перерисовка..." is shown when the walk is done.
 enum class RedrawPass { Redraw, CleanFirst };
+// Later: the key index is left out of date, to be counted when first used.
+enum class KeyIndexPass { Build, Later };
 
 // reportDir: the folder of "Error.txt" (the current working folder). The work is spread over
 // the worker threads; the outcome is the same whatever their number.
 RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifiers,
                               Progress& progress, Operator& op, const QString& reportDir,
-                              RedrawPass pass = RedrawPass::Redraw);
+                              RedrawPass pass = RedrawPass::Redraw,
+                              KeyIndexPass keys = KeyIndexPass::Build);
 
 QString duplicateReportHeading(); // "Обнаружены записи о документах с одинаковой серией и номером."
 

@@ -190,6 +190,23 @@ private Q_SLOTS:
         QCOMPARE(many.messages, m_single.messages);
     }
 
+    // The command line's reading commands leave the key index to be counted when first used;
+    // the list and the report are those of a full open, and so are the keys, once counted.
+    void openForReadingCountsKeysLater()
+    {
+        RegisterSession s;
+        s.classifiers = renamingClassifiers();
+        writeBytes(s.app.path("large.diplom"), m_bytes);
+        QVERIFY(s.commands.openPath(s.app.path("large.diplom"), RegisterAccess::Read,
+                                    RegisterCommands::AfterOpen::RedrawForReading));
+        QCOMPARE(s.state.DiplomList.size(), m_single.openedLines.size());
+        QVERIFY(s.state.DiplomList == m_single.openedLines);
+        QVERIFY(readBytes(s.app.path("Error.txt")) == m_single.reportAfterOpen);
+        QVERIFY(!s.state.DocKeyList.isValid());
+        s.state.DocKeyList.ensureBuilt(s.state.DiplomList);
+        QCOMPARE(s.state.DocKeyList.size(), m_single.keys);
+    }
+
     // The list's order by every column, both ways, on one thread and on seven: the collator's.
     void listOrderOnEveryNumberOfThreads()
     {

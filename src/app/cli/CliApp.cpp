@@ -53,7 +53,8 @@ int openCommand(CliContext& ctx, QStringList args)
     if (args.size() != 1)
         return 2;
     RegisterCommands commands = ctx.commands();
-    if (!commands.openPath(registerPath(args.first()), RegisterAccess::Read))
+    if (!commands.openPath(registerPath(args.first()), RegisterAccess::Read,
+                           RegisterCommands::AfterOpen::RedrawForReading))
         return 1;
     ctx.op.out(recordCountText(ctx.state.DiplomList.size()));
     if (rows) {

@@ -15,7 +15,8 @@ int exportCommand(CliContext& ctx, QStringList args)
         return 2;
     RegisterCommands commands = ctx.commands();
     // A full path, so that the message names the export's folder.
-    if (!commands.openPath(registerPath(args.first()), RegisterAccess::Read))
+    if (!commands.openPath(registerPath(args.first()), RegisterAccess::Read,
+                           RegisterCommands::AfterOpen::RedrawForReading))
         return 1;
     QString error;
     const QString path = ExportToXml(ctx.state, ctx.classifiers, &error);

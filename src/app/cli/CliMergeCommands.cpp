@@ -91,9 +91,8 @@ int importCommand(CliContext& ctx, QStringList args)
         return 2;
     const QString path = QFileInfo(args.first()).absoluteFilePath();
     QByteArray report;
-    const ImportOutcome outcome =
-        importTarvikFile(ctx.state, ctx.classifiers, ctx.op, ctx.progress, ctx.view, path,
-                         false, &report);
+    const ImportOutcome outcome = importTarvikFile(ctx.state, ctx.classifiers, ctx.op, ctx.progress,
+                                                   ctx.view, path, false, &report);
     // The window shows the report; here it is printed, since the save that follows writes its
     // own report in its place.
     if (!report.isEmpty()) {

@@ -14,7 +14,8 @@ int statsCommand(CliContext& ctx, QStringList args)
         return 2;
     RegisterCommands commands = ctx.commands();
     // A full path, as the report's heading names the register by it.
-    if (!commands.openPath(registerPath(args.first()), RegisterAccess::Read))
+    if (!commands.openPath(registerPath(args.first()), RegisterAccess::Read,
+                           RegisterCommands::AfterOpen::RedrawForReading))
         return 1;
     // Written, not opened: there is no desktop to show it on.
     const StatisticReportResult report =
