@@ -128,12 +128,20 @@ private:
     std::vector<quint32> m_slots;
 };
 
+// The counts of one chunk, its combinations grouped by the part of the hash range they fall
+// into (each part's in the order of their first record).
 struct Chunk
 {
     QList<QByteArray> types;
-    std::vector<size_t> typeHashes;
+    std::vector<qsizetype> typeOfList; // each chunk type's number in the whole list
     std::vector<Entry> entries;
+    std::vector<size_t> partBegin; // entries of part p: [partBegin[p], partBegin[p + 1])
 };
+
+qsizetype partOf(size_t hash, qsizetype parts)
+{
+    return qsizetype((hash >> 7) % size_t(parts));
+}
 
 } // namespace
 
@@ -141,11 +149,14 @@ CombinationCounts countCombinations(const QList<QByteArray>& records,
                                     const Classifiers& classifiers, Progress& progress,
                                     qsizetype recordsPerChunk)
 {
+    // Several chunks per thread, so that a thread held up by others on the machine delays
+    // little; the merge is cheap next to the counting.
     const qsizetype perChunk =
         recordsPerChunk > 0
             ? recordsPerChunk
-            : qMax<qsizetype>(4096, (records.size() + workerCount() - 1) / workerCount());
+            : qMax<qsizetype>(4096, (records.size() + 4 * workerCount() - 1) / (4 * workerCount()));
     const qsizetype chunkCount = (records.size() + perChunk - 1) / perChunk;
+    const qsizetype parts = chunkCount > 1 ? qsizetype(workerCount()) : 1;
     std::vector<Chunk> chunks(static_cast<size_t>(chunkCount));
 
     // The chunks are counted on every core; the calling thread, which counts chunks too, moves
@@ -169,47 +180,49 @@ CombinationCounts countCombinations(const QList<QByteArray>& records,
                 steps.at(done.load(std::memory_order_relaxed) + i - begin);
         }
         done.fetch_add(end - begin, std::memory_order_relaxed);
+
+        // Grouped by part, each part keeping the order of first records.
         Chunk& out = chunks[size_t(c)];
         out.types = types.keys();
-        out.entries = std::move(table.entries);
-        for (qsizetype t = 0; t < out.types.size(); ++t)
-            out.typeHashes.push_back(types.hash(t));
+        out.partBegin.assign(size_t(parts) + 1, 0);
+        for (const Entry& e : table.entries)
+            ++out.partBegin[size_t(partOf(e.hash, parts)) + 1];
+        for (size_t p = 1; p < out.partBegin.size(); ++p)
+            out.partBegin[p] += out.partBegin[p - 1];
+        std::vector<size_t> next(out.partBegin.begin(), out.partBegin.end() - 1);
+        out.entries.resize(table.entries.size());
+        for (size_t k = 0; k < table.entries.size(); ++k) {
+            Entry& e = out.entries[next[size_t(partOf(table.entries[k].hash, parts))]++];
+            e = table.entries[k];
+            e.chunk = c;
+            e.place = qsizetype(k);
+        }
     });
 
     // Chunk type numbers become numbers of the whole list, in the order of first occurrence.
     CombinationCounts result;
     QHash<QByteArray, qsizetype> typeByKey;
-    for (qsizetype c = 0; c < chunkCount; ++c) {
-        Chunk& chunk = chunks[size_t(c)];
-        std::vector<qsizetype> global(size_t(chunk.types.size()));
-        for (qsizetype t = 0; t < chunk.types.size(); ++t) {
-            auto it = typeByKey.constFind(chunk.types[t]);
+    for (Chunk& chunk : chunks)
+        for (const QByteArray& key : std::as_const(chunk.types)) {
+            auto it = typeByKey.constFind(key);
             if (it == typeByKey.cend()) {
-                it = typeByKey.insert(chunk.types[t], result.types.size());
-                result.types.append(chunk.types[t]);
+                it = typeByKey.insert(key, result.types.size());
+                result.types.append(key);
             }
-            global[size_t(t)] = *it;
+            chunk.typeOfList.push_back(*it);
         }
-        for (size_t k = 0; k < chunk.entries.size(); ++k) {
-            Entry& e = chunk.entries[k];
-            e.combination.type = global[size_t(e.combination.type)];
-            e.chunk = c;
-            e.place = qsizetype(k);
-        }
-    }
 
-    // The chunks' combinations are merged in parts by their hash, each part on a core, walking
-    // the chunks in order: a combination keeps the place of its first record.
-    const qsizetype parts = chunkCount > 1 ? qsizetype(workerCount()) : 1;
+    // The chunks' combinations are merged part by part, each part on a core, walking the
+    // chunks in order: a combination keeps the place of its first record.
     std::vector<std::vector<Entry>> merged(static_cast<size_t>(parts));
     runParallel(parts, [&](qsizetype p) {
         CombinationTable table;
         for (const Chunk& chunk : chunks)
-            for (const Entry& e : chunk.entries) {
-                if (qsizetype((e.hash >> 7) % size_t(parts)) != p)
-                    continue;
+            for (size_t k = chunk.partBegin[size_t(p)]; k < chunk.partBegin[size_t(p) + 1]; ++k) {
+                const Entry& e = chunk.entries[k];
                 const RecordCombination& c = e.combination;
-                Entry& into = table.find(e.hash, c.type, c.school, c.year, c.speciality);
+                Entry& into = table.find(e.hash, chunk.typeOfList[size_t(c.type)], c.school, c.year,
+                                         c.speciality);
                 if (into.combination.count == 0) {
                     into.chunk = e.chunk;
                     into.place = e.place;

@@ -21,14 +21,13 @@ namespace {
 
 // One grouping of the report: its documents, and its sub-groups in order of first occurrence.
 // Types are keyed by name, institutions by the stored id text, years by the whole Stop text,
-// specialities by name.
+// specialities by name. Keys point into the records and the type names counted.
 struct Group
 {
-    QByteArray key;
+    QByteArrayView key;
     qsizetype count = 0;
     std::vector<Group> children;
-    // Beyond a few children they are found by hash; the views point into the children's keys,
-    // whose bytes stay where they are when the vector grows.
+    // Beyond a few children they are found by hash.
     QHash<QByteArrayView, size_t> childByKey;
     size_t lastHit = 0;
 
@@ -36,11 +35,11 @@ struct Group
 
     Group& child(QByteArrayView childKey)
     {
-        if (lastHit < children.size() && QByteArrayView(children[lastHit].key) == childKey)
+        if (lastHit < children.size() && children[lastHit].key == childKey)
             return children[lastHit];
         if (children.size() <= LinearMax) {
             for (size_t i = 0; i < children.size(); ++i)
-                if (QByteArrayView(children[i].key) == childKey) {
+                if (children[i].key == childKey) {
                     lastHit = i;
                     return children[i];
                 }
@@ -49,13 +48,13 @@ struct Group
             return children[*it];
         }
         lastHit = children.size();
-        children.push_back(Group{childKey.toByteArray(), 0, {}, {}, 0});
+        children.push_back(Group{childKey, 0, {}, {}, 0});
         if (children.size() > LinearMax) {
             if (childByKey.isEmpty()) {
                 for (size_t i = 0; i < children.size(); ++i)
-                    childByKey.insert(QByteArrayView(children[i].key), i);
+                    childByKey.insert(children[i].key, i);
             } else {
-                childByKey.insert(QByteArrayView(children.back().key), lastHit);
+                childByKey.insert(children.back().key, lastHit);
             }
         }
         return children.back();
@@ -84,8 +83,8 @@ QByteArray number(qsizetype n)
 QByteArray typeLines(Group& type, qsizetype n, const Classifiers& classifiers)
 {
     QList<QByteArray> out;
-    out.append("  #" + number(n) + " \"" + type.key + text(u"\" всего учебных заведений: ") +
-               number(type.children.size()));
+    out.append("  #" + number(n) + " \"" + type.key.toByteArray() +
+               text(u"\" всего учебных заведений: ") + number(type.children.size()));
     qsizetype m = 0;
     for (Group& school : type.children) {
         out.append("     #" + number(++m) + " \"" + schoolName(classifiers, school.key) +
@@ -94,12 +93,13 @@ QByteArray typeLines(Group& type, qsizetype n, const Classifiers& classifiers)
         std::stable_sort(school.children.begin(), school.children.end(),
                          [](const Group& a, const Group& b) { return a.key < b.key; });
         for (const Group& year : school.children) {
-            out.append(QByteArray(11, ' ') + year.key + text(u" год: всего документов - ") +
-                       number(year.count));
+            out.append(QByteArray(11, ' ') + year.key.toByteArray() +
+                       text(u" год: всего документов - ") + number(year.count));
             qsizetype k = 0;
             for (const Group& speciality : year.children)
-                out.append(QByteArray(15, ' ') + number(++k) + ") \"" + speciality.key +
-                           text(u"\", кол-во документов - ") + number(speciality.count));
+                out.append(QByteArray(15, ' ') + number(++k) + ") \"" +
+                           speciality.key.toByteArray() + text(u"\", кол-во документов - ") +
+                           number(speciality.count));
         }
     }
     return joinCrLf(out);
