@@ -210,11 +210,13 @@ bool RegisterMerge::FindDuplicates()
             MergeTypeIndex types(m_classifiers);
             const MergeSources::Kind kind = m_sources.kindOf(p);
             QByteArray key;
+            QList<QByteArray> keys;
             m_sources.forEachRecordLine(p, [&](QByteArrayView line) {
                 MergeSources::writeKey(key, kind, line, types);
                 if (m_repeatedHashes.contains(keyHash(key)))
-                    keysOf[size_t(p)].append(key);
+                    keys.append(key);
             });
+            keysOf[size_t(p)] = std::move(keys);
         },
         [&](qsizetype p) {
             for (const QByteArray& key : std::as_const(keysOf[size_t(p)]))
@@ -485,7 +487,9 @@ bool RegisterMerge::AppendLegacyFile(qsizetype source, GeneratedFile& result,
         s.pieceCount, 2 * qsizetype(workerCount()),
         [&](qsizetype k) {
             const qsizetype p = s.firstPiece + k;
-            QByteArray& out = lines[size_t(k)];
+            // Gathered apart and moved in at the end: the pieces' arrays lie side by side, and
+            // one thread growing its own there would slow down those next to it.
+            QByteArray out;
             if (cut && m_sources.piece(p).text.data() >= cut)
                 return;
             out.reserve(m_sources.piece(p).text.size() + m_sources.piece(p).text.size() / 4);
@@ -502,6 +506,7 @@ bool RegisterMerge::AppendLegacyFile(qsizetype source, GeneratedFile& result,
                 appendLegacyRecord(out, file, types, l, school);
                 out.append("\r\n", 2);
             });
+            lines[size_t(k)] = std::move(out);
         },
         [&](qsizetype k) {
             QByteArray& out = lines[size_t(k)];

@@ -15,7 +15,8 @@ void RepeatedKeyHashes::reset(qsizetype pieces)
 
 void RepeatedKeyHashes::setPiece(qsizetype piece, const std::vector<quint64>& hashes)
 {
-    PieceHashes& out = m_pieces[size_t(piece)];
+    // Sorted apart and moved in at the end, as the pieces lie side by side.
+    PieceHashes out;
     std::array<quint32, Partitions + 1> next{};
     for (const quint64 h : hashes)
         ++next[partitionOf(h) + 1];
@@ -25,6 +26,7 @@ void RepeatedKeyHashes::setPiece(qsizetype piece, const std::vector<quint64>& ha
     out.hashes.resize(hashes.size());
     for (const quint64 h : hashes)
         out.hashes[next[partitionOf(h)]++] = h;
+    m_pieces[size_t(piece)] = std::move(out);
 }
 
 void RepeatedKeyHashes::find()
