@@ -12,6 +12,7 @@
 #include "register/DocumentRecord.h"
 #include "register/FileWriteback.h"
 #include "register/GeneratedFile.h"
+#include "register/HashCounts.h"
 #include "register/RegisterFile.h"
 #include "register/TextFile.h"
 #include "register/XmlExchange.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <vector>
 
@@ -34,20 +36,21 @@ constexpr qsizetype MaxReportedErrors = 100;
 // that the report stays small whatever the sources hold.
 constexpr qsizetype MaxListedRecords = 100;
 
+// Pieces of about a megabyte: many per thread for ten registers of 10^5 records, so that a slow
+// thread holds up little, and each still large enough that handing it out costs nothing.
+constexpr qsizetype DefaultPieceBytes = qsizetype(1) << 20;
+std::atomic<qsizetype> g_pieceBytes{0};
+
+qsizetype pieceBytes()
+{
+    const qsizetype bytes = g_pieceBytes.load();
+    return bytes > 0 ? bytes : DefaultPieceBytes;
+}
+
 // Exchange files (".xml") are merged as the register lines they read as.
 bool isExchangeFile(const QString& path)
 {
     return QFileInfo(path).suffix().toUpper() == u"XML";
-}
-
-bool isRegisterFile(const QString& path)
-{
-    return QFileInfo(path).suffix().toUpper() == u"DIPLOM" || isExchangeFile(path);
-}
-
-bool isLegacyFile(const QString& path)
-{
-    return QFileInfo(path).suffix().toUpper() == u"TARVIK";
 }
 
 QByteArray enc(const QString& text)
@@ -58,6 +61,16 @@ QByteArray enc(const QString& text)
 quint64 keyHash(const QByteArray& key)
 {
     return finishHash(fnvHash(FnvHashStart, key.constData(), key.size()));
+}
+
+// The register line of an older record, appended to out.
+void appendLegacyRecord(QByteArray& out, const TarvikFile& file, MergeTypeIndex& types,
+                        const LegacyFieldViews& l, int schoolId)
+{
+    char digits[12];
+    const auto [last, ec] =
+        std::to_chars(digits, digits + sizeof digits, types.of(l[LegacyTypeName]));
+    file.appendConvertedRecord(out, l, QByteArrayView(digits, last - digits), schoolId);
 }
 
 } // namespace
@@ -81,44 +94,9 @@ QString RegisterMerge::tooManyErrorsMessage()
     return QStringLiteral("Слишком много ошибок (более 100)\n\rПродолжение невозможно!!");
 }
 
-QByteArray RegisterMerge::diplomKey(QByteArrayView line)
+void RegisterMerge::setPieceBytes(qsizetype bytes)
 {
-    const RecordFieldViews f = splitRecordViews(line);
-    return MergeKey::ofRegisterRecord(m_types->of(f[DocType]), f[Ser], f[Num], f[School]);
-}
-
-QByteArray RegisterMerge::legacyKey(QByteArrayView line)
-{
-    const LegacyFieldViews f = splitLegacyRecordViews(line);
-    return MergeKey::ofLegacyRecord(m_types->of(f[LegacyTypeName]), f[LegacySer], f[LegacyNum]);
-}
-
-QByteArray RegisterMerge::convertLegacyRecord(const TarvikFile& file, QByteArrayView line,
-                                              int schoolId)
-{
-    const LegacyFieldViews l = splitLegacyRecordViews(line);
-    char digits[12];
-    const auto [last, ec] =
-        std::to_chars(digits, digits + sizeof digits, m_types->of(l[LegacyTypeName]));
-    return file.convertRecord(l, QByteArrayView(digits, last - digits), schoolId);
-}
-
-bool RegisterMerge::readTarvik(const QString& path, TarvikFile& file)
-{
-    m_error = file.read(path, TarvikFile::EmptyRecordLines::AreRecords);
-    return m_error.isEmpty();
-}
-
-QString RegisterMerge::readSourceLines(const QString& path, QByteArray& buffer,
-                                       const std::function<void(QByteArrayView)>& onLine) const
-{
-    if (!isExchangeFile(path))
-        return readRegisterLines(path, buffer, onLine);
-    // Exchange files were read before the merge's passes began (readExchangeSources).
-    for (const QByteArray& line : m_exchangeLines.value(path))
-        if (!line.isEmpty() && !line.startsWith('<'))
-            onLine(line);
-    return {};
+    g_pieceBytes.store(qMax<qsizetype>(0, bytes));
 }
 
 bool RegisterMerge::readExchangeSources()
@@ -139,81 +117,63 @@ bool RegisterMerge::readExchangeSources()
     return true;
 }
 
-QString RegisterMerge::readSourceKeys(const QString& path, MergeTypeIndex& types,
-                                      QByteArray& buffer,
-                                      const std::function<void(const QByteArray&)>& onKey) const
-{
-    QByteArray key;
-    if (isLegacyFile(path)) {
-        TarvikFile file;
-        return file.read(path, TarvikFile::EmptyRecordLines::AreRecords,
-                         [&](QByteArrayView line, qsizetype) {
-                             const LegacyFieldViews f = splitLegacyRecordViews(line);
-                             MergeKey::writeLegacyRecord(key, types.of(f[LegacyTypeName]),
-                                                         f[LegacySer], f[LegacyNum]);
-                             onKey(key);
-                         });
-    }
-    if (!isRegisterFile(path))
-        return {};
-    return readSourceLines(path, buffer, [&](QByteArrayView line) {
-        const RecordFieldViews f = splitRecordViews(line);
-        MergeKey::writeRegisterRecord(key, types.of(f[DocType]), f[Ser], f[Num], f[School]);
-        onKey(key);
-    });
-}
-
-template <typename Keys, typename OnKey, typename Consume>
-bool RegisterMerge::readSourceKeysInOrder(OnKey onKey, Consume consume)
-{
-    struct SourceKeys
-    {
-        Keys keys;
-        QString error;
-    };
-    const qsizetype n = SourceFiles.size();
-    std::vector<SourceKeys> sources(static_cast<size_t>(n));
-    runParallelInOrder(
-        n, workerCount(),
-        [&](qsizetype i) {
-            SourceKeys& source = sources[size_t(i)];
-            MergeTypeIndex types(m_classifiers);
-            QByteArray buffer;
-            source.error =
-                readSourceKeys(SourceFiles.at(i), types, buffer,
-                               [&](const QByteArray& key) { onKey(i, source.keys, key); });
-        },
-        [&](qsizetype i) {
-            SourceKeys& source = sources[size_t(i)];
-            m_error = source.error;
-            const bool ok = m_error.isEmpty() && consume(i, source.keys);
-            source = {};
-            return ok;
-        });
-    return m_error.isEmpty();
-}
-
 bool RegisterMerge::CollectKeyHashes()
 {
-    const qsizetype n = SourceFiles.size();
-    return readSourceKeysInOrder<std::vector<quint64>>(
-        [&](qsizetype i, std::vector<quint64>& hashes, const QByteArray& key) {
-            if (hashes.empty()) // room for the keys of the whole file at once
-                hashes.reserve(size_t(QFileInfo(SourceFiles.at(i)).size() / 64));
-            hashes.push_back(keyHash(key));
-        },
-        [&](qsizetype i, const std::vector<quint64>& hashes) {
-            m_progress.setPosition(int(10 * i / n));
-            // The table is far larger than the caches: the slot of a later hash is fetched
-            // ahead.
-            constexpr size_t Ahead = 16;
-            for (size_t k = 0; k < hashes.size(); ++k) {
-                if (k + Ahead < hashes.size())
-                    m_keyHashes.prefetch(hashes[k + Ahead]);
-                m_keyHashes.change(hashes[k], +1);
+    // Each piece hashes the keys of its records on a core of its own; the calling thread takes
+    // the pieces up in file order, so that the first source that cannot be read is the one
+    // named, and the progress moves on as each source is done.
+    const qsizetype n = m_sources.sourceCount();
+    const qsizetype pieces = m_sources.pieceCount();
+    m_repeatedHashes.reset(pieces);
+    std::vector<qsizetype> records(size_t(pieces), 0);
+    std::vector<char> skippedRecordText(size_t(pieces), 0);
+    qsizetype nextSource = 0;
+    // Settles every source whose pieces all lie below consumed; false at one that failed.
+    const auto settleSources = [&](qsizetype consumed) {
+        for (; nextSource < n; ++nextSource) {
+            const MergeSources::Source& s = m_sources.source(nextSource);
+            if (s.firstPiece + s.pieceCount > consumed)
+                return true;
+            m_error = s.error;
+            if (m_error.isEmpty() && s.kind == MergeSources::Kind::Register) {
+                qsizetype count = 0;
+                bool skipped = false;
+                for (qsizetype p = s.firstPiece; p < s.firstPiece + s.pieceCount; ++p) {
+                    count += records[size_t(p)];
+                    skipped = skipped || skippedRecordText[size_t(p)];
+                }
+                if (count == 0 && skipped)
+                    m_error = noRecordsMessage(s.path);
             }
-            return true;
-        });
+            if (!m_error.isEmpty())
+                return false;
+            m_progress.setPosition(int(10 * nextSource / n));
+        }
+        return true;
+    };
+    if (!settleSources(0))
+        return false;
+    runParallelInOrder(
+        pieces, pieces,
+        [&](qsizetype p) {
+            MergeTypeIndex types(m_classifiers);
+            const MergeSources::Kind kind = m_sources.kindOf(p);
+            std::vector<quint64> hashes;
+            hashes.reserve(
+                size_t(m_sources.piece(p).text.size() / 64 + m_sources.piece(p).lineCount + 16));
+            QByteArray key;
+            skippedRecordText[size_t(p)] = m_sources.forEachRecordLine(p, [&](QByteArrayView line) {
+                MergeSources::writeKey(key, kind, line, types);
+                hashes.push_back(keyHash(key));
+            });
+            records[size_t(p)] = qsizetype(hashes.size());
+            m_repeatedHashes.setPiece(p, hashes);
+        },
+        [&](qsizetype p) { return settleSources(p + 1); });
+    if (!m_error.isEmpty() || !settleSources(pieces))
+        return false;
+    m_repeatedHashes.find();
+    return true;
 }
 
 bool RegisterMerge::DuplicateIndex(const QByteArray& key) const
@@ -237,23 +197,33 @@ bool RegisterMerge::FindDuplicates()
     };
     // Hashes that repeat may be true duplicates or two keys of one hash: the keys of those
     // records are counted exactly in a second look at the sources.
-    if (!m_keyHashes.anyRepeated())
+    if (!m_repeatedHashes.any())
         return false;
-    // The sources are read on every core again, each keeping the keys of repeated hashes, which
-    // are counted in source order.
+    // The pieces are walked on every core again, each keeping the keys of repeated hashes,
+    // which are counted in file order.
     Keys.clear();
-    readSourceKeysInOrder<QList<QByteArray>>(
-        [&](qsizetype, QList<QByteArray>& keys, const QByteArray& key) {
-            if (m_keyHashes.count(keyHash(key)) > 1)
-                keys.append(key);
+    const qsizetype pieces = m_sources.pieceCount();
+    std::vector<QList<QByteArray>> keysOf(static_cast<size_t>(pieces));
+    runParallelInOrder(
+        pieces, pieces,
+        [&](qsizetype p) {
+            MergeTypeIndex types(m_classifiers);
+            const MergeSources::Kind kind = m_sources.kindOf(p);
+            QByteArray key;
+            QList<QByteArray> keys;
+            m_sources.forEachRecordLine(p, [&](QByteArrayView line) {
+                MergeSources::writeKey(key, kind, line, types);
+                if (m_repeatedHashes.contains(keyHash(key)))
+                    keys.append(key);
+            });
+            keysOf[size_t(p)] = std::move(keys);
         },
-        [&](qsizetype, const QList<QByteArray>& keys) {
-            for (const QByteArray& key : keys)
+        [&](qsizetype p) {
+            for (const QByteArray& key : std::as_const(keysOf[size_t(p)]))
                 ++Keys[key];
+            keysOf[size_t(p)] = {};
             return true;
         });
-    if (!m_error.isEmpty())
-        return false;
     QList<Repeated> repeated;
     for (auto it = Keys.cbegin(); it != Keys.cend(); ++it)
         if (it.value() > 1)
@@ -275,9 +245,10 @@ bool RegisterMerge::FindDuplicates()
 
     if (DuplicateKeys.size() > MaxReportedErrors)
         m_op.message(tooManyErrorsMessage());
-    for (const QString& source : std::as_const(SourceFiles)) {
-        const bool ok = isLegacyFile(source) ? CollectLegacyDuplicates(source)
-                                             : CollectDiplomDuplicates(source);
+    for (qsizetype i = 0; i < m_sources.sourceCount(); ++i) {
+        const bool ok = m_sources.source(i).kind == MergeSources::Kind::Legacy
+                            ? CollectLegacyDuplicates(i)
+                            : CollectDiplomDuplicates(i);
         if (!ok)
             break;
     }
@@ -290,40 +261,47 @@ bool RegisterMerge::FindDuplicates()
     return true;
 }
 
-bool RegisterMerge::CollectDiplomDuplicates(const QString& path)
+bool RegisterMerge::CollectDiplomDuplicates(qsizetype source)
 {
-    QByteArray buffer;
-    m_error = readSourceLines(path, buffer, [&](QByteArrayView line) {
-        const QByteArray key = diplomKey(line);
-        if (!DuplicateIndex(key))
-            return;
-        const QByteArray document = MergeKey::documentPart(key);
-        if (m_recordsPerDocument[document]++ >= MaxListedRecords)
-            return;
-        RecordFields fields = SplitRecord(line);
-        fields[Level] = "0";
-        DuplicateRecords.append({path, JoinRecord(fields), document});
-    });
-    return m_error.isEmpty();
+    const MergeSources::Source& s = m_sources.source(source);
+    QByteArray key;
+    for (qsizetype p = s.firstPiece; p < s.firstPiece + s.pieceCount; ++p) {
+        m_sources.forEachRecordLine(p, [&](QByteArrayView line) {
+            MergeSources::writeKey(key, s.kind, line, *m_types);
+            if (!DuplicateIndex(key))
+                return;
+            const QByteArray document = MergeKey::documentPart(key);
+            if (m_recordsPerDocument[document]++ >= MaxListedRecords)
+                return;
+            RecordFields fields = SplitRecord(line);
+            fields[Level] = "0";
+            DuplicateRecords.append({s.path, JoinRecord(fields), document});
+        });
+    }
+    return true;
 }
 
-bool RegisterMerge::CollectLegacyDuplicates(const QString& path)
+bool RegisterMerge::CollectLegacyDuplicates(qsizetype source)
 {
-    TarvikFile file;
-    if (!readTarvik(path, file))
-        return false;
-    for (const QByteArray& line : std::as_const(file.Records)) {
-        const QByteArray key = legacyKey(line);
-        if (!DuplicateIndex(key))
-            continue;
-        const QByteArray document = MergeKey::documentPart(key);
-        if (m_recordsPerDocument[document]++ >= MaxListedRecords)
-            continue;
-        // No question is asked here: a name the classifier lacks is reported with -1.
-        const LegacyFieldViews l = splitLegacyRecordViews(line);
-        const int school = m_classifiers.SchoolIdByName(
-            cp1251::decode(file.Institutions.find(l[LegacySchoolKey])));
-        DuplicateRecords.append({path, convertLegacyRecord(file, line, school), document});
+    const MergeSources::Source& s = m_sources.source(source);
+    const TarvikFile& file = *s.legacy;
+    QByteArray key;
+    for (qsizetype p = s.firstPiece; p < s.firstPiece + s.pieceCount; ++p) {
+        m_sources.forEachRecordLine(p, [&](QByteArrayView line) {
+            MergeSources::writeKey(key, s.kind, line, *m_types);
+            if (!DuplicateIndex(key))
+                return;
+            const QByteArray document = MergeKey::documentPart(key);
+            if (m_recordsPerDocument[document]++ >= MaxListedRecords)
+                return;
+            // No question is asked here: a name the classifier lacks is reported with -1.
+            const LegacyFieldViews l = splitLegacyRecordViews(line);
+            const int school = m_classifiers.SchoolIdByName(
+                cp1251::decode(file.Institutions.find(l[LegacySchoolKey])));
+            QByteArray converted;
+            appendLegacyRecord(converted, file, *m_types, l, school);
+            DuplicateRecords.append({s.path, converted, document});
+        });
     }
     return true;
 }
@@ -392,9 +370,9 @@ void RegisterMerge::WriteDuplicateReport()
         m_op.showReport(ReportKind::MergeDuplicates, path);
 }
 
-bool RegisterMerge::write(GeneratedFile& result, const QByteArray& bytes)
+bool RegisterMerge::write(GeneratedFile& result, QByteArrayView bytes)
 {
-    if (writeFully(result, bytes))
+    if (writeFully(result, bytes.data(), bytes.size()))
         return true;
     m_error = cannotWriteMessage(result.path(), result.errorString());
     return false;
@@ -402,61 +380,78 @@ bool RegisterMerge::write(GeneratedFile& result, const QByteArray& bytes)
 
 bool RegisterMerge::AppendSources(GeneratedFile& result, int position)
 {
-    // Each source is read on a core of its own: a register's lines gathered with CR LF line
-    // ends, an older file's sections and records. The calling thread writes them in order and
-    // converts the older records, as that may ask the operator.
-    struct Source
-    {
-        QByteArray lines;
-        std::unique_ptr<TarvikFile> legacy;
-        QString error;
-    };
-    const qsizetype n = SourceFiles.size();
-    std::vector<Source> sources(static_cast<size_t>(n));
+    // The calling thread writes the sources in order; the pieces of each are made ready on
+    // every core. An older file's institutions are settled first, as that may ask the operator.
+    const qsizetype n = m_sources.sourceCount();
     FileWriteback writeback(result);
+    for (qsizetype i = 0; i < n; ++i) {
+        m_progress.setPosition(position + int(10 * i / n));
+        const bool ok = m_sources.source(i).kind == MergeSources::Kind::Legacy
+                            ? AppendLegacyFile(i, result, writeback)
+                            : AppendRegisterFile(i, result, writeback);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool RegisterMerge::AppendRegisterFile(qsizetype source, GeneratedFile& result,
+                                       FileWriteback& writeback)
+{
+    // A piece whose every line is a record ended by CR LF is written straight from the
+    // mapping; any other piece is gathered with CR LF line ends first.
+    const MergeSources::Source& s = m_sources.source(source);
+    std::vector<QByteArray> lines(size_t(s.pieceCount));
+    std::vector<char> unchanged(size_t(s.pieceCount), 0);
     runParallelInOrder(
-        n, qMin(workerCount(), 4),
-        [&](qsizetype i) {
-            Source& source = sources[size_t(i)];
-            const QString& path = SourceFiles.at(i);
-            if (isLegacyFile(path)) {
-                source.legacy = std::make_unique<TarvikFile>();
-                source.error = source.legacy->read(path, TarvikFile::EmptyRecordLines::AreRecords);
-            } else if (isRegisterFile(path)) {
-                QByteArray buffer;
-                source.lines.reserve(qsizetype(QFileInfo(path).size()) + 64);
-                source.error = readSourceLines(path, buffer, [&](QByteArrayView line) {
-                    source.lines.append(line).append("\r\n", 2);
-                });
-            }
+        s.pieceCount, 2 * qsizetype(workerCount()),
+        [&](qsizetype k) {
+            const qsizetype p = s.firstPiece + k;
+            unchanged[size_t(k)] = m_sources.addsItselfUnchanged(p);
+            if (!unchanged[size_t(k)])
+                lines[size_t(k)] = m_sources.resultLines(p);
         },
-        [&](qsizetype i) {
-            m_progress.setPosition(position + int(10 * i / n));
-            Source& source = sources[size_t(i)];
-            m_error = source.error;
-            bool ok = m_error.isEmpty();
-            if (ok && source.legacy)
-                ok = AppendLegacyFile(*source.legacy, result, writeback);
-            else if (ok && !source.lines.isEmpty() && (ok = write(result, source.lines)))
-                writeback.written(source.lines.size());
-            source = {};
-            return ok;
+        [&](qsizetype k) {
+            const QByteArrayView bytes = unchanged[size_t(k)]
+                                             ? m_sources.piece(s.firstPiece + k).text
+                                             : QByteArrayView(lines[size_t(k)]);
+            if (bytes.isEmpty())
+                return true;
+            if (!write(result, bytes))
+                return false;
+            writeback.written(bytes.size());
+            lines[size_t(k)] = {};
+            return true;
         });
     return m_error.isEmpty();
 }
 
-bool RegisterMerge::AppendLegacyFile(const TarvikFile& file, GeneratedFile& result,
-                                     FileWriteback& writeback)
+QHash<QByteArray, int> RegisterMerge::settleLegacySchools(qsizetype source, const char*& cut)
 {
-    // The institution of each key is settled once, asking the operator where the classifier
-    // lacks its name.
+    // The keys of each piece in the order of their first records, found on every core, then
+    // put together in file order.
+    const MergeSources::Source& s = m_sources.source(source);
+    const TarvikFile& file = *s.legacy;
+    using FirstRecord = std::pair<QByteArrayView, const char*>; // key, its first record
+    std::vector<std::vector<FirstRecord>> firstOf(size_t(s.pieceCount));
+    runParallel(s.pieceCount, [&](qsizetype k) {
+        QHash<QByteArray, bool> seen;
+        m_sources.forEachRecordLine(s.firstPiece + k, [&](QByteArrayView line) {
+            const QByteArrayView key = splitLegacyRecordViews(line)[LegacySchoolKey];
+            const QByteArray raw = QByteArray::fromRawData(key.data(), key.size());
+            if (seen.contains(raw))
+                return;
+            seen.insert(raw, true);
+            firstOf[size_t(k)].emplace_back(key, line.data());
+        });
+    });
     QHash<QByteArray, int> schoolOfKey;
-    QByteArray out;
-    for (const QByteArray& line : std::as_const(file.Records)) {
-        const LegacyFieldViews l = splitLegacyRecordViews(line);
-        const QByteArrayView key = l[LegacySchoolKey];
-        auto settled = schoolOfKey.constFind(QByteArray::fromRawData(key.data(), key.size()));
-        if (settled == schoolOfKey.cend()) {
+    cut = nullptr;
+    for (const std::vector<FirstRecord>& first : firstOf) {
+        for (const auto& [key, record] : first) {
+            const QByteArray raw = QByteArray::fromRawData(key.data(), key.size());
+            if (schoolOfKey.contains(raw))
+                continue;
             const QString name = cp1251::decode(file.Institutions.find(key));
             int school = m_classifiers.SchoolIdByName(name);
             if (school < 0) {
@@ -466,27 +461,68 @@ bool RegisterMerge::AppendLegacyFile(const TarvikFile& file, GeneratedFile& resu
                     request.oldName = name;
                     const std::optional<int> chosen = m_op.correctSchoolName(request);
                     // "Прервать": the rest of this file is not written, the merge goes on.
-                    if (!chosen)
-                        break;
+                    if (!chosen) {
+                        cut = record;
+                        return schoolOfKey;
+                    }
                     known = NameCorrections.insert(name, *chosen);
                 }
                 school = *known;
             }
-            settled = schoolOfKey.insert(key.toByteArray(), school);
+            schoolOfKey.insert(key.toByteArray(), school);
         }
-        out.append(convertLegacyRecord(file, line, *settled)).append("\r\n", 2);
     }
-    if (!write(result, out))
-        return false;
-    writeback.written(out.size());
-    return true;
+    return schoolOfKey;
+}
+
+bool RegisterMerge::AppendLegacyFile(qsizetype source, GeneratedFile& result,
+                                     FileWriteback& writeback)
+{
+    const MergeSources::Source& s = m_sources.source(source);
+    const TarvikFile& file = *s.legacy;
+    const char* cut = nullptr;
+    const QHash<QByteArray, int> schoolOfKey = settleLegacySchools(source, cut);
+    std::vector<QByteArray> lines(size_t(s.pieceCount));
+    runParallelInOrder(
+        s.pieceCount, 2 * qsizetype(workerCount()),
+        [&](qsizetype k) {
+            const qsizetype p = s.firstPiece + k;
+            // Gathered apart and moved in at the end: the pieces' arrays lie side by side, and
+            // one thread growing its own there would slow down those next to it.
+            QByteArray out;
+            if (cut && m_sources.piece(p).text.data() >= cut)
+                return;
+            out.reserve(m_sources.piece(p).text.size() + m_sources.piece(p).text.size() / 4);
+            MergeTypeIndex types(m_classifiers);
+            bool cutReached = false;
+            m_sources.forEachRecordLine(p, [&](QByteArrayView line) {
+                cutReached = cutReached || line.data() == cut;
+                if (cutReached)
+                    return;
+                const LegacyFieldViews l = splitLegacyRecordViews(line);
+                const QByteArrayView key = l[LegacySchoolKey];
+                const int school =
+                    schoolOfKey.value(QByteArray::fromRawData(key.data(), key.size()));
+                appendLegacyRecord(out, file, types, l, school);
+                out.append("\r\n", 2);
+            });
+            lines[size_t(k)] = std::move(out);
+        },
+        [&](qsizetype k) {
+            QByteArray& out = lines[size_t(k)];
+            if (!out.isEmpty() && !write(result, out))
+                return false;
+            writeback.written(out.size());
+            out = {};
+            return true;
+        });
+    return m_error.isEmpty();
 }
 
 MergeOutcome RegisterMerge::MergeFiles(const QStringList& sourceFiles, const QString& resultPath)
 {
     SourceFiles = sourceFiles;
     Keys.clear();
-    m_keyHashes.clear();
     NameCorrections.clear();
     m_error.clear();
     const qsizetype n = SourceFiles.size();
@@ -498,18 +534,17 @@ MergeOutcome RegisterMerge::MergeFiles(const QStringList& sourceFiles, const QSt
         return MergeOutcome::Failed;
     };
 
-    // Room for every key at once: a record line takes some tens of bytes at least.
-    qint64 totalBytes = 0;
-    for (const QString& source : std::as_const(SourceFiles))
-        totalBytes += QFileInfo(source).size();
-    m_keyHashes.reserve(qsizetype(qMin<qint64>(totalBytes / 64, 1LL << 28)));
-
-    if (!readExchangeSources() || !CollectKeyHashes())
+    if (!readExchangeSources())
+        return fail();
+    // Every source is read once, here; the passes below walk what is kept.
+    m_sources.open(SourceFiles, m_exchangeLines, pieceBytes());
+    m_exchangeLines.clear();
+    if (!CollectKeyHashes())
         return fail();
     int position = n > 0 ? int(10 * (n - 1) / n) : 0;
     const bool duplicates = FindDuplicates();
     Keys = {};
-    m_keyHashes.clear();
+    m_repeatedHashes.reset(0);
     if (!m_error.isEmpty())
         return fail();
     if (duplicates)

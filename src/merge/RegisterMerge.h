@@ -4,7 +4,8 @@
 #pragma once
 
 #include "merge/MergeOutcome.h"
-#include "register/HashCounts.h"
+#include "merge/MergeSources.h"
+#include "merge/RepeatedKeyHashes.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -40,6 +41,10 @@ public:
     static QString reportFileName(); // "Error.txt"
     static QString tooManyErrorsMessage();
 
+    // The size of the pieces the sources are cut into for the work on all cores; tests make it
+    // small so that small sources give many pieces. 0 brings back the default.
+    static void setPieceBytes(qsizetype bytes);
+
 private:
     struct DuplicateRecord
     {
@@ -48,39 +53,28 @@ private:
         QByteArray documentKey; // type index, series and number it is matched on
     };
 
-    // Reads one source and hands the merge key of each record to onKey; an error text naming
-    // the file, or empty. Sources of neither kind give no keys. Safe on several threads at once,
-    // each with its own type cache and buffer.
-    // The record lines of a register or an exchange file read before, each handed to onLine;
-    // an error text.
-    QString readSourceLines(const QString& path, QByteArray& buffer,
-                            const std::function<void(QByteArrayView)>& onLine) const;
     // Reads the exchange files among the sources; false with m_error set when one fails.
     bool readExchangeSources();
-    QString readSourceKeys(const QString& path, MergeTypeIndex& types, QByteArray& buffer,
-                           const std::function<void(const QByteArray&)>& onKey) const;
-    // The first look: the hashes of every source's keys, the sources read on every core.
-    // Reads the keys of every source on every core, each into a Keys of its own (onKey(source,
-    // keys, key) adds a key to it), and hands them to consume in source order; false, with m_error
-    // set, at the first source that cannot be read or where consume says to stop.
-    template <typename Keys, typename OnKey, typename Consume>
-    bool readSourceKeysInOrder(OnKey onKey, Consume consume);
+    // The first look: the hashes of every record's key, the pieces of the sources walked on
+    // every core; false, with m_error set, at the first source that cannot be read.
     bool CollectKeyHashes();
     // True when duplicates exist; m_error is set when a file could not be read or written.
     bool FindDuplicates();
-    bool CollectDiplomDuplicates(const QString& path);
-    bool CollectLegacyDuplicates(const QString& path);
+    bool CollectDiplomDuplicates(qsizetype source);
+    bool CollectLegacyDuplicates(qsizetype source);
     bool DuplicateIndex(const QByteArray& key) const;
     void WriteDuplicateReport();
-    // Writes every source into result in order, the sources read on every core.
+    // Writes every source into result in order, the pieces made on every core.
     bool AppendSources(GeneratedFile& result, int position);
-    bool AppendLegacyFile(const TarvikFile& file, GeneratedFile& result, FileWriteback& writeback);
+    bool AppendRegisterFile(qsizetype source, GeneratedFile& result, FileWriteback& writeback);
+    bool AppendLegacyFile(qsizetype source, GeneratedFile& result, FileWriteback& writeback);
+    // The institution of every key of an older source, settled in the order of their first
+    // records, asking the operator where the classifier lacks a name. Where the operator breaks
+    // off, cut is set to the first record of that key: it and the records after it are not
+    // merged.
+    QHash<QByteArray, int> settleLegacySchools(qsizetype source, const char*& cut);
 
-    QByteArray diplomKey(QByteArrayView line);
-    QByteArray legacyKey(QByteArrayView line);
-    QByteArray convertLegacyRecord(const TarvikFile& file, QByteArrayView line, int schoolId);
-    bool readTarvik(const QString& path, TarvikFile& file);
-    bool write(GeneratedFile& result, const QByteArray& bytes);
+    bool write(GeneratedFile& result, QByteArrayView bytes);
     QByteArray reportRecordLines(const DuplicateRecord& record) const;
 
     const Classifiers& m_classifiers;
@@ -89,9 +83,11 @@ private:
     QString m_reportDir;
     QStringList SourceFiles;
 
-    // How often each merge key occurs: first by the keys' hashes for all records, then, only
-    // where a hash repeats, exactly by the keys themselves.
-    HashCounts m_keyHashes;
+    // The sources, read once for all the passes.
+    MergeSources m_sources;
+    // The hashes of keys that occur more than once; then, only where a hash repeats, how
+    // often each of those keys occurs, counted exactly.
+    RepeatedKeyHashes m_repeatedHashes;
     QHash<QByteArray, int> Keys;
     QList<QByteArray> DuplicateKeys; // at most 102 entries, in report order
     QHash<QByteArray, bool> m_duplicateKeySet;

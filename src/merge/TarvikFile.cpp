@@ -95,14 +95,19 @@ private:
 
 } // namespace
 
-QString TarvikFile::read(const QString& path, EmptyRecordLines emptyLines,
-                         const RecordHandler& onRecord, const PositionHandler& onPosition)
+TarvikFile::TarvikFile() = default;
+TarvikFile::~TarvikFile() = default;
+
+QString TarvikFile::open(const QString& path)
 {
-    MappedFile file;
-    if (const QString error = file.open(path, RegisterFileMaxBytes); !error.isEmpty())
+    m_recordText = {};
+    m_recordOffset = m_linesBeforeRecords = m_textSize = 0;
+    m_mapped = std::make_unique<MappedFile>();
+    if (const QString error = m_mapped->open(path, RegisterFileMaxBytes); !error.isEmpty())
         return error;
     // Lines end at CR LF, LF or a lone CR; a byte-order mark before the first is dropped.
-    const QByteArrayView text = withoutByteOrderMark(file.bytes());
+    const QByteArrayView text = withoutByteOrderMark(m_mapped->bytes());
+    m_textSize = text.size();
 
     LineReader reader(text);
     QByteArray line;
@@ -134,27 +139,54 @@ QString TarvikFile::read(const QString& path, EmptyRecordLines emptyLines,
     }
     if (line != "~DIP~")
         return {};
+    m_recordOffset = reader.position();
+    m_linesBeforeRecords = reader.lineNumber();
+    m_recordText = text.sliced(m_recordOffset);
+    return {};
+}
 
-    const qint64 size = text.size();
-    while (true) {
-        if (onPosition)
-            onPosition(reader.position(), size);
-        if (!reader.next(line))
-            break;
-        if (line.isEmpty() && emptyLines == EmptyRecordLines::Skipped)
-            continue;
-        if (onRecord) {
-            onRecord(line, reader.lineNumber());
-        } else {
-            Records.append(line);
-            RecordLineNumbers.append(reader.lineNumber());
+QString TarvikFile::read(const QString& path, EmptyRecordLines emptyLines,
+                         const RecordHandler& onRecord, const PositionHandler& onPosition)
+{
+    if (const QString error = open(path); !error.isEmpty())
+        return error;
+    // Where the sections end early there are no records, and no positions to report.
+    if (m_linesBeforeRecords > 0) {
+        LineCursor cursor(m_recordText);
+        QByteArrayView view;
+        qsizetype lineNumber = m_linesBeforeRecords;
+        while (true) {
+            if (onPosition)
+                onPosition(m_recordOffset + cursor.position(), m_textSize);
+            if (!cursor.next(view))
+                break;
+            ++lineNumber;
+            if (view.isEmpty() && emptyLines == EmptyRecordLines::Skipped)
+                continue;
+            if (onRecord) {
+                onRecord(view, lineNumber);
+            } else {
+                Records.append(view.toByteArray());
+                RecordLineNumbers.append(lineNumber);
+            }
         }
     }
+    // The lines are copied out: the mapping is not kept.
+    m_recordText = {};
+    m_mapped.reset();
     return {};
 }
 
 QByteArray TarvikFile::convertRecord(const LegacyFieldViews& l, QByteArrayView docType,
                                      int schoolId) const
+{
+    QByteArray line;
+    appendConvertedRecord(line, l, docType, schoolId);
+    return line;
+}
+
+void TarvikFile::appendConvertedRecord(QByteArray& out, const LegacyFieldViews& l,
+                                       QByteArrayView docType, int schoolId) const
 {
     char schoolDigits[12];
     const auto [schoolEnd, ec] =
@@ -178,18 +210,17 @@ QByteArray TarvikFile::convertRecord(const LegacyFieldViews& l, QByteArrayView d
         Qualifications.find(l[LegacyKwKey]),
         school,
     };
-    // The line is put together in one allocation.
+    // The line is put together with at most one growth of out.
     qsizetype size = FieldCount - 1;
     for (const QByteArrayView field : r)
         size += field.size();
-    QByteArray line;
-    line.reserve(size);
+    if (out.capacity() - out.size() < size)
+        out.reserve(qMax(out.size() + size, out.capacity() + out.capacity() / 2));
     for (int k = 0; k < FieldCount; ++k) {
         if (k > 0)
-            line.append(FieldSeparator);
-        line.append(r[size_t(k)]);
+            out.append(FieldSeparator);
+        out.append(r[size_t(k)]);
     }
-    return line;
 }
 
 } // namespace veritan

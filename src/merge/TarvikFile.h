@@ -12,8 +12,11 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace veritan {
+
+class MappedFile;
 
 inline constexpr int LegacyFieldCount = 14;
 
@@ -73,16 +76,30 @@ public:
     // are kept in Records.
     using RecordHandler = std::function<void(QByteArrayView line, qsizetype lineNumber)>;
 
+    TarvikFile();
+    ~TarvikFile();
+    TarvikFile(const TarvikFile&) = delete;
+    TarvikFile& operator=(const TarvikFile&) = delete;
+
     // Reads the file; an error text naming the file, or an empty text. A file whose sections
     // are not where they belong is no error: what stands after the misplaced section is unread.
     QString read(const QString& path, EmptyRecordLines emptyLines,
                  const RecordHandler& onRecord = {}, const PositionHandler& onPosition = {});
+
+    // Maps the file and reads its sections only. The lines after "~DIP~" stay in recordText(),
+    // which refers into the mapping this object keeps: every line there, an empty one too, is a
+    // record. Errors as read().
+    QString open(const QString& path);
+    QByteArrayView recordText() const { return m_recordText; }
 
     // The register record line of an older record: level 0, no personal number, the speciality
     // texts looked up in this file's sections. The type and the institution are settled by the
     // caller, as the merge and the import settle them differently.
     QByteArray convertRecord(const LegacyFieldViews& fields, QByteArrayView docType,
                              int schoolId) const;
+    // The same line appended to out.
+    void appendConvertedRecord(QByteArray& out, const LegacyFieldViews& fields,
+                               QByteArrayView docType, int schoolId) const;
 
     TarvikSection Institutions;         // "~VUZ~"
     TarvikSection Specialities;         // "~SPEC~"
@@ -90,6 +107,13 @@ public:
     TarvikSection Qualifications;       // "~KW~"
     QList<QByteArray> Records;          // "~DIP~", when no record handler is given
     QList<qsizetype> RecordLineNumbers; // the line in the file of each of Records
+
+private:
+    std::unique_ptr<MappedFile> m_mapped;
+    QByteArrayView m_recordText;
+    qsizetype m_recordOffset = 0; // where recordText() begins in the text of the file
+    qsizetype m_linesBeforeRecords = 0;
+    qsizetype m_textSize = 0;
 };
 
 } // namespace veritan

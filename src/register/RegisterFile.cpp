@@ -29,8 +29,6 @@ QString registerHeading()
     return QStringLiteral("<Список выданных документов>");
 }
 
-namespace {
-
 // A file whose record text sits only in lines that begin with "<" would open as an empty
 // register.
 QString noRecordsMessage(const QString& path)
@@ -39,6 +37,8 @@ QString noRecordsMessage(const QString& path)
            QStringLiteral("\" не открыт: в нём есть текст записей, но ни одна строка не "
                           "прочитана как запись (все такие строки начинаются с \"<\")");
 }
+
+namespace {
 
 // Hands every record line of text to onLine; true when a skipped line holds a field separator.
 template <typename OnLine> bool forEachRecordLine(QByteArrayView text, OnLine&& onLine)

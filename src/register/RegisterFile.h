@@ -28,6 +28,8 @@ struct ReadRegisterResult
 // rather than an empty register, which a save would then write over the records.
 // The file is mapped, not read, and cut into its lines on every worker thread.
 ReadRegisterResult ReadDiplomFile(const QString& path);
+// The error of a file that holds record text only in lines beginning with "<".
+QString noRecordsMessage(const QString& path);
 // Reads the file into buffer, reusing its memory, and hands each record line to onLine; the
 // lines live as long as buffer is left alone. Returns an error text naming the file, or empty.
 QString readRegisterLines(const QString& path, QByteArray& buffer,

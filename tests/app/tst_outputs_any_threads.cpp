@@ -4,6 +4,7 @@
 #include "core/Parallel.h"
 #include "core/Progress.h"
 #include "merge/MergeCommand.h"
+#include "merge/RegisterMerge.h"
 #include "register/Cp1251.h"
 #include "register/ExchangeElementReader.h"
 #include "register/ExchangeLayoutReader.h"
@@ -212,38 +213,60 @@ private Q_SLOTS:
     void mergeIsTheSame_data()
     {
         QTest::addColumn<bool>("duplicates");
-        QTest::newRow("merged") << false;
-        QTest::newRow("duplicates reported") << true;
+        QTest::addColumn<bool>("brokenOff");
+        QTest::newRow("merged") << false << false;
+        QTest::newRow("duplicates reported") << true << false;
+        QTest::newRow("older file broken off") << false << true;
     }
+    // The sources are cut into pieces down to one line each: the result, the report, the
+    // messages and the questions stay those of one thread with whole files.
     void mergeIsTheSame()
     {
         QFETCH(bool, duplicates);
+        QFETCH(bool, brokenOff);
         TempApp app;
         const Classifiers classifiers = app.loadClassifiers();
         QTemporaryDir work;
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(work.path()));
         // Six registers of disjoint numbers, one repeating a document of another when asked,
-        // and an older file with an institution the classifier lacks.
+        // with lines that end in LF only or in a lone CR, empty lines, a line of "<" text, a
+        // byte-order mark and a last line without its end: all that a piece may begin or end
+        // with.
         QStringList sources;
         const QList<QByteArray> all = registerFixture(600);
         for (int s = 0; s < 6; ++s) {
             QList<QByteArray> part = all.mid(s * 100, 100);
             if (duplicates && s == 4)
                 part.append(all.at(30));
-            QByteArray bytes;
-            for (const QByteArray& line : part)
-                bytes += line + "\r\n";
+            QByteArray bytes = s == 3 ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+            for (int i = 0; i < part.size(); ++i) {
+                bytes += part.at(i);
+                if (s == 3 && i == part.size() - 1)
+                    break;
+                bytes += s == 1 ? "\n" : s == 2 && i % 7 == 3 ? "\r" : "\r\n";
+                if (s == 5 && i % 10 == 0)
+                    bytes += i % 20 == 0 ? "\r\n" : "<text\x0F>\r\n";
+            }
             sources.append(work.filePath(u"s%1.diplom"_s.arg(s)));
             writeBytes(sources.last(), bytes);
         }
-        QStringList legacy{u"~VUZ~"_s, joinedFields({u"1"_s, u"Нет такого"_s}), u"~SPEC~"_s,
-                           joinedFields({u"1"_s, u"Право"_s}), u"~DIP~"_s};
-        for (int i = 0; i < 50; ++i)
-            legacy.append(
-                joinedFields({QString::number(i), u"Диплом с отличием"_s, u"Петров"_s, u"Пётр"_s,
-                              u"Петрович"_s, u"1999"_s, u"2004"_s, u"30.06.2004"_s, u"ЛЛ"_s,
-                              QString::number(500 + i), u"1"_s, u"1"_s, u"1"_s, u"1"_s}));
+        // An older file with two institutions the classifier lacks, the second first met after
+        // an empty line (a record of its own); breaking off there leaves its later records out.
+        QStringList legacy{u"~VUZ~"_s,
+                           joinedFields({u"1"_s, u"Нет такого"_s}),
+                           joinedFields({u"2"_s, u"И такого нет"_s}),
+                           u"~SPEC~"_s,
+                           joinedFields({u"1"_s, u"Право"_s}),
+                           u"~DIP~"_s};
+        for (int i = 0; i < 50; ++i) {
+            if (i == 30)
+                legacy.append(QString());
+            legacy.append(joinedFields({QString::number(i), u"Диплом с отличием"_s, u"Петров"_s,
+                                        u"Пётр"_s, u"Петрович"_s, u"1999"_s, u"2004"_s,
+                                        u"30.06.2004"_s, u"ЛЛ"_s, QString::number(500 + i),
+                                        i < 30 ? u"1"_s : u"2"_s, u"1"_s, u"1"_s, u"1"_s}));
+        }
         sources.insert(2, work.filePath(u"old.tarvik"_s));
         writeCp1251Lines(sources.at(2), legacy);
 
@@ -253,39 +276,71 @@ private Q_SLOTS:
             QByteArray result;
             QByteArray report;
             QStringList messages;
-            int questions;
+            QStringList questions;
+            bool operator==(const Outcome&) const = default;
         };
-        auto run = [&](int threads) {
+        auto run = [&](int threads, qsizetype pieceBytes) {
             setWorkerCount(threads);
+            RegisterMerge::setPieceBytes(pieceBytes);
             QFile::remove(work.filePath(u"out.diplom"_s));
             QFile::remove(work.filePath(u"Error.txt"_s));
             ScriptedOperator op;
             op.correctionAnswers.enqueue(5);
+            op.correctionAnswers.enqueue(6);
+            op.correctionAnswers.enqueue(brokenOff ? std::nullopt : std::optional<int>(7));
             NullProgress progress;
             Outcome o;
             o.outcome = mergeChosenFiles(classifiers, op, progress, sources, u"out"_s);
             o.result = readBytes(work.filePath(u"out.diplom"_s));
             o.report = readBytes(work.filePath(u"Error.txt"_s));
             o.messages = op.messages;
-            o.questions = int(op.corrections.size());
+            for (const SchoolCorrectionRequest& r : std::as_const(op.corrections))
+                o.questions.append(r.oldName);
             return o;
         };
-        const Outcome one = run(1);
-        const Outcome many = run(ManyThreads);
+        const Outcome one = run(1, 0);
+        struct Cut
+        {
+            int threads;
+            qsizetype pieceBytes;
+        };
+        for (const Cut cut : {Cut{1, 1}, Cut{ManyThreads, 0}, Cut{ManyThreads, 1},
+                              Cut{ManyThreads, 97}, Cut{ManyThreads, 1000}}) {
+            const Outcome many = run(cut.threads, cut.pieceBytes);
+            if (!(many == one))
+                qWarning("%d threads, pieces of %lld bytes", cut.threads,
+                         static_cast<long long>(cut.pieceBytes));
+            QCOMPARE(many.outcome, one.outcome);
+            QCOMPARE(many.result, one.result);
+            QCOMPARE(many.report, one.report);
+            QCOMPARE(many.messages, one.messages);
+            QCOMPARE(many.questions, one.questions);
+        }
+        RegisterMerge::setPieceBytes(0);
         QDir::setCurrent(before);
 
         QCOMPARE(one.outcome, duplicates ? MergeOutcome::Duplicates : MergeOutcome::Merged);
-        QCOMPARE(many.outcome, one.outcome);
-        QCOMPARE(many.result, one.result);
-        QCOMPARE(many.report, one.report);
-        QCOMPARE(many.messages, one.messages);
-        QCOMPARE(many.questions, one.questions);
         if (duplicates) {
             QVERIFY(one.report.contains(cp1251::encode(u"Имеются дубликаты записей"_s)));
-        } else {
-            QCOMPARE(one.result.count("\r\n"), 650);
-            QCOMPARE(one.questions, 1);
+            QVERIFY(one.questions.isEmpty());
+            return;
         }
+        // The records of the registers with CR LF line ends and nothing else, those of the older
+        // file between them, up to where the operator broke off.
+        const auto joined = [](const QList<QByteArray>& lines) {
+            QByteArray bytes;
+            for (const QByteArray& line : lines)
+                bytes += line + "\r\n";
+            return bytes;
+        };
+        const QByteArray front = joined(all.mid(0, 200));
+        const QByteArray back = joined(all.mid(200));
+        QVERIFY(one.result.startsWith(front));
+        QVERIFY(one.result.endsWith(back));
+        const QByteArray older =
+            one.result.sliced(front.size(), one.result.size() - front.size() - back.size());
+        QCOMPARE(older.count("\r\n"), brokenOff ? 31 : 51);
+        QCOMPARE(one.questions, QStringList({u"Нет такого"_s, QString(), u"И такого нет"_s}));
     }
 };
 

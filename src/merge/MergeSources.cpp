@@ -1,0 +1,118 @@
+#include "merge/MergeSources.h"
+
+#include "core/Parallel.h"
+#include "merge/MergeKey.h"
+#include "merge/MergeTypeIndex.h"
+#include "register/MappedFile.h"
+#include "register/ReadableFile.h"
+
+#include <QFileInfo>
+
+namespace veritan {
+namespace {
+
+MergeSources::Kind kindOfFile(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toUpper();
+    if (suffix == u"DIPLOM")
+        return MergeSources::Kind::Register;
+    if (suffix == u"XML")
+        return MergeSources::Kind::Exchange;
+    if (suffix == u"TARVIK")
+        return MergeSources::Kind::Legacy;
+    return MergeSources::Kind::Other;
+}
+
+// Exchange lines are a hundred bytes or so each.
+constexpr qsizetype ExchangeLineBytes = 100;
+
+} // namespace
+
+MergeSources::MergeSources() = default;
+MergeSources::~MergeSources() = default;
+
+void MergeSources::open(const QStringList& paths,
+                        const QHash<QString, QList<QByteArray>>& exchangeLines,
+                        qsizetype pieceBytes)
+{
+    m_sources.clear();
+    m_pieces.clear();
+    m_sources.resize(size_t(paths.size()));
+    pieceBytes = qMax<qsizetype>(1, pieceBytes);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        Source& s = m_sources[size_t(i)];
+        s.path = paths.at(i);
+        s.kind = kindOfFile(s.path);
+        s.firstPiece = pieceCount();
+        QByteArrayView text;
+        switch (s.kind) {
+        case Kind::Register:
+            s.mapped = std::make_unique<MappedFile>();
+            s.error = s.mapped->open(s.path, RegisterFileMaxBytes);
+            text = withoutByteOrderMark(s.mapped->bytes());
+            break;
+        case Kind::Legacy:
+            s.legacy = std::make_unique<TarvikFile>();
+            s.error = s.legacy->open(s.path);
+            text = s.legacy->recordText();
+            break;
+        case Kind::Exchange: {
+            s.exchangeLines = exchangeLines.value(s.path);
+            const qsizetype perPiece = qMax<qsizetype>(1, pieceBytes / ExchangeLineBytes);
+            for (qsizetype first = 0; first < s.exchangeLines.size(); first += perPiece)
+                m_pieces.push_back({i, {}, first, qMin(perPiece, s.exchangeLines.size() - first)});
+            break;
+        }
+        case Kind::Other:
+            break;
+        }
+        if (!s.error.isEmpty())
+            continue;
+        if (s.kind == Kind::Register || s.kind == Kind::Legacy) {
+            const int parts =
+                int(qBound(qsizetype(1), text.size() / pieceBytes, qsizetype(1) << 20));
+            for (const QByteArrayView cut : cutAtLineEnds(text, parts))
+                if (!cut.isEmpty())
+                    m_pieces.push_back({i, cut, 0, 0});
+        }
+        s.pieceCount = pieceCount() - s.firstPiece;
+    }
+}
+
+void MergeSources::writeKey(QByteArray& key, Kind kind, QByteArrayView line, MergeTypeIndex& types)
+{
+    if (kind == Kind::Legacy) {
+        const LegacyFieldViews f = splitLegacyRecordViews(line);
+        MergeKey::writeLegacyRecord(key, types.of(f[LegacyTypeName]), f[LegacySer], f[LegacyNum]);
+    } else {
+        const RecordFieldViews f = splitRecordViews(line);
+        MergeKey::writeRegisterRecord(key, types.of(f[DocType]), f[Ser], f[Num], f[School]);
+    }
+}
+
+QByteArray MergeSources::resultLines(qsizetype p) const
+{
+    QByteArray lines;
+    lines.reserve(piece(p).text.size() + piece(p).lineCount * ExchangeLineBytes + 64);
+    forEachRecordLine(p, [&](QByteArrayView line) { lines.append(line).append("\r\n", 2); });
+    return lines;
+}
+
+bool MergeSources::addsItselfUnchanged(qsizetype p) const
+{
+    const Piece& pc = piece(p);
+    if (kindOf(p) != Kind::Register)
+        return false;
+    const char* const end = pc.text.data() + pc.text.size();
+    LineCursor cursor(pc.text);
+    QByteArrayView line;
+    while (cursor.next(line)) {
+        const char* const after = line.data() + line.size();
+        if (line.isEmpty() || line.front() == '<' || end - after < 2 || after[0] != '\r' ||
+            after[1] != '\n')
+            return false;
+    }
+    return true;
+}
+
+} // namespace veritan
