@@ -245,13 +245,8 @@ bool RegisterMerge::FindDuplicates()
 
     if (DuplicateKeys.size() > MaxReportedErrors)
         m_op.message(tooManyErrorsMessage());
-    for (qsizetype i = 0; i < m_sources.sourceCount(); ++i) {
-        const bool ok = m_sources.source(i).kind == MergeSources::Kind::Legacy
-                            ? CollectLegacyDuplicates(i)
-                            : CollectDiplomDuplicates(i);
-        if (!ok)
-            break;
-    }
+    for (qsizetype i = 0; i < m_sources.sourceCount(); ++i)
+        CollectDuplicateRecords(i);
     if (m_error.isEmpty())
         WriteDuplicateReport();
     DuplicateKeys.clear();
@@ -261,7 +256,7 @@ bool RegisterMerge::FindDuplicates()
     return true;
 }
 
-bool RegisterMerge::CollectDiplomDuplicates(qsizetype source)
+void RegisterMerge::CollectDuplicateRecords(qsizetype source)
 {
     const MergeSources::Source& s = m_sources.source(source);
     QByteArray key;
@@ -273,37 +268,31 @@ bool RegisterMerge::CollectDiplomDuplicates(qsizetype source)
             const QByteArray document = MergeKey::documentPart(key);
             if (m_recordsPerDocument[document]++ >= MaxListedRecords)
                 return;
-            RecordFields fields = SplitRecord(line);
-            fields[Level] = "0";
-            DuplicateRecords.append({s.path, JoinRecord(fields), document});
+            DuplicateRecords.append({s.path,
+                                     s.kind == MergeSources::Kind::Legacy
+                                         ? legacyRecordForReport(*s.legacy, line)
+                                         : registerRecordForReport(line),
+                                     document});
         });
     }
-    return true;
 }
 
-bool RegisterMerge::CollectLegacyDuplicates(qsizetype source)
+QByteArray RegisterMerge::registerRecordForReport(QByteArrayView line)
 {
-    const MergeSources::Source& s = m_sources.source(source);
-    const TarvikFile& file = *s.legacy;
-    QByteArray key;
-    for (qsizetype p = s.firstPiece; p < s.firstPiece + s.pieceCount; ++p) {
-        m_sources.forEachRecordLine(p, [&](QByteArrayView line) {
-            MergeSources::writeKey(key, s.kind, line, *m_types);
-            if (!DuplicateIndex(key))
-                return;
-            const QByteArray document = MergeKey::documentPart(key);
-            if (m_recordsPerDocument[document]++ >= MaxListedRecords)
-                return;
-            // No question is asked here: a name the classifier lacks is reported with -1.
-            const LegacyFieldViews l = splitLegacyRecordViews(line);
-            const int school = m_classifiers.SchoolIdByName(
-                cp1251::decode(file.Institutions.find(l[LegacySchoolKey])));
-            QByteArray converted;
-            appendLegacyRecord(converted, file, *m_types, l, school);
-            DuplicateRecords.append({s.path, converted, document});
-        });
-    }
-    return true;
+    RecordFields fields = SplitRecord(line);
+    fields[Level] = "0";
+    return JoinRecord(fields);
+}
+
+QByteArray RegisterMerge::legacyRecordForReport(const TarvikFile& file, QByteArrayView line) const
+{
+    // No question is asked here: a name the classifier lacks is reported with -1.
+    const LegacyFieldViews l = splitLegacyRecordViews(line);
+    const int school =
+        m_classifiers.SchoolIdByName(cp1251::decode(file.Institutions.find(l[LegacySchoolKey])));
+    QByteArray converted;
+    appendLegacyRecord(converted, file, *m_types, l, school);
+    return converted;
 }
 
 QByteArray RegisterMerge::reportRecordLines(const DuplicateRecord& record) const

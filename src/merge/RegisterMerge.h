@@ -60,8 +60,11 @@ private:
     bool CollectKeyHashes();
     // True when duplicates exist; m_error is set when a file could not be read or written.
     bool FindDuplicates();
-    bool CollectDiplomDuplicates(qsizetype source);
-    bool CollectLegacyDuplicates(qsizetype source);
+    // The records of source whose documents repeat, as the report lists them (older records
+    // converted), at most MaxListedRecords of each document.
+    void CollectDuplicateRecords(qsizetype source);
+    static QByteArray registerRecordForReport(QByteArrayView line);
+    QByteArray legacyRecordForReport(const TarvikFile& file, QByteArrayView line) const;
     bool DuplicateIndex(const QByteArray& key) const;
     void WriteDuplicateReport();
     // Writes every source into result in order, the pieces made on every core.
