@@ -11,10 +11,14 @@
 
 namespace veritan {
 
-// The text of a file without the UTF-8 byte-order mark some editors put before it.
+// The text of a file without the UTF-8 byte-order mark some editors put before it. A file that
+// went through two such editors has two; both go, so that the first line read is the one the
+// program writes back, and reads again alike.
 inline QByteArrayView withoutByteOrderMark(QByteArrayView data)
 {
-    return data.startsWith("\xEF\xBB\xBF") ? data.sliced(3) : data;
+    while (data.startsWith("\xEF\xBB\xBF"))
+        data = data.sliced(3);
+    return data;
 }
 
 class LineCursor
