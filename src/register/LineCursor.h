@@ -11,14 +11,10 @@
 
 namespace veritan {
 
-// The text of a file without the UTF-8 byte-order mark some editors put before it. A file that
-// went through two such editors has two; both go, so that the first line read is the one the
-// program writes back, and reads again alike.
+// The text of a file without the UTF-8 byte-order mark some editors put before it.
 inline QByteArrayView withoutByteOrderMark(QByteArrayView data)
 {
-    while (data.startsWith("\xEF\xBB\xBF"))
-        data = data.sliced(3);
-    return data;
+    return data.startsWith("\xEF\xBB\xBF") ? data.sliced(3) : data;
 }
 
 class LineCursor

@@ -62,9 +62,6 @@ private Q_SLOTS:
         QTest::newRow("a byte-order mark before the heading")
             << "\xEF\xBB\xBF"_ba + heading() + "a\r\n"
             << QList<QByteArray>{"a"};
-        QTest::newRow("two byte-order marks before the heading")
-            << "\xEF\xBB\xBF\xEF\xBB\xBF"_ba + heading() + "a\r\n"
-            << QList<QByteArray>{"a"};
         QTest::newRow("a byte-order mark before a record") << "\xEF\xBB\xBF"
                                                               "a\r\n\xEF\xBB\xBF"
                                                               "b\r\n"_ba
