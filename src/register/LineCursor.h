@@ -11,10 +11,12 @@
 
 namespace veritan {
 
+inline constexpr char ByteOrderMark[] = "\xEF\xBB\xBF";
+
 // The text of a file without the UTF-8 byte-order mark some editors put before it.
 inline QByteArrayView withoutByteOrderMark(QByteArrayView data)
 {
-    return data.startsWith("\xEF\xBB\xBF") ? data.sliced(3) : data;
+    return data.startsWith(ByteOrderMark) ? data.sliced(3) : data;
 }
 
 class LineCursor
