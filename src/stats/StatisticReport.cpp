@@ -122,18 +122,16 @@ QByteArray statisticReportContent(const RegisterState& state, const Classifiers&
     const QList<QByteArray>& records = state.DiplomList;
     const CombinationCounts counts =
         countCombinations(records, classifiers, progress, recordsPerChunk);
-    // The groups are made in the order of the combinations' first records, so every group
-    // keeps the place of its first record.
-    Group root;
+    // Types in the order of their first records, each with its combinations in that order.
+    std::vector<std::vector<const RecordCombination*>> byType;
+    std::vector<qsizetype> placeOfType(size_t(counts.types.size()), -1);
     for (const RecordCombination& c : counts.combinations) {
-        Group& type = root.child(counts.types[c.type]);
-        Group& school = type.child(c.school);
-        Group& year = school.child(c.year);
-        Group& speciality = year.child(c.speciality);
-        type.count += c.count;
-        school.count += c.count;
-        year.count += c.count;
-        speciality.count += c.count;
+        qsizetype& place = placeOfType[size_t(c.type)];
+        if (place < 0) {
+            place = qsizetype(byType.size());
+            byType.emplace_back();
+        }
+        byType[size_t(place)].push_back(&c);
     }
     QList<QByteArray> head;
     head.append(text(u"                  ТЕРКАС"));
@@ -143,13 +141,26 @@ QByteArray statisticReportContent(const RegisterState& state, const Classifiers&
                 cp1251::encode(QDir::toNativeSeparators(state.CurrentFileName)) + "\"");
     head.append(QByteArray());
     head.append(text(u"Всего записей: ") + number(records.size()));
-    head.append(text(u"Всего типов документов: ") + number(root.children.size()));
+    head.append(text(u"Всего типов документов: ") + number(qsizetype(byType.size())));
     head.append(QByteArray());
 
-    // Each type's lines are written on a core of their own and joined in order.
-    std::vector<QByteArray> typeBlocks(root.children.size());
-    runParallel(qsizetype(root.children.size()), [&](qsizetype n) {
-        typeBlocks[size_t(n)] = typeLines(root.children[size_t(n)], n + 1, classifiers);
+    // Each type's groups are made and its lines written on a core of their own, the blocks
+    // joined in order. The groups are made in the order of the combinations' first records, so
+    // every group keeps the place of its first record.
+    std::vector<QByteArray> typeBlocks(byType.size());
+    runParallel(qsizetype(byType.size()), [&](qsizetype n) {
+        const std::vector<const RecordCombination*>& combinations = byType[size_t(n)];
+        Group type{counts.types[combinations.front()->type], 0, {}, {}, 0};
+        for (const RecordCombination* c : combinations) {
+            Group& school = type.child(c->school);
+            Group& year = school.child(c->year);
+            Group& speciality = year.child(c->speciality);
+            type.count += c->count;
+            school.count += c->count;
+            year.count += c->count;
+            speciality.count += c->count;
+        }
+        typeBlocks[size_t(n)] = typeLines(type, n + 1, classifiers);
     });
 
     QList<QByteArray> foot;
