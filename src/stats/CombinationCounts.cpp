@@ -149,12 +149,12 @@ CombinationCounts countCombinations(const QList<QByteArray>& records,
                                     const Classifiers& classifiers, Progress& progress,
                                     qsizetype recordsPerChunk)
 {
-    // Several chunks per thread, so that a thread held up by others on the machine delays
-    // little; the merge is cheap next to the counting.
+    // By default one chunk per thread: each chunk finds most combinations again, so more
+    // chunks than threads cost more in the merge than they gain in balance.
     const qsizetype perChunk =
         recordsPerChunk > 0
             ? recordsPerChunk
-            : qMax<qsizetype>(4096, (records.size() + 4 * workerCount() - 1) / (4 * workerCount()));
+            : qMax<qsizetype>(4096, (records.size() + workerCount() - 1) / workerCount());
     const qsizetype chunkCount = (records.size() + perChunk - 1) / perChunk;
     const qsizetype parts = chunkCount > 1 ? qsizetype(workerCount()) : 1;
     std::vector<Chunk> chunks(static_cast<size_t>(chunkCount));
