@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +32,21 @@ QString duplicateReportHeading()
 }
 
 namespace {
+
+// Leaves new elements uninitialised: the rebuild writes every one on the worker threads, so a
+// grown table is neither cleared nor first touched on the calling thread alone.
+template <typename T> struct UnclearedAllocator : std::allocator<T>
+{
+    template <typename U> struct rebind
+    {
+        using other = UnclearedAllocator<U>;
+    };
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 // A record of the name history keeps its institution unless a name in force at its date of
 // issue is known: an unknown id, a date that is no date, or no earlier name all leave it alone.
@@ -96,7 +112,7 @@ qsizetype pieceCountFor(qsizetype records)
 // record index and the high half of its hash, so most probes need no look at the records; the
 // slot of a later record is fetched ahead, as the table is far larger than the caches.
 std::vector<DuplicateGroup> findDuplicates(const QList<QByteArray>& lines,
-                                           const std::vector<quint64>& hashes, int partBits,
+                                           std::span<const quint64> hashes, int partBits,
                                            quint64 part, std::vector<quint64>& slots)
 {
     const qsizetype n = qsizetype(hashes.size());
@@ -162,7 +178,7 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     // how the records are cut into pieces.
     // The working tables are kept from one rebuild to the next (a save rebuilds right after the
     // open did), so their pages are not cleared by the system again each time.
-    static std::vector<quint64> hashes, docKeys;
+    static std::vector<quint64, UnclearedAllocator<quint64>> hashes, docKeys;
     const bool buildKeys = keys == KeyIndexPass::Build;
     hashes.resize(static_cast<size_t>(n));
     docKeys.resize(buildKeys ? static_cast<size_t>(n) : 0);

@@ -63,13 +63,13 @@ void DocKeyIndex::ensureBuilt(const QList<QByteArray>& lines)
     rebuild(hashes);
 }
 
-void DocKeyIndex::rebuild(const std::vector<quint64>& hashes)
+void DocKeyIndex::rebuild(std::span<const quint64> hashes)
 {
     beginRebuild();
     runParallel(rebuildParts(), [&](qsizetype p) { rebuildPart(p, hashes); });
 }
 
-void DocKeyIndex::rebuildPart(qsizetype part, const std::vector<quint64>& hashes)
+void DocKeyIndex::rebuildPart(qsizetype part, std::span<const quint64> hashes)
 {
     const size_t p = size_t(part);
     HashCounts& counts = m_parts[p];

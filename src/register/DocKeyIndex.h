@@ -12,6 +12,7 @@
 #include <QList>
 
 #include <array>
+#include <span>
 #include <vector>
 
 namespace veritan {
@@ -37,13 +38,13 @@ public:
     void ensureBuilt(const QList<QByteArray>& lines);
     // Counts the given key hashes, one per document, in place of what the index held; the
     // parts of the table are counted on the worker threads.
-    void rebuild(const std::vector<quint64>& hashes);
+    void rebuild(std::span<const quint64> hashes);
     // The same rebuild in parts that the caller runs itself, alongside other work on the
     // threads: beginRebuild, then rebuildPart(p, hashes) for every p in [0, rebuildParts()), each
     // once, in any order and on any thread.
     void beginRebuild() { m_valid = true; }
     static constexpr qsizetype rebuildParts() { return qsizetype(1) << PartBits; }
-    void rebuildPart(qsizetype part, const std::vector<quint64>& hashes);
+    void rebuildPart(qsizetype part, std::span<const quint64> hashes);
 
     // add and remove keep a valid index in step; an out-of-date one is rebuilt when next used.
     void add(const QByteArray& key);
