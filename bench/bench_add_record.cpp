@@ -3,12 +3,12 @@
 // the key index once; the following ones only look up and add a key.
 #include "core/RegisterView.h"
 #include "core/SilentOperator.h"
+#include "gen/FilledRegister.h"
 #include "gen/NewDocumentFields.h"
 #include "records/RecordCommands.h"
 #include "records/RecordConfirmation.h"
 #include "records/RecordEditor.h"
 #include "reference/Classifiers.h"
-#include "register/Cp1251.h"
 #include "register/DocumentRecord.h"
 #include "register/RegisterState.h"
 
@@ -78,22 +78,7 @@ int main()
     classifiers.rebuildIndexes();
 
     RegisterState state;
-    state.CurrentFileName = QStringLiteral("bench.diplom");
-    state.ListsCreated = true;
-    state.DiplomList.reserve(RegisterSize + Adds);
-    RecordFields f;
-    f[Level] = "0";
-    f[DocType] = "0";
-    f[F] = cp1251::encode(QStringLiteral("Иванов"));
-    f[Create] = "30.06.2006";
-    f[Ser] = "AB";
-    f[School] = "1";
-    for (int i = 0; i < RegisterSize; ++i) {
-        f[RegNum] = QByteArray::number(i);
-        f[Num] = QByteArray::number(1'000'000 + i);
-        state.DiplomList.append(JoinRecord(f));
-    }
-    state.DocKeyList.invalidate(); // as after opening
+    bench::fillRegister(state, QStringLiteral("bench.diplom"), RegisterSize, Adds);
 
     SilentOperator op;
     TimingView view;

@@ -5,11 +5,11 @@
 // folder), so that the figure is that of the disk the registers live on.
 #include "core/RegisterView.h"
 #include "core/SilentOperator.h"
+#include "gen/FilledRegister.h"
 #include "gen/NewDocumentFields.h"
 #include "records/RecordCommands.h"
 #include "records/RecordEditor.h"
 #include "reference/Classifiers.h"
-#include "register/Cp1251.h"
 #include "register/DocumentRecord.h"
 #include "register/RecoveryJournal.h"
 #include "register/RegisterState.h"
@@ -87,22 +87,8 @@ int main(int argc, char** argv)
     classifiers.rebuildIndexes();
 
     RegisterState state;
-    state.CurrentFileName = QDir(folder).filePath(QStringLiteral("bench_journal.diplom"));
-    state.ListsCreated = true;
-    state.DiplomList.reserve(RegisterSize + 2 * Adds);
-    RecordFields f;
-    f[Level] = "0";
-    f[DocType] = "0";
-    f[F] = cp1251::encode(QStringLiteral("Иванов"));
-    f[Create] = "30.06.2006";
-    f[Ser] = "AB";
-    f[School] = "1";
-    for (int i = 0; i < RegisterSize; ++i) {
-        f[RegNum] = QByteArray::number(i);
-        f[Num] = QByteArray::number(1'000'000 + i);
-        state.DiplomList.append(JoinRecord(f));
-    }
-    state.DocKeyList.invalidate();
+    bench::fillRegister(state, QDir(folder).filePath(QStringLiteral("bench_journal.diplom")),
+                        RegisterSize, 2 * Adds);
     std::printf("register of %d records, journal in %s\n", RegisterSize, qPrintable(folder));
 
     measure("without journal", state, classifiers);

@@ -11,7 +11,12 @@
 namespace veritan {
 namespace {
 
-MergeSources::Kind kindOfFile(const QString& path)
+// Exchange lines are a hundred bytes or so each.
+constexpr qsizetype ExchangeLineBytes = 100;
+
+} // namespace
+
+MergeSources::Kind MergeSources::kindOfFile(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toUpper();
     if (suffix == u"DIPLOM")
@@ -22,11 +27,6 @@ MergeSources::Kind kindOfFile(const QString& path)
         return MergeSources::Kind::Legacy;
     return MergeSources::Kind::Other;
 }
-
-// Exchange lines are a hundred bytes or so each.
-constexpr qsizetype ExchangeLineBytes = 100;
-
-} // namespace
 
 MergeSources::MergeSources() = default;
 MergeSources::~MergeSources() = default;

@@ -75,6 +75,8 @@ public:
     template <typename OnLine> bool forEachRecordLine(qsizetype p, OnLine&& onLine) const;
 
     // The merge key of a record line of a source of this kind, written into key.
+    // The kind of a source, by the extension of its name.
+    static Kind kindOfFile(const QString& path);
     static void writeKey(QByteArray& key, Kind kind, QByteArrayView line, MergeTypeIndex& types);
 
     // The register lines piece p adds to the result, each ended by CR LF; not for older files.

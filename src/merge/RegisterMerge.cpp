@@ -18,7 +18,6 @@
 #include "register/XmlExchange.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <atomic>
@@ -45,12 +44,6 @@ qsizetype pieceBytes()
 {
     const qsizetype bytes = g_pieceBytes.load();
     return bytes > 0 ? bytes : DefaultPieceBytes;
-}
-
-// Exchange files (".xml") are merged as the register lines they read as.
-bool isExchangeFile(const QString& path)
-{
-    return QFileInfo(path).suffix().toUpper() == u"XML";
 }
 
 QByteArray enc(const QString& text)
@@ -105,7 +98,8 @@ bool RegisterMerge::readExchangeSources()
     // classifiers lack, once per file.
     m_exchangeLines.clear();
     for (const QString& path : std::as_const(SourceFiles)) {
-        if (!isExchangeFile(path) || m_exchangeLines.contains(path))
+        if (MergeSources::kindOfFile(path) != MergeSources::Kind::Exchange ||
+            m_exchangeLines.contains(path))
             continue;
         ReadXmlResult read = ReadXmlFile(path, m_classifiers, m_op);
         if (!read.error.isEmpty()) {

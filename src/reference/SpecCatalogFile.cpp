@@ -1,7 +1,6 @@
 #include "reference/SpecCatalogFile.h"
 
 #include "register/Cp1251.h"
-#include "register/LineCursor.h"
 #include "register/TextFile.h"
 
 #include <QFileInfo>
@@ -50,13 +49,7 @@ QString writeSpecCatalog(const QString& path, const QList<SpecCatalogEntry>& ent
     for (const SpecCatalogEntry& e : entries)
         lines.append(cp1251::encode(QString(e.code + u'~' + e.speciality + u'~' + e.specialization +
                                             u'~' + e.qualification)));
-    QByteArray content = joinCrLf(lines);
-    // The reader drops a UTF-8 byte-order mark that opens the file. A first entry whose text
-    // begins with those three bytes ("п»ї") would lose them when read again, so a mark of its
-    // own goes before it.
-    if (content.startsWith(ByteOrderMark))
-        content.prepend(ByteOrderMark);
-    return writeFileAtomically(path, content);
+    return writeTextLines(path, lines);
 }
 
 } // namespace veritan

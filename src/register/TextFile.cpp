@@ -33,6 +33,14 @@ TextLinesResult readTextLines(const QString& path)
     return result;
 }
 
+QString writeTextLines(const QString& path, const QList<QByteArray>& lines)
+{
+    QByteArray content = joinCrLf(lines);
+    if (content.startsWith(ByteOrderMark))
+        content.prepend(ByteOrderMark);
+    return writeFileAtomically(path, content);
+}
+
 bool openSaveFile(QSaveFile& file)
 {
     return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);

@@ -27,6 +27,10 @@ void splitTextLines(QByteArrayView data, const std::function<void(QByteArrayView
 // Writes content through a temporary file that replaces path only when complete. Returns an
 // error text naming the file, or an empty text.
 QString writeFileAtomically(const QString& path, const QByteArray& content);
+// Writes lines, each ended by CR LF, as writeFileAtomically does, so that readTextLines gives
+// them back alike: a first line that opens with the bytes of a UTF-8 byte-order mark, which the
+// reader drops, gets a mark of its own before it.
+QString writeTextLines(const QString& path, const QList<QByteArray>& lines);
 
 // Opens a QSaveFile for writing without a buffer of its own: every write reaches the file at
 // once, so that a failure shows in that write's result.
