@@ -16,7 +16,7 @@
 // The library variants are built only when their headers are found (and, for Abseil, its
 // CMake package; see bench/CMakeLists.txt).
 #include "register/DocKeyIndex.h"
-#include "register/HashCounts.h"
+#include "core/HashCounts.h"
 
 #include <sched.h>
 #include <sys/wait.h>

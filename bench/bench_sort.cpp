@@ -2,8 +2,8 @@
 // the list shows them sorted by that column, ascending, best of a few runs.
 //   bench_sort FILES_DIR FILE [RUNS]
 // prints one line "column=<n> ms=<best> distinct=<texts>" per column.
-#include "app/ListOrder.h"
-#include "app/RecordCells.h"
+#include "list/ListOrder.h"
+#include "list/RecordCells.h"
 #include "core/SilentOperator.h"
 #include "reference/ClassifierLoader.h"
 #include "reference/Classifiers.h"

@@ -7,7 +7,7 @@
 // the document number F + i, so registers given disjoint ranges can be merged.
 #include "gen/RecordMaker.h"
 
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 
 #include <algorithm>
 #include <cstdio>

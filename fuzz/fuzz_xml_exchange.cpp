@@ -2,9 +2,9 @@
 // from it exports and reads back to the same lines.
 #include "FuzzSupport.h"
 
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
-#include "register/XmlExchange.h"
+#include "exchange/XmlExchange.h"
 
 #include <QBuffer>
 #include <QFile>

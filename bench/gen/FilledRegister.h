@@ -2,7 +2,7 @@
 // same but its registration and document numbers, the key index out of date as after opening.
 #pragma once
 
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
 #include "register/RegisterState.h"
 

@@ -2,7 +2,7 @@
 // i, so a planted duplicate can take the document of an earlier record without keeping it.
 #pragma once
 
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 
 #include "RussianNames.h"
 #include "SampleReference.h"

@@ -4,7 +4,7 @@
 
 #include "reference/ClassifierFiles.h"
 #include "reference/SpecCatalogFile.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 
 #include <QDate>
 #include <QDir>

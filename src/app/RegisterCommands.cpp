@@ -1,6 +1,6 @@
 #include "app/RegisterCommands.h"
 
-#include "app/RegisterRedraw.h"
+#include "records/RegisterRebuild.h"
 #include "core/Operator.h"
 #include "core/Progress.h"
 #include "core/RegisterView.h"
@@ -9,12 +9,12 @@
 #include "reference/Classifiers.h"
 #include "reference/SettingsLocation.h"
 #include "register/DocumentRecord.h"
-#include "register/FileIdentity.h"
+#include "io/FileIdentity.h"
 #include "register/RecoveryJournal.h"
 #include "register/RegisterFile.h"
 #include "register/RegisterState.h"
-#include "register/TextFile.h"
-#include "register/XmlExchange.h"
+#include "io/TextFile.h"
+#include "exchange/XmlExchange.h"
 
 #include <QDir>
 #include <QFile>

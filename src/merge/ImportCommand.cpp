@@ -3,14 +3,14 @@
 #include "core/Operator.h"
 #include "core/RegisterView.h"
 #include "merge/LegacyImport.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
-#include "register/FileIdentity.h"
-#include "register/GeneratedFile.h"
+#include "io/FileIdentity.h"
+#include "io/GeneratedFile.h"
 #include "register/RecoveryJournal.h"
 #include "register/RegisterLock.h"
 #include "register/RegisterState.h"
-#include "register/TextFile.h"
+#include "io/TextFile.h"
 
 #include <QDir>
 #include <QFileInfo>

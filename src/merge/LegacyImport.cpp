@@ -3,8 +3,8 @@
 #include "core/Operator.h"
 #include "core/Progress.h"
 #include "reference/Classifiers.h"
-#include "register/Cp1251.h"
-#include "register/DateText.h"
+#include "io/Cp1251.h"
+#include "io/DateText.h"
 #include "register/DocKeyIndex.h"
 #include "register/DocumentRecord.h"
 

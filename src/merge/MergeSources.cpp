@@ -3,8 +3,8 @@
 #include "core/Parallel.h"
 #include "merge/MergeKey.h"
 #include "merge/MergeTypeIndex.h"
-#include "register/MappedFile.h"
-#include "register/ReadableFile.h"
+#include "io/MappedFile.h"
+#include "io/ReadableFile.h"
 
 #include <QFileInfo>
 

@@ -6,7 +6,7 @@
 
 #include "merge/TarvikFile.h"
 #include "register/DocumentRecord.h"
-#include "register/LineCursor.h"
+#include "io/LineCursor.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,7 +1,7 @@
 #include "merge/MergeTypeIndex.h"
 
 #include "reference/Classifiers.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 
 namespace veritan {
 

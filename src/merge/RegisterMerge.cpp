@@ -8,14 +8,14 @@
 #include "merge/MergeTypeIndex.h"
 #include "merge/TarvikFile.h"
 #include "reference/Classifiers.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
-#include "register/FileWriteback.h"
-#include "register/GeneratedFile.h"
-#include "register/HashCounts.h"
+#include "io/FileWriteback.h"
+#include "io/GeneratedFile.h"
+#include "core/HashCounts.h"
 #include "register/RegisterFile.h"
-#include "register/TextFile.h"
-#include "register/XmlExchange.h"
+#include "io/TextFile.h"
+#include "exchange/XmlExchange.h"
 
 #include <QDir>
 

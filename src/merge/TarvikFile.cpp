@@ -1,10 +1,10 @@
 #include "merge/TarvikFile.h"
 
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
-#include "register/LineCursor.h"
-#include "register/MappedFile.h"
-#include "register/ReadableFile.h"
+#include "io/LineCursor.h"
+#include "io/MappedFile.h"
+#include "io/ReadableFile.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "records/EditorRecordLine.h"
 
 #include "reference/Classifiers.h"
-#include "register/Cp1251.h"
-#include "register/DateText.h"
+#include "io/Cp1251.h"
+#include "io/DateText.h"
 #include "register/DocumentRecord.h"
 
 namespace veritan {

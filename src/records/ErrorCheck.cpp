@@ -1,8 +1,8 @@
 #include "records/ErrorCheck.h"
 
 #include "core/Progress.h"
-#include "records/CleanField.h"
-#include "register/Cp1251.h"
+#include "io/CleanField.h"
+#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
 
 #include <array>

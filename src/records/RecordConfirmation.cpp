@@ -1,7 +1,7 @@
 #include "records/RecordConfirmation.h"
 
 #include "reference/Classifiers.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
 #include "register/RegisterState.h"
 

@@ -1,11 +1,11 @@
 #include "reference/ClassifierFiles.h"
 
-#include "register/Cp1251.h"
-#include "register/DateText.h"
+#include "io/Cp1251.h"
+#include "io/DateText.h"
 #include "register/DocumentRecord.h"
-#include "register/ReadableFile.h"
-#include "register/TextFile.h"
-#include "register/XmlErrorText.h"
+#include "io/ReadableFile.h"
+#include "io/TextFile.h"
+#include "io/XmlErrorText.h"
 
 #include <QFile>
 #include <QXmlStreamReader>

@@ -1,6 +1,6 @@
 #include "reference/Classifiers.h"
 
-#include "register/DateText.h"
+#include "io/DateText.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "reference/SchoolSelection.h"
 
-#include "register/DateText.h"
+#include "io/DateText.h"
 
 #include <QCollator>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "reference/SpecCatalogFile.h"
 
-#include "register/Cp1251.h"
-#include "register/TextFile.h"
+#include "io/Cp1251.h"
+#include "io/TextFile.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "reference/SpecWorkbook.h"
 
 #include "reference/SettingsLocation.h"
-#include "register/ReadableFile.h"
+#include "io/ReadableFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "register/DocumentRecord.h"
-#include "register/HashCounts.h"
+#include "core/HashCounts.h"
 
 #include <QByteArray>
 #include <QList>

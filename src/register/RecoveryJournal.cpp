@@ -1,8 +1,8 @@
 #include "register/RecoveryJournal.h"
 
-#include "register/Cp1251.h"
-#include "register/ReadableFile.h"
-#include "register/TextFile.h"
+#include "io/Cp1251.h"
+#include "io/ReadableFile.h"
+#include "io/TextFile.h"
 
 #include <QDateTime>
 #include <QDir>

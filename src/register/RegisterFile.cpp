@@ -2,13 +2,13 @@
 
 #include "core/Parallel.h"
 #include "core/ParallelInOrder.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
-#include "register/FileWriteback.h"
-#include "register/LineCursor.h"
-#include "register/MappedFile.h"
-#include "register/ReadableFile.h"
-#include "register/TextFile.h"
+#include "io/FileWriteback.h"
+#include "io/LineCursor.h"
+#include "io/MappedFile.h"
+#include "io/ReadableFile.h"
+#include "io/TextFile.h"
 
 #include <QDir>
 #include <QFile>

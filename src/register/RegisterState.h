@@ -3,10 +3,10 @@
 #pragma once
 
 #include "register/DocKeyIndex.h"
-#include "register/FileIdentity.h"
+#include "io/FileIdentity.h"
 #include "register/RecoveryJournal.h"
 #include "register/RegisterLock.h"
-#include "register/MappedFile.h"
+#include "io/MappedFile.h"
 
 #include <QByteArray>
 #include <QDate>

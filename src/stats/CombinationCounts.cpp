@@ -3,7 +3,7 @@
 #include "core/Parallel.h"
 #include "core/Progress.h"
 #include "reference/Classifiers.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
 
 #include <QHash>

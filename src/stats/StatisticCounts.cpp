@@ -2,7 +2,7 @@
 
 #include "core/Parallel.h"
 #include "reference/Classifiers.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
 #include "register/RegisterState.h"
 

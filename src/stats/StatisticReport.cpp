@@ -4,11 +4,11 @@
 #include "core/Parallel.h"
 #include "core/Progress.h"
 #include "reference/Classifiers.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
-#include "register/GeneratedFile.h"
+#include "io/GeneratedFile.h"
 #include "register/RegisterState.h"
-#include "register/TextFile.h"
+#include "io/TextFile.h"
 #include "stats/CombinationCounts.h"
 
 #include <QHash>

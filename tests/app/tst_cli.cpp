@@ -1,7 +1,7 @@
 // veritan-cli run as a program: its output, exit status and files.
 #undef QT_NO_CAST_FROM_ASCII
 
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/RegisterFile.h"
 #include "support/CliRunner.h"
 #include "support/Fixtures.h"

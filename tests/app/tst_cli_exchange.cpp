@@ -1,5 +1,5 @@
 // veritan-cli export and stats, run as a separate process on a temporary application folder.
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "support/CliRunner.h"
 #include "support/Fixtures.h"
 

@@ -2,7 +2,7 @@
 // they show and what they leave in the register state and on disk.
 #undef QT_NO_CAST_FROM_ASCII
 
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/RegisterFile.h"
 #include "support/RegisterSession.h"
 

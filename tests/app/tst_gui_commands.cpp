@@ -1,17 +1,17 @@
 // The main window with its commands wired to the real dialogs: the first start, adding, editing
 // and deleting through the record editor, the settings dialogs, export, statistics, help, the
 // merge and the legacy import, each started from its menu item or button.
-#include "app/ListColumns.h"
+#include "list/ListColumns.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/RegisterModel.h"
 #include "records/RecordCommands.h"
 #include "records/RecordConfirmation.h"
 #include "records/ui/RecordEditorDialog.h"
 #include "reference/ClassifierFiles.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
 #include "register/RegisterState.h"
-#include "register/XmlExchange.h"
+#include "exchange/XmlExchange.h"
 #include "stats/StatisticReport.h"
 #include "support/Fixtures.h"
 #include "support/MainWindowSession.h"

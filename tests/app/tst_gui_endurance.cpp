@@ -7,7 +7,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/RegisterModel.h"
 #include "records/ui/RecordEditorDialog.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
 #include "register/RegisterState.h"
 #include "support/Fixtures.h"

@@ -2,10 +2,10 @@
 // every page, the register's name and the date on the first, numbered pages; rows taller than a
 // page go on over the next; portrait when the columns fit it. Drawn into images and PDF files,
 // whose text is read back.
-#include "app/ListColumns.h"
+#include "list/ListColumns.h"
 #include "app/ui/ListPrinter.h"
 #include "app/ui/MainWindow.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "support/Fixtures.h"
 #include "support/MainWindowSession.h"
 #include "support/PdfText.h"

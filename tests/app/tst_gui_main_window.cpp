@@ -6,7 +6,7 @@
 #include "app/ui/ProgressWindow.h"
 #include "app/ui/RegisterModel.h"
 #include "reference/ClassifierFiles.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/RegisterState.h"
 #include "support/Fixtures.h"
 #include "support/MainWindowSession.h"

@@ -5,7 +5,7 @@
 #include "app/ui/QtTranslations.h"
 #include "core/Progress.h"
 #include "merge/MergeCommand.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
 #include "register/RegisterFile.h"
 #include "support/Fixtures.h"

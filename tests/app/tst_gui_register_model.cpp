@@ -1,6 +1,6 @@
 // The rows of the document list: sorted order, single-row changes between two reloads, and the
 // conversion of file filters for the open dialogs.
-#include "app/ListOrder.h"
+#include "list/ListOrder.h"
 #include "app/ui/QtOperator.h"
 #include "app/ui/RegisterModel.h"
 #include "register/RegisterState.h"

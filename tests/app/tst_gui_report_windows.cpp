@@ -7,7 +7,7 @@
 #include "app/ui/QtOperator.h"
 #include "app/ui/ReportWindow.h"
 #include "app/ui/StatisticsWindow.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "stats/ui/StatisticsChart.h"
 #include "support/Fixtures.h"
 #include "support/ModalDriver.h"

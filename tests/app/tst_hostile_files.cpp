@@ -6,7 +6,7 @@
 // the input merely names, and lose nothing that was stored.
 #undef QT_NO_CAST_FROM_ASCII
 
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/RegisterFile.h"
 #include "support/Fixtures.h"
 

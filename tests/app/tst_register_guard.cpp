@@ -4,7 +4,7 @@
 // points after confirmed adds: every confirmed add comes back).
 #include "app/RegisterCommands.h"
 #include "records/RecordCommands.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/RecoveryJournal.h"
 #include "register/RegisterLock.h"
 #include "support/Fixtures.h"

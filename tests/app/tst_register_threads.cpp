@@ -3,11 +3,11 @@
 // byte. The register is large enough to be cut into many pieces.
 #undef QT_NO_CAST_FROM_ASCII
 
-#include "app/ListOrder.h"
-#include "app/RecordCells.h"
+#include "list/ListOrder.h"
+#include "list/RecordCells.h"
 #include "core/Parallel.h"
-#include "register/Cp1251.h"
-#include "register/DateText.h"
+#include "io/Cp1251.h"
+#include "io/DateText.h"
 #include "register/RegisterFile.h"
 #include "support/RegisterSession.h"
 

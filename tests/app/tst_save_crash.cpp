@@ -3,7 +3,7 @@
 // first save. Each kill starts from the same files.
 #undef QT_NO_CAST_FROM_ASCII
 
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/RegisterFile.h"
 #include "support/CliProcess.h"
 #include "support/Fixtures.h"

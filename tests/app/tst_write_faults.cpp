@@ -4,7 +4,7 @@
 // every file as it was: the earlier version of the output whole, no half-written file beside it.
 #undef QT_NO_CAST_FROM_ASCII
 
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/RegisterFile.h"
 #include "support/CliProcess.h"
 #include "support/Fixtures.h"

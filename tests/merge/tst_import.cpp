@@ -3,7 +3,7 @@
 #include "core/Progress.h"
 #include "core/RegisterView.h"
 #include "merge/ImportCommand.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/DocKeyIndex.h"
 #include "register/DocumentRecord.h"
 #include "register/RegisterState.h"

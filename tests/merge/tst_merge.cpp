@@ -2,9 +2,9 @@
 // older records and the name-correction questions.
 #include "core/Progress.h"
 #include "merge/MergeCommand.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/RegisterFile.h"
-#include "register/XmlExchange.h"
+#include "exchange/XmlExchange.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedOperator.h"
 

@@ -1,5 +1,5 @@
 // The merge and the legacy import of veritan-cli, run as a separate process.
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/RegisterFile.h"
 #include "support/CliRunner.h"
 #include "support/Fixtures.h"

@@ -1,7 +1,7 @@
 // Reading the older register format: the order of its sections, its classifier entries and
 // the split of its record lines.
 #include "merge/TarvikFile.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "support/Fixtures.h"
 
 #include <QTemporaryDir>

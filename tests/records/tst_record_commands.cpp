@@ -1,10 +1,10 @@
 // The add, edit and delete commands against a scripted editor that applies the editor's
 // confirmation rules, and a view that records what it was told.
-#include "app/RecordCells.h"
+#include "list/RecordCells.h"
 #include "records/EditorRecordLine.h"
 #include "records/RecordCommands.h"
 #include "records/RecordConfirmation.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
 #include "register/RegisterState.h"
 #include "support/Fixtures.h"

@@ -5,7 +5,7 @@
 
 #include "reference/ClassifierFiles.h"
 #include "reference/ClassifierLoader.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedOperator.h"
 

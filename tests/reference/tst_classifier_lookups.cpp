@@ -4,7 +4,7 @@
 #undef QT_NO_CAST_FROM_ASCII
 
 #include "reference/Classifiers.h"
-#include "register/DateText.h"
+#include "io/DateText.h"
 
 #include <QTest>
 

@@ -8,7 +8,7 @@
 #include "reference/ui/ColumnsDialog.h"
 #include "reference/ui/InstitutionDialog.h"
 #include "reference/ui/SpecialityCatalogDialog.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/RegisterState.h"
 #include "support/CliProcess.h"
 #include "support/Fixtures.h"

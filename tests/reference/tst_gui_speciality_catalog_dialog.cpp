@@ -2,7 +2,7 @@
 // specialities and specializations, hand-made codes, and what OK and Cancel leave in spec.xml.
 #include "reference/SpecCatalogFile.h"
 #include "reference/ui/SpecialityCatalogDialog.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedOperator.h"
 

@@ -1,6 +1,6 @@
 // The record line, its split and join, the base name of a path and the Windows-1251 helpers.
-#include "register/Cp1251.h"
-#include "register/DateText.h"
+#include "io/Cp1251.h"
+#include "io/DateText.h"
 #include "register/DocumentRecord.h"
 
 #include <QTest>

@@ -2,7 +2,7 @@
 // through open and save, the ".temp" copy and a save that cannot be written.
 #undef QT_NO_CAST_FROM_ASCII
 
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/RegisterFile.h"
 #include "support/Fixtures.h"
 #include "support/RegisterSession.h"

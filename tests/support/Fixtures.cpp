@@ -1,7 +1,7 @@
 #include "support/Fixtures.h"
 
 #include "reference/ClassifierLoader.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
 #include "support/ScriptedOperator.h"
 

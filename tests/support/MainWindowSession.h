@@ -6,7 +6,7 @@
 #include "app/RegisterCommands.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/RegisterModel.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedOperator.h"
 

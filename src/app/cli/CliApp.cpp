@@ -1,6 +1,6 @@
 #include "app/cli/CliApp.h"
 
-#include "app/RecordCells.h"
+#include "list/RecordCells.h"
 #include "app/RegisterCommands.h"
 #include "app/cli/CliContext.h"
 #include "app/cli/CliExportCommand.h"

@@ -2,7 +2,7 @@
 
 #include "app/RegisterCommands.h"
 #include "app/cli/CliContext.h"
-#include "register/XmlExchange.h"
+#include "exchange/XmlExchange.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,10 +4,10 @@
 #include "app/cli/CliContext.h"
 #include "merge/ImportCommand.h"
 #include "merge/MergeCommand.h"
-#include "register/Cp1251.h"
-#include "register/GeneratedFile.h"
-#include "register/ReadableFile.h"
-#include "register/TextFile.h"
+#include "io/Cp1251.h"
+#include "io/GeneratedFile.h"
+#include "io/ReadableFile.h"
+#include "io/TextFile.h"
 
 #include <QDir>
 #include <QFile>

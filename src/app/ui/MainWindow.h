@@ -2,7 +2,7 @@
 // the application starts from one of its buttons or menu items and runs inside one guard.
 #pragma once
 
-#include "app/ListSearch.h"
+#include "list/ListSearch.h"
 #include "core/RegisterView.h"
 #include "reference/ClassifierFiles.h"
 #include "reference/Classifiers.h"

@@ -13,7 +13,7 @@
 #include "reference/ui/ColumnsDialog.h"
 #include "reference/ui/InstitutionDialog.h"
 #include "reference/ui/SpecialityCatalogDialog.h"
-#include "register/XmlExchange.h"
+#include "exchange/XmlExchange.h"
 #include "stats/StatisticReport.h"
 
 #include <QApplication>

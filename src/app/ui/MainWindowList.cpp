@@ -1,7 +1,7 @@
 // The main window's document list, its status bar, the search and the printout of the list.
 #include "app/ui/MainWindow.h"
 
-#include "app/ListColumns.h"
+#include "list/ListColumns.h"
 #include "app/ui/ListPrinter.h"
 #include "app/ui/NoFocusDelegate.h"
 #include "app/ui/RegisterModel.h"

@@ -1,7 +1,7 @@
 #include "app/ui/RegisterModel.h"
 
-#include "app/ListColumns.h"
-#include "app/ListOrder.h"
+#include "list/ListColumns.h"
+#include "list/ListOrder.h"
 #include "register/RegisterState.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // cell, so a million records cost one index per row.
 #pragma once
 
-#include "app/RecordCells.h"
+#include "list/RecordCells.h"
 
 #include <QAbstractTableModel>
 

@@ -1,9 +1,9 @@
 #include "app/ui/ReportWindow.h"
 
 #include "core/Operator.h"
-#include "register/Cp1251.h"
-#include "register/ReadableFile.h"
-#include "register/TextFile.h"
+#include "io/Cp1251.h"
+#include "io/ReadableFile.h"
+#include "io/TextFile.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBoxLayout>

@@ -1,6 +1,6 @@
 #include "app/ui/StatisticsWindow.h"
 
-#include "register/TextFile.h"
+#include "io/TextFile.h"
 #include "stats/ui/StatisticsChart.h"
 
 #include <QBuffer>

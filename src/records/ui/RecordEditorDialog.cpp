@@ -9,8 +9,8 @@
 #include "reference/Classifiers.h"
 #include "reference/SettingsLocation.h"
 #include "reference/SpecCatalogFile.h"
-#include "register/Cp1251.h"
-#include "register/DateText.h"
+#include "io/Cp1251.h"
+#include "io/DateText.h"
 #include "register/DocumentRecord.h"
 #include "register/RegisterState.h"
 

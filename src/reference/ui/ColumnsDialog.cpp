@@ -2,7 +2,7 @@
 
 #include "core/Operator.h"
 #include "core/ui/FixedDialog.h"
-#include "register/TextFile.h"
+#include "io/TextFile.h"
 
 #include <QCheckBox>
 #include <QFont>

@@ -5,7 +5,7 @@
 #include "reference/ClassifierFiles.h"
 #include "reference/SchoolSelection.h"
 #include "register/RegisterState.h"
-#include "register/TextFile.h"
+#include "io/TextFile.h"
 
 #include <QComboBox>
 #include <QFont>

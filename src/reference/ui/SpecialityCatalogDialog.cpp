@@ -1,7 +1,7 @@
 #include "reference/ui/SpecialityCatalogDialog.h"
 
 #include "core/Operator.h"
-#include "records/CleanField.h"
+#include "io/CleanField.h"
 #include "reference/SpecialityChoice.h"
 #include "reference/ui/SpecCatalogModel.h"
 

@@ -1,6 +1,6 @@
-#include "app/RecordCells.h"
+#include "list/RecordCells.h"
 
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
 
 namespace veritan {

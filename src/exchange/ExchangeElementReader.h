@@ -2,7 +2,7 @@
 // QXmlStreamReader. Each document is handed on as soon as it is read.
 #pragma once
 
-#include "register/ExchangeRecordSink.h"
+#include "exchange/ExchangeRecordSink.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "records/CleanField.h"
+#include "io/CleanField.h"
 
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 
 namespace veritan {
 

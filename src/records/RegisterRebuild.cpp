@@ -1,17 +1,17 @@
-#include "app/RegisterRedraw.h"
+#include "records/RegisterRebuild.h"
 
 #include "core/Operator.h"
 #include "core/Parallel.h"
 #include "core/Progress.h"
 #include "records/ErrorCheck.h"
 #include "reference/Classifiers.h"
-#include "register/Cp1251.h"
-#include "register/DateText.h"
+#include "io/Cp1251.h"
+#include "io/DateText.h"
 #include "register/DocumentRecord.h"
-#include "register/GeneratedFile.h"
-#include "register/HashCounts.h"
+#include "io/GeneratedFile.h"
+#include "core/HashCounts.h"
 #include "register/RegisterState.h"
-#include "register/TextFile.h"
+#include "io/TextFile.h"
 
 #include <QCollator>
 #include <QDir>

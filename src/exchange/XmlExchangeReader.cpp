@@ -1,13 +1,13 @@
 // Reading an exchange file back into record lines. The whole file is checked before anything
 // is handed to the register, so a faulty file opens nothing.
-#include "register/XmlExchange.h"
+#include "exchange/XmlExchange.h"
 
 #include "core/Operator.h"
-#include "register/ExchangeElementReader.h"
-#include "register/ExchangeLayoutReader.h"
-#include "register/ExchangeRecordSink.h"
-#include "register/ReadableFile.h"
-#include "register/TextFile.h"
+#include "exchange/ExchangeElementReader.h"
+#include "exchange/ExchangeLayoutReader.h"
+#include "exchange/ExchangeRecordSink.h"
+#include "io/ReadableFile.h"
+#include "io/TextFile.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "register/HashCounts.h"
+#include "core/HashCounts.h"
 
 #include <algorithm>
 

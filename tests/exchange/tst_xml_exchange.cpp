@@ -2,10 +2,10 @@
 // foreign exchange file can be wrong.
 #include "app/RegisterCommands.h"
 #include "app/cli/CliView.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
 #include "register/RegisterState.h"
-#include "register/XmlExchange.h"
+#include "exchange/XmlExchange.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedOperator.h"
 #include "support/SmallClassifiers.h"

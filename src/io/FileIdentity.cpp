@@ -1,4 +1,4 @@
-#include "register/FileIdentity.h"
+#include "io/FileIdentity.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "register/MappedFile.h"
+#include "io/MappedFile.h"
 
-#include "register/ReadableFile.h"
-#include "register/TextFile.h"
+#include "io/ReadableFile.h"
+#include "io/TextFile.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "register/DateText.h"
+#include "io/DateText.h"
 
 namespace veritan {
 

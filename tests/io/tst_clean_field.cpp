@@ -3,9 +3,9 @@
 #undef QT_NO_CAST_FROM_ASCII
 
 #include "core/Progress.h"
-#include "records/CleanField.h"
+#include "io/CleanField.h"
 #include "records/ErrorCheck.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
 #include "support/Fixtures.h"
 #include "support/RecordingProgress.h"

@@ -1,9 +1,9 @@
-#include "app/ListOrder.h"
+#include "list/ListOrder.h"
 
-#include "app/CharacterOrder.h"
-#include "app/ParallelSort.h"
-#include "app/RecordCells.h"
-#include "register/Cp1251.h"
+#include "list/CharacterOrder.h"
+#include "list/ParallelSort.h"
+#include "list/RecordCells.h"
+#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
 
 #include <QCollatorSortKey>

@@ -1,8 +1,8 @@
-#include "register/ExchangeRecordSink.h"
+#include "exchange/ExchangeRecordSink.h"
 
 #include "reference/Classifiers.h"
-#include "register/Cp1251.h"
-#include "register/XmlExchange.h"
+#include "io/Cp1251.h"
+#include "exchange/XmlExchange.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
-#include "register/GeneratedFile.h"
+#include "io/GeneratedFile.h"
 
-#include "register/TextFile.h"
+#include "io/TextFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "register/ReadableFile.h"
+#include "io/ReadableFile.h"
 
-#include "register/TextFile.h"
+#include "io/TextFile.h"
 
 #include <QFile>
 

@@ -6,7 +6,7 @@
 // distinct texts, and counts only when each comes strictly before the next.
 #pragma once
 
-#include "app/ParallelSort.h"
+#include "list/ParallelSort.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "register/TextFile.h"
+#include "io/TextFile.h"
 
-#include "register/LineCursor.h"
-#include "register/ReadableFile.h"
+#include "io/LineCursor.h"
+#include "io/ReadableFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "app/CharacterOrder.h"
+#include "list/CharacterOrder.h"
 
-#include "app/ListOrder.h"
-#include "register/Cp1251.h"
+#include "list/ListOrder.h"
+#include "io/Cp1251.h"
 
 #include <QCollator>
 

@@ -1,4 +1,4 @@
-#include "register/FileWriteback.h"
+#include "io/FileWriteback.h"
 
 #include <QFileDevice>
 

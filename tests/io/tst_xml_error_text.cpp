@@ -1,6 +1,6 @@
 // The XML reader's errors in the application's words: one Russian text per kind of error, and a
 // custom error keeps the text it was raised with.
-#include "register/XmlErrorText.h"
+#include "io/XmlErrorText.h"
 
 #include <QRegularExpression>
 #include <QSet>

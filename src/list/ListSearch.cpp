@@ -1,7 +1,7 @@
-#include "app/ListSearch.h"
+#include "list/ListSearch.h"
 
-#include "app/RecordCells.h"
-#include "register/Cp1251.h"
+#include "list/RecordCells.h"
+#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "register/ExchangeElementReader.h"
+#include "exchange/ExchangeElementReader.h"
 
-#include "register/XmlErrorText.h"
-#include "register/XmlExchange.h"
+#include "io/XmlErrorText.h"
+#include "exchange/XmlExchange.h"
 
 #include <QDir>
 #include <QXmlStreamReader>

@@ -1,4 +1,4 @@
-#include "register/XmlErrorText.h"
+#include "io/XmlErrorText.h"
 
 #include <QXmlStreamReader>
 

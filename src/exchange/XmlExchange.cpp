@@ -1,14 +1,14 @@
-#include "register/XmlExchange.h"
+#include "exchange/XmlExchange.h"
 
 #include "core/Operator.h"
 #include "core/Parallel.h"
 #include "core/ParallelInOrder.h"
 #include "reference/Classifiers.h"
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
-#include "register/GeneratedFile.h"
+#include "io/GeneratedFile.h"
 #include "register/RegisterState.h"
-#include "register/TextFile.h"
+#include "io/TextFile.h"
 
 #include <QDir>
 #include <QFileInfo>

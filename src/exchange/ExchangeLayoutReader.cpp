@@ -1,10 +1,10 @@
-#include "register/ExchangeLayoutReader.h"
+#include "exchange/ExchangeLayoutReader.h"
 
 #include "core/Parallel.h"
 #include "reference/Classifiers.h"
-#include "register/Cp1251.h"
-#include "register/ExchangeRecordSink.h"
-#include "register/XmlExchange.h"
+#include "io/Cp1251.h"
+#include "exchange/ExchangeRecordSink.h"
+#include "exchange/XmlExchange.h"
 
 #include <QFileDevice>
 #include <QIODevice>

@@ -3,10 +3,10 @@
 // texts of the list's cells.
 #undef QT_NO_CAST_FROM_ASCII
 
-#include "app/RecordCells.h"
-#include "app/RegisterRedraw.h"
-#include "register/Cp1251.h"
-#include "register/DateText.h"
+#include "list/RecordCells.h"
+#include "records/RegisterRebuild.h"
+#include "io/Cp1251.h"
+#include "io/DateText.h"
 #include "register/RegisterState.h"
 #include "support/Fixtures.h"
 #include "support/RecordingProgress.h"
@@ -54,7 +54,7 @@ QByteArray docKey(const QString& type, const QString& ser, const QString& num,
 
 } // namespace
 
-class RegisterRedrawTest : public QObject
+class RegisterRebuildTest : public QObject
 {
     Q_OBJECT
 
@@ -307,5 +307,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(RegisterRedrawTest)
-#include "tst_register_redraw.moc"
+QTEST_GUILESS_MAIN(RegisterRebuildTest)
+#include "tst_register_rebuild.moc"

@@ -1,4 +1,4 @@
-#include "register/Cp1251.h"
+#include "io/Cp1251.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
