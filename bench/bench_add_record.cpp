@@ -54,7 +54,7 @@ public:
             return false;
         bench::fillNewDocument(fields, m_passes++);
         clock.start();
-        if (!ConfirmRecordFields(fields, key, m_state, m_classifiers).accepted)
+        if (!confirmRecordFields(fields, key, m_state, m_classifiers).accepted)
             std::fprintf(stderr, "refused\n");
         m_fields = fields;
         return true;
@@ -72,8 +72,8 @@ private:
 int main()
 {
     Classifiers classifiers;
-    classifiers.LevelClassifier = {{1, QStringLiteral("высшее/специалист")}};
-    classifiers.DocTypeClassifier = {{1, QStringLiteral("Диплом о высшем образовании")},
+    classifiers.levels = {{1, QStringLiteral("высшее/специалист")}};
+    classifiers.docTypes = {{1, QStringLiteral("Диплом о высшем образовании")},
                                      {2, QStringLiteral("Дубликат диплома")}};
     classifiers.rebuildIndexes();
 

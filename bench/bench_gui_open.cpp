@@ -77,6 +77,6 @@ int main(int argc, char** argv)
     std::printf("open_ms=%lld search_last_ms=%lld\n", static_cast<long long>(openMs),
                 static_cast<long long>(searchMs));
     // Nothing is asked on the way out.
-    form.state().Modified = false;
+    form.state().modified = false;
     return found == rows - 1 ? 0 : 1;
 }

@@ -82,8 +82,8 @@ int main(int argc, char** argv)
 {
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     Classifiers classifiers;
-    classifiers.LevelClassifier = {{1, QStringLiteral("высшее/специалист")}};
-    classifiers.DocTypeClassifier = {{1, QStringLiteral("Диплом о высшем образовании")}};
+    classifiers.levels = {{1, QStringLiteral("высшее/специалист")}};
+    classifiers.docTypes = {{1, QStringLiteral("Диплом о высшем образовании")}};
     classifiers.rebuildIndexes();
 
     RegisterState state;
@@ -92,8 +92,8 @@ int main(int argc, char** argv)
     std::printf("register of %d records, journal in %s\n", RegisterSize, qPrintable(folder));
 
     measure("without journal", state, classifiers);
-    state.Journal = std::make_shared<RecoveryJournal>(state.CurrentFileName, state.CurrentFileName);
+    state.journal = std::make_shared<RecoveryJournal>(state.fileName, state.fileName);
     measure("with journal", state, classifiers);
-    state.Journal->remove();
+    state.journal->remove();
     return 0;
 }

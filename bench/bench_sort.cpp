@@ -30,9 +30,9 @@ int main(int argc, char** argv)
     veritan::Classifiers classifiers;
     const veritan::SettingsLocation location(QDir::currentPath(),
                                              QFileInfo(args.at(1)).absoluteFilePath());
-    if (!veritan::LoadClassifiers(location, classifiers, op).ok)
+    if (!veritan::loadClassifiers(location, classifiers, op).ok)
         return 1;
-    const veritan::ReadRegisterResult read = veritan::ReadDiplomFile(args.at(2));
+    const veritan::ReadRegisterResult read = veritan::readRegisterFile(args.at(2));
     if (!read.error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(read.error));
         return 1;

@@ -55,7 +55,7 @@ const Classifiers& sampleClassifiers()
         Classifiers c;
         SilentOperator op;
         const QString files = QStringLiteral(VERITAN_SAMPLE_FILES);
-        const LoadedSettings s = LoadClassifiers(SettingsLocation(files, files), c, op);
+        const LoadedSettings s = loadClassifiers(SettingsLocation(files, files), c, op);
         if (!s.ok) {
             std::fprintf(stderr, "the sample classifiers in %s do not load\n",
                          VERITAN_SAMPLE_FILES);

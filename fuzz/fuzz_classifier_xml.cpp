@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         }
         for (const ClassifierEntry& c : out)
-            fuzz::check(c.Name != stale, "the list is filled afresh");
+            fuzz::check(c.name != stale, "the list is filled afresh");
     }
     return 0;
 }

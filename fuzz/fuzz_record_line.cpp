@@ -9,7 +9,7 @@ using namespace veritan;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArrayView line(reinterpret_cast<const char*>(data), qsizetype(size));
-    const RecordFields fields = SplitRecord(line);
+    const RecordFields fields = splitRecord(line);
     const RecordFieldViews views = splitRecordViews(line);
 
     // The fields a byte-by-byte scan finds: fifteen cuts at most, the rest in the last field.
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // shorter one comes back with the separators of its missing fields added at the end.
     if (!line.contains('\n')) {
         const qsizetype missing = qMax<qsizetype>(0, FieldCount - 1 - line.count(FieldSeparator));
-        fuzz::check(JoinRecord(fields) == line.toByteArray() + QByteArray(missing, FieldSeparator),
+        fuzz::check(joinRecord(fields) == line.toByteArray() + QByteArray(missing, FieldSeparator),
                     "JoinRecord(SplitRecord(line)) == line");
     }
 

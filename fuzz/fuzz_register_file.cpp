@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString path = fuzz::writeInput(data, size, QStringLiteral("input.diplom"));
-    const ReadRegisterResult read = ReadDiplomFile(path);
+    const ReadRegisterResult read = readRegisterFile(path);
     // A file whose record text stands only in lines the reader skips is refused, not opened
     // empty; everything else reads.
     if (!read.error.isEmpty()) {
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString copy = fuzz::scratchPath(QStringLiteral("copy.diplom"));
     const QString written = writeRegisterFile(copy, read.lines);
     fuzz::check(written.isEmpty(), "the register is written", written);
-    const ReadRegisterResult again = ReadDiplomFile(copy);
+    const ReadRegisterResult again = readRegisterFile(copy);
     fuzz::check(again.error.isEmpty() && again.lines == read.lines,
                 "a saved register reads back the same records", again.error);
     return 0;

@@ -14,21 +14,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TarvikFile merged;
     const QString error = merged.read(path, TarvikFile::EmptyRecordLines::AreRecords);
     fuzz::check(error.isEmpty(), "a readable file reads", error);
-    fuzz::check(merged.Records.size() == merged.RecordLineNumbers.size(),
+    fuzz::check(merged.records.size() == merged.recordLineNumbers.size(),
                 "every record has its line number");
     const qsizetype lineCount = fuzz::plainLines(bytes).size();
-    for (qsizetype i = 0; i < merged.Records.size(); ++i) {
-        const QByteArray& line = merged.Records[i];
+    for (qsizetype i = 0; i < merged.records.size(); ++i) {
+        const QByteArray& line = merged.records[i];
         fuzz::check(!line.contains('\n'), "a record is one line");
         fuzz::check(bytes.contains(line), "a record is text of the file");
-        fuzz::check(merged.RecordLineNumbers[i] >= 1 && merged.RecordLineNumbers[i] <= lineCount &&
-                        (i == 0 || merged.RecordLineNumbers[i] > merged.RecordLineNumbers[i - 1]),
+        fuzz::check(merged.recordLineNumbers[i] >= 1 && merged.recordLineNumbers[i] <= lineCount &&
+                        (i == 0 || merged.recordLineNumbers[i] > merged.recordLineNumbers[i - 1]),
                     "record line numbers rise within the file");
-        const LegacyFields fields = SplitLegacyRecord(line);
-        merged.Institutions.lookup(fields[LegacySchoolKey]);
-        merged.Specialities.lookup(fields[LegacySpecKey]);
-        merged.Specializations.lookup(fields[LegacySpzKey]);
-        merged.Qualifications.lookup(fields[LegacyKwKey]);
+        const LegacyFields fields = splitLegacyRecord(line);
+        merged.institutions.lookup(fields[LegacySchoolKey]);
+        merged.specialities.lookup(fields[LegacySpecKey]);
+        merged.specialisations.lookup(fields[LegacySpzKey]);
+        merged.qualifications.lookup(fields[LegacyKwKey]);
     }
 
     // The import passes over empty lines and hands each record to its handler as it goes.
@@ -44,14 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             lastPosition = position;
         });
     fuzz::check(error2.isEmpty(), "a readable file reads again", error2);
-    fuzz::check(imported.Records.isEmpty(), "records go to the handler");
+    fuzz::check(imported.records.isEmpty(), "records go to the handler");
     QList<QByteArray> nonEmpty;
-    for (const QByteArray& line : merged.Records)
+    for (const QByteArray& line : merged.records)
         if (!line.isEmpty())
             nonEmpty.append(line);
     fuzz::check(handed == nonEmpty, "both readings give the same records");
-    fuzz::check(imported.Institutions.size() == merged.Institutions.size() &&
-                    imported.Qualifications.size() == merged.Qualifications.size(),
+    fuzz::check(imported.institutions.size() == merged.institutions.size() &&
+                    imported.qualifications.size() == merged.qualifications.size(),
                 "both readings give the same sections");
     return 0;
 }

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Classifiers& classifiers = fuzz::sampleClassifiers();
     SilentOperator op;
     const QString path = fuzz::writeInput(data, size, QStringLiteral("input.xml"));
-    const ReadXmlResult read = ReadXmlFile(path, classifiers, op);
+    const ReadXmlResult read = readExchangeFile(path, classifiers, op);
     if (!read.error.isEmpty()) {
         fuzz::check(read.lines.isEmpty(), "a faulty exchange file opens nothing");
         fuzz::check(fuzz::isOperatorMessage(read.error, path),
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::check(!line.contains('\n') && !line.contains('\r'), "a record line is one line");
         fuzz::check(line.count(FieldSeparator) == FieldCount - 1,
                     "a record line has sixteen fields");
-        const RecordFields f = SplitRecord(line);
+        const RecordFields f = splitRecord(line);
         for (int k : {Level, DocType, School})
             fuzz::check(parseInt(f[k]).has_value(), "positions and ids are numbers");
     }
@@ -41,15 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QString fault = writeExchangeFile(out, read.lines, classifiers);
         fuzz::check(fault.isEmpty(), "a register read from XML exports", fault);
     }
-    const ReadXmlResult again = ReadXmlFile(exported, classifiers, op);
+    const ReadXmlResult again = readExchangeFile(exported, classifiers, op);
     fuzz::check(again.error.isEmpty(), "an export reads back", again.error);
     fuzz::check(again.lines.size() == read.lines.size(), "an export keeps every document");
-    const QByteArray notGiven = cp1251::encode(paspNotGivenText());
+    const QByteArray notGiven = cp1251::encode(personalNumberNotGivenText());
     for (qsizetype i = 0; i < read.lines.size(); ++i) {
-        RecordFields expected = SplitRecord(read.lines[i]);
-        if (isPaspNotGiven(expected[Pasp]))
-            expected[Pasp] = notGiven;
-        fuzz::check(again.lines[i] == JoinRecord(expected),
+        RecordFields expected = splitRecord(read.lines[i]);
+        if (isPersonalNumberNotGiven(expected[PersonalNumber]))
+            expected[PersonalNumber] = notGiven;
+        fuzz::check(again.lines[i] == joinRecord(expected),
                     "an export reads back to the same record", cp1251::decode(again.lines[i]));
     }
     return 0;

@@ -13,22 +13,22 @@ namespace veritan::bench {
 // Fills state with records documents, leaving room for room more.
 inline void fillRegister(RegisterState& state, const QString& fileName, int records, int room)
 {
-    state.CurrentFileName = fileName;
-    state.ListsCreated = true;
-    state.DiplomList.reserve(records + room);
+    state.fileName = fileName;
+    state.listsCreated = true;
+    state.records.reserve(records + room);
     RecordFields f;
     f[Level] = "0";
     f[DocType] = "0";
-    f[F] = cp1251::encode(QStringLiteral("Иванов"));
-    f[Create] = "30.06.2006";
-    f[Ser] = "AB";
+    f[Surname] = cp1251::encode(QStringLiteral("Иванов"));
+    f[IssueDate] = "30.06.2006";
+    f[DocSeries] = "AB";
     f[School] = "1";
     for (int i = 0; i < records; ++i) {
         f[RegNum] = QByteArray::number(i);
-        f[Num] = QByteArray::number(1'000'000 + i);
-        state.DiplomList.append(JoinRecord(f));
+        f[DocNumber] = QByteArray::number(1'000'000 + i);
+        state.records.append(joinRecord(f));
     }
-    state.DocKeyList.invalidate();
+    state.keyIndex.invalidate();
 }
 
 } // namespace veritan::bench

@@ -14,15 +14,15 @@ inline void fillNewDocument(EditorFields& fields, int number)
     fields.docTypeIndex = 0;
     fields.levelIndex = 0;
     fields.regNum = QStringLiteral("1");
-    fields.f = QStringLiteral("Петров");
-    fields.i = QStringLiteral("Пётр");
-    fields.o = QStringLiteral("Петрович");
-    fields.start = QStringLiteral("2001");
-    fields.stop = QStringLiteral("2006");
-    fields.create = QDate(2006, 6, 30);
-    fields.ser = QStringLiteral("ZZ");
-    fields.num = QString::number(5'000'000 + number);
-    fields.spec = fields.spz = fields.kw = QStringLiteral("Правоведение");
+    fields.surname = QStringLiteral("Петров");
+    fields.firstName = QStringLiteral("Пётр");
+    fields.patronymic = QStringLiteral("Петрович");
+    fields.entryYear = QStringLiteral("2001");
+    fields.completionYear = QStringLiteral("2006");
+    fields.issueDate = QDate(2006, 6, 30);
+    fields.series = QStringLiteral("ZZ");
+    fields.number = QString::number(5'000'000 + number);
+    fields.speciality = fields.specialisation = fields.qualification = QStringLiteral("Правоведение");
 }
 
 } // namespace veritan::bench

@@ -67,19 +67,19 @@ inline SampleReference loadSampleReference(const QString& filesDir)
     ref.levelCount = int(levels.size());
     ref.typeCount = int(types.size());
     for (const auto& c : levels)
-        ref.shownTexts.push_back(cp(c.Name));
+        ref.shownTexts.push_back(cp(c.name));
     for (const auto& c : types) {
-        ref.shownTexts.push_back(cp(c.Name));
-        ref.typeNames.push_back(cp(c.Name));
+        ref.shownTexts.push_back(cp(c.name));
+        ref.typeNames.push_back(cp(c.name));
     }
 
     std::map<int, std::size_t> byCode;
     for (const auto& s : schools) {
-        auto [it, added] = byCode.emplace(s.SchoolCode, ref.institutions.size());
+        auto [it, added] = byCode.emplace(s.schoolCode, ref.institutions.size());
         if (added)
             ref.institutions.emplace_back();
-        ref.institutions[it->second].push_back(SchoolName{s.Id, s.ValidFrom, cp(s.Name)});
-        ref.shownTexts.push_back(cp(s.Name));
+        ref.institutions[it->second].push_back(SchoolName{s.id, s.validFrom, cp(s.name)});
+        ref.shownTexts.push_back(cp(s.name));
     }
 
     const auto catalogue = veritan::readSpecCatalog(dir.filePath(QStringLiteral("VUZspec.xml")));

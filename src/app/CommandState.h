@@ -10,7 +10,7 @@ enum class RegisterPhase { Closed, Empty, Filled };
 
 RegisterPhase registerPhase(const QString& currentFileName, qsizetype rowCount);
 
-// The commands that ShowActiveButton switches, by the object names of their toolbar button and
+// The commands that updateCommandStates switches, by the object names of their toolbar button and
 // menu item (either may be absent).
 struct SwitchedCommand
 {

@@ -40,7 +40,7 @@ QString RegisterCommands::saveTarget(const QString& path)
     const QString ext = QFileInfo(path).suffix().toUpper();
     if (ext != u"TARVIK" && ext != u"XML")
         return path;
-    return QFileInfo(path).dir().filePath(FileBaseName(path) + QStringLiteral(".diplom"));
+    return QFileInfo(path).dir().filePath(fileBaseName(path) + QStringLiteral(".diplom"));
 }
 
 bool RegisterCommands::holdRegister(const QString& target, RegisterAccess access)
@@ -133,16 +133,16 @@ bool RegisterCommands::newFile()
     file.close();
 
     m_state.closeRegister();
-    m_state.Lock = RegisterLock::acquire(path).lock;
-    m_state.SavedFile = FileIdentity::of(path);
-    m_state.Journal = std::make_shared<RecoveryJournal>(path, path);
-    m_state.CurrentFileName = path;
-    m_state.ListsCreated = true;
-    m_state.DocKeyList.clear();
+    m_state.lock = RegisterLock::acquire(path).lock;
+    m_state.savedFile = FileIdentity::of(path);
+    m_state.journal = std::make_shared<RecoveryJournal>(path, path);
+    m_state.fileName = path;
+    m_state.listsCreated = true;
+    m_state.keyIndex.clear();
     redraw();
     m_view.setTitle(titleFor(name));
     m_view.updateCommandState();
-    m_state.Modified = false;
+    m_state.modified = false;
     m_op.message(QStringLiteral("Файл \"") + QDir::toNativeSeparators(path) +
                  QStringLiteral("\" создан"));
     return true;
@@ -150,9 +150,9 @@ bool RegisterCommands::newFile()
 
 bool RegisterCommands::openFile()
 {
-    m_state.DiplomList = {};
-    m_state.DocKeyList.clear();
-    m_state.ListsCreated = true;
+    m_state.records = {};
+    m_state.keyIndex.clear();
+    m_state.listsCreated = true;
     const QString path = m_op.openFile(openFilter());
     if (path.isEmpty())
         return false;
@@ -213,12 +213,12 @@ bool RegisterCommands::openPath(const QString& path, RegisterAccess access, Afte
         m_progress.show(QStringLiteral("Выполняется открытие файла"));
         const QString ext = QFileInfo(path).suffix().toLower();
         if (ext == u"diplom") {
-            ReadRegisterResult result = ReadDiplomFile(path);
+            ReadRegisterResult result = readRegisterFile(path);
             lines = std::move(result.lines);
             storage = std::move(result.storage);
             error = result.error;
         } else if (ext == u"xml") {
-            ReadXmlResult result = ReadXmlFile(path, m_classifiers, m_op);
+            ReadXmlResult result = readExchangeFile(path, m_classifiers, m_op);
             lines = std::move(result.lines);
             error = result.error;
         } else if (!QFileInfo(path).isFile()) {
@@ -234,28 +234,28 @@ bool RegisterCommands::openPath(const QString& path, RegisterAccess access, Afte
             m_progress.show(QStringLiteral("Выполняется открытие файла"));
         }
         m_state.closeRegister();
-        m_state.CurrentFileName = path;
-        m_state.DiplomList = std::move(lines);
-        m_state.DiplomStorage = std::move(storage);
-        m_state.ListsCreated = true;
-        m_state.Lock = std::move(m_pendingLock);
-        m_state.ReadOnlyHolder = std::exchange(m_pendingHolder, QString());
-        m_state.SavedFile = read;
+        m_state.fileName = path;
+        m_state.records = std::move(lines);
+        m_state.mapping = std::move(storage);
+        m_state.listsCreated = true;
+        m_state.lock = std::move(m_pendingLock);
+        m_state.readOnlyHolder = std::exchange(m_pendingHolder, QString());
+        m_state.savedFile = read;
         if (editable) {
-            m_state.Journal = std::make_shared<RecoveryJournal>(target, path);
+            m_state.journal = std::make_shared<RecoveryJournal>(target, path);
             if (restored)
-                m_state.Journal->continueExisting();
+                m_state.journal->continueExisting();
         }
         if (after == AfterOpen::Redraw)
             redraw();
         else if (after == AfterOpen::RedrawForReading)
             rebuildList(RedrawPass::Redraw, KeyIndexPass::Later);
         else
-            m_state.DocKeyList.invalidate();
+            m_state.keyIndex.invalidate();
     }
-    m_view.setTitle(titleFor(FileBaseName(path)));
+    m_view.setTitle(titleFor(fileBaseName(path)));
     m_view.updateCommandState();
-    m_state.Modified = restored;
+    m_state.modified = restored;
     return true;
 }
 
@@ -265,7 +265,7 @@ void RegisterCommands::checkErrors()
     m_progress.show(QStringLiteral("Поиск и исправление ошибок..."));
     // The clean-up and the rebuild after it share one walk over the records; the rebuild shows
     // "Перерисовка..." when it moves on to the duplicates.
-    m_state.DocKeyList.invalidate();
+    m_state.keyIndex.invalidate();
     rebuildList(RedrawPass::CleanFirst, KeyIndexPass::Build);
 }
 
@@ -289,7 +289,7 @@ QString RegisterCommands::mayReplaceChanged(const QString& target)
 {
     // A file gone since it was read loses nothing when written anew.
     const FileIdentity now = FileIdentity::of(target);
-    if (now == m_state.SavedFile || !now.exists)
+    if (now == m_state.savedFile || !now.exists)
         return {};
     const QString shown = QDir::toNativeSeparators(target);
     if (m_op.confirm(QStringLiteral("Файл \"") + shown +
@@ -304,15 +304,15 @@ bool RegisterCommands::saveFile()
 {
     if (!m_state.isOpen())
         return false;
-    const QString source = m_state.CurrentFileName;
+    const QString source = m_state.fileName;
     const QString ext = QFileInfo(source).suffix().toUpper();
     const QString target = saveTarget(source);
     if (m_state.isReadOnly()) {
         m_op.message(QStringLiteral("Файл не сохранен: он открыт только для чтения. ") +
-                     RegisterLock::heldMessage(target, m_state.ReadOnlyHolder));
+                     RegisterLock::heldMessage(target, m_state.readOnlyHolder));
         return false;
     }
-    if (!m_state.Lock) {
+    if (!m_state.lock) {
         // Opened without holding it (a folder that took no lock file then, or a command that
         // only read): taken now, or the save is refused.
         RegisterLock::Attempt attempt = RegisterLock::acquire(target);
@@ -321,7 +321,7 @@ bool RegisterCommands::saveFile()
                          RegisterLock::heldMessage(target, attempt.holder));
             return false;
         }
-        m_state.Lock = std::move(attempt.lock);
+        m_state.lock = std::move(attempt.lock);
     }
     if (target != source && !mayReplaceOther(source, target)) {
         m_op.message(QStringLiteral("Файл не сохранен: файл \"") +
@@ -337,25 +337,25 @@ bool RegisterCommands::saveFile()
         ProgressGuard hideAtEnd(m_progress);
         m_progress.show(QStringLiteral("Выполняется сохранение файла"));
         checkErrors();
-        ProgressSteps steps(m_progress, m_state.DiplomList.size());
+        ProgressSteps steps(m_progress, m_state.records.size());
         error = writeRegisterFile(
-            target, m_state.DiplomList, [&](qsizetype i) { steps.at(i); },
+            target, m_state.records, [&](qsizetype i) { steps.at(i); },
             [&] { return mayReplaceChanged(target); });
     }
     if (!error.isEmpty()) {
         m_op.message(QStringLiteral("Файл не сохранен. ") + error);
         return false;
     }
-    m_state.SavedFile = FileIdentity::of(target);
-    if (m_state.Journal)
-        m_state.Journal->remove();
+    m_state.savedFile = FileIdentity::of(target);
+    if (m_state.journal)
+        m_state.journal->remove();
     if (ext == u"TARVIK") {
         // The older file is put aside as the register file replaces it; a ".temp" of that name
         // already there is kept.
         QFile::rename(source, source + QStringLiteral(".temp"));
     }
-    m_state.CurrentFileName = target;
-    m_state.Modified = false;
+    m_state.fileName = target;
+    m_state.modified = false;
     m_op.message(QStringLiteral("Файл \"") + QDir::toNativeSeparators(target) +
                  QStringLiteral("\" сохранен"));
     return true;
@@ -364,14 +364,14 @@ bool RegisterCommands::saveFile()
 bool RegisterCommands::closeFile()
 {
     // A save that fails keeps the register open, so that nothing entered is lost.
-    if (m_state.Modified &&
-        m_op.confirm(QStringLiteral("Сохранить файл \"") + FileBaseName(m_state.CurrentFileName) +
+    if (m_state.modified &&
+        m_op.confirm(QStringLiteral("Сохранить файл \"") + fileBaseName(m_state.fileName) +
                      QStringLiteral("\" перед закрытием?")) &&
         !saveFile())
         return false;
     // Saved, or the operator chose not to: the journal of the changes goes.
-    if (m_state.Journal)
-        m_state.Journal->remove();
+    if (m_state.journal)
+        m_state.journal->remove();
     m_state.closeRegister();
     m_view.setTitle(applicationTitle());
     m_view.setRecordCountText(QString());

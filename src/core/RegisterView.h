@@ -13,24 +13,24 @@ class RegisterView
 {
 public:
     virtual ~RegisterView() = default;
-    // The register was rebuilt from DiplomList: show all its records again.
+    // The register was rebuilt from records: show all its records again.
     virtual void registerRedrawn() = 0;
     // The register was closed: remove every row.
     virtual void registerClosed() = 0;
     virtual void setTitle(const QString& title) = 0;
     // Status panel 0: "Записей: N", or empty.
     virtual void setRecordCountText(const QString& text) = 0;
-    // ShowActiveButton: recompute the enabled commands.
+    // updateCommandStates: recompute the enabled commands.
     virtual void updateCommandState() = 0;
 
     // Single-record changes between two rebuilds (add, edit, delete). Each row of the list is
-    // linked to its record by the record's index in DiplomList.
+    // linked to its record by the record's index in records.
     // A line was appended at recordIndex: show its row where the sort puts it, focused row kept
     // in view.
     virtual void recordAppended(qsizetype recordIndex) {}
     // The line at recordIndex was replaced: redraw its row.
     virtual void recordChanged(qsizetype recordIndex) {}
-    // The line at recordIndex was removed from DiplomList (later lines moved up by one).
+    // The line at recordIndex was removed from records (later lines moved up by one).
     virtual void recordRemoved(qsizetype recordIndex) {}
     // The record of the focused row, if any.
     virtual std::optional<qsizetype> focusedRecord() const { return std::nullopt; }

@@ -278,7 +278,7 @@ private:
         {
             for (int k = Level; k < FieldCount; ++k) {
                 const QByteArray name(ExchangeElementNames[k]);
-                open[k] = (k == F ? "   <" : "    <") + name + ">";
+                open[k] = (k == Surname ? "   <" : "    <") + name + ">";
                 close[k] = "</" + name + ">\r\n";
             }
         }

@@ -71,7 +71,7 @@ void RecordSink::add(const XmlDocument& doc)
     fields[DocType] = QByteArray::number(type);
     fields[School] =
         QByteArray::number(lookup(m_schools, *doc.texts[School], &Classifiers::SchoolIdByName));
-    lines.append(JoinRecord(fields));
+    lines.append(joinRecord(fields));
 }
 
 int RecordSink::levelIndex(QByteArrayView name)

@@ -192,15 +192,15 @@ class NameTables
 public:
     explicit NameTables(const Classifiers& c)
     {
-        for (qsizetype i = 0; i < c.LevelClassifier.size(); ++i)
+        for (qsizetype i = 0; i < c.levels.size(); ++i)
             m_levels.append(escapedText(cp1251::encode(*c.levelName(int(i)))));
-        for (qsizetype i = 0; i < c.DocTypeClassifier.size(); ++i)
+        for (qsizetype i = 0; i < c.docTypes.size(); ++i)
             m_types.append(escapedText(cp1251::encode(*c.docTypeName(int(i)))));
         m_notInClassifier = escapedText(cp1251::encode(Classifiers::notInClassifierText()));
-        for (const SchoolNameEntry& school : c.SchoolClassifier)
-            if (!m_schools.contains(school.Id))
-                m_schools.insert(school.Id,
-                                 escapedText(cp1251::encode(c.SchoolNameById(school.Id))));
+        for (const SchoolNameEntry& school : c.schools)
+            if (!m_schools.contains(school.id))
+                m_schools.insert(school.id,
+                                 escapedText(cp1251::encode(c.SchoolNameById(school.id))));
     }
 
     // The name at a stored position, or nothing when the text is no position of the list.
@@ -245,7 +245,7 @@ struct Tags
     {
         for (int k = 1; k < FieldCount; ++k) {
             const QByteArray name(ExchangeElementNames[k]);
-            open[k] = (k == F ? "   <" : "    <") + name + ">";
+            open[k] = (k == Surname ? "   <" : "    <") + name + ">";
             close[k] = "</" + name + ">\r\n";
         }
     }
@@ -264,7 +264,7 @@ class ExportFormat
 {
 public:
     explicit ExportFormat(const Classifiers& classifiers)
-        : m_names(classifiers), m_paspNotGiven(escapedText(cp1251::encode(paspNotGivenText())))
+        : m_names(classifiers), m_paspNotGiven(escapedText(cp1251::encode(personalNumberNotGivenText())))
     {
     }
 
@@ -319,8 +319,8 @@ private:
             case DocType:
                 name = names.docType(f[DocType]);
                 break;
-            case Pasp:
-                if (isPaspNotGiven(f[Pasp]))
+            case PersonalNumber:
+                if (isPersonalNumberNotGiven(f[PersonalNumber]))
                     name = &m_paspNotGiven;
                 break;
             case School:
@@ -359,7 +359,7 @@ private:
 QString exportFilePath(const QString& registerPath)
 {
     const QString folder = QFileInfo(registerPath).absolutePath();
-    return QDir(folder).filePath(QStringLiteral("Export_") + FileBaseName(registerPath) +
+    return QDir(folder).filePath(QStringLiteral("Export_") + fileBaseName(registerPath) +
                                  QStringLiteral(".xml"));
 }
 
@@ -418,20 +418,20 @@ QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
     return {};
 }
 
-QString ExportToXml(const RegisterState& state, const Classifiers& classifiers, QString* error)
+QString exportToXml(const RegisterState& state, const Classifiers& classifiers, QString* error)
 {
-    const QString path = exportFilePath(state.CurrentFileName);
+    const QString path = exportFilePath(state.fileName);
     QString failure;
     // The export is made again from the register at any time, so its commit does not wait for
     // the disk: a durable write of its four to five times the register's size would cost more
     // than everything else the export does.
     GeneratedFile file(path, GeneratedFile::Durability::LeftToSystem);
     if (failure = file.openNew(); !failure.isEmpty()) {
-    } else if (const QString fault = writeExchangeFile(file, state.DiplomList, classifiers);
+    } else if (const QString fault = writeExchangeFile(file, state.records, classifiers);
                !fault.isEmpty()) {
         file.cancelWriting();
         failure = QStringLiteral("Экспорт реестра \"") +
-                  QDir::toNativeSeparators(state.CurrentFileName) + QStringLiteral("\" в файл \"") +
+                  QDir::toNativeSeparators(state.fileName) + QStringLiteral("\" в файл \"") +
                   QDir::toNativeSeparators(path) + QStringLiteral("\": ") + fault;
     } else {
         failure = file.commit();
@@ -463,7 +463,7 @@ QString exportRegister(const RegisterState& state, const Classifiers& classifier
     if (!state.isOpen())
         return {};
     QString error;
-    const QString path = ExportToXml(state, classifiers, &error);
+    const QString path = exportToXml(state, classifiers, &error);
     op.message(path.isEmpty() ? exportFailedMessage(error) : exportDoneMessage(path));
     return path;
 }

@@ -34,7 +34,7 @@ QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
 
 // Writes the export of the open register; an earlier export stays whole when writing fails.
 // Gives the full path of the file, or an empty text with the reason in *error.
-QString ExportToXml(const RegisterState& state, const Classifiers& classifiers,
+QString exportToXml(const RegisterState& state, const Classifiers& classifiers,
                     QString* error = nullptr);
 
 QString exportDoneMessage(const QString& path); // "Сформирован файл \"...\""
@@ -54,6 +54,6 @@ struct ReadXmlResult
 // warned about through op once the whole file has proved readable. A file that is not
 // well-formed, lacks a part every document needs, declares a document type (DTD) or holds
 // text a record line cannot carry gives an error and no lines.
-ReadXmlResult ReadXmlFile(const QString& path, const Classifiers& classifiers, Operator& op);
+ReadXmlResult readExchangeFile(const QString& path, const Classifiers& classifiers, Operator& op);
 
 } // namespace veritan

@@ -15,7 +15,7 @@
 
 namespace veritan {
 
-ReadXmlResult ReadXmlFile(const QString& path, const Classifiers& classifiers, Operator& op)
+ReadXmlResult readExchangeFile(const QString& path, const Classifiers& classifiers, Operator& op)
 {
     ReadXmlResult result;
     QFile file;

@@ -6,15 +6,15 @@
 namespace veritan {
 
 RecordCells::RecordCells(const Classifiers& classifiers)
-    : m_classifiers(classifiers), m_paspNotGiven(cp1251::encode(paspNotGivenText()))
+    : m_classifiers(classifiers), m_paspNotGiven(cp1251::encode(personalNumberNotGivenText()))
 {
-    for (const auto& l : classifiers.LevelClassifier)
-        m_levelNames.append(cp1251::encode(l.Name));
-    for (const auto& t : classifiers.DocTypeClassifier)
-        m_typeNames.append(cp1251::encode(t.Name));
-    for (const auto& s : classifiers.SchoolClassifier)
-        if (!m_schoolNames.contains(s.Id))
-            m_schoolNames.insert(s.Id, cp1251::encode(s.Name));
+    for (const auto& l : classifiers.levels)
+        m_levelNames.append(cp1251::encode(l.name));
+    for (const auto& t : classifiers.docTypes)
+        m_typeNames.append(cp1251::encode(t.name));
+    for (const auto& s : classifiers.schools)
+        if (!m_schoolNames.contains(s.id))
+            m_schoolNames.insert(s.id, cp1251::encode(s.name));
     m_notInClassifier = cp1251::encode(Classifiers::notInClassifierText());
 }
 
@@ -52,7 +52,7 @@ bool RecordCells::anyNameContains(int column, QByteArrayView lowerNeedle) const
         return anyOf(m_levelNames);
     case DocType:
         return anyOf(m_typeNames);
-    case Pasp:
+    case PersonalNumber:
         return cp1251::containsFolded(m_paspNotGiven, lowerNeedle);
     case School:
         return anyOf(m_schoolNames) || cp1251::containsFolded(m_notInClassifier, lowerNeedle);
@@ -73,8 +73,8 @@ QByteArrayView RecordCells::cellOfField(QByteArrayView field, int column) const
             return names.at(*index);
         return field;
     }
-    case Pasp:
-        return isPaspNotGiven(field) ? QByteArrayView(m_paspNotGiven) : field;
+    case PersonalNumber:
+        return isPersonalNumberNotGiven(field) ? QByteArrayView(m_paspNotGiven) : field;
     case School: {
         const auto it = m_schoolNames.constFind(parseInt(field).value_or(-1));
         return it == m_schoolNames.cend() ? QByteArrayView(m_notInClassifier) : QByteArrayView(*it);

@@ -40,19 +40,19 @@ ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifi
     state.closeRegister();
     // The register is saved as a ".diplom" file beside the older file: that file is held.
     const QString target =
-        QFileInfo(path).dir().filePath(FileBaseName(path) + QStringLiteral(".diplom"));
+        QFileInfo(path).dir().filePath(fileBaseName(path) + QStringLiteral(".diplom"));
     RegisterLock::Attempt lock = RegisterLock::acquire(target);
     if (!lock.holder.isEmpty()) {
         op.message(QStringLiteral("Импорт не выполнен. ") +
                    RegisterLock::heldMessage(target, lock.holder));
         return ImportOutcome::Failed;
     }
-    state.CurrentFileName = path;
-    state.ListsCreated = true;
+    state.fileName = path;
+    state.listsCreated = true;
 
     LegacyImport tarvik(classifiers, op, progress);
-    tarvik.SetFileName(path);
-    const ImportOutcome outcome = tarvik.Run();
+    tarvik.setFileName(path);
+    const ImportOutcome outcome = tarvik.run();
     if (outcome == ImportOutcome::Failed) {
         // Nothing half-imported stays open: back to the closed state.
         state.closeRegister();
@@ -64,14 +64,14 @@ ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifi
         return outcome;
     }
 
-    state.DiplomList = std::exchange(tarvik.GetRecords(), {});
+    state.records = std::exchange(tarvik.records(), {});
     // The record editor's duplicate test reads the types as stored, so the index is counted
     // again from the imported lines when it is next used.
-    state.DocKeyList.invalidate();
+    state.keyIndex.invalidate();
     view.registerRedrawn();
     if (outcome == ImportOutcome::Imported) {
-        view.setRecordCountText(recordCountText(state.DiplomList.size()));
-        const QList<QByteArray>& duplicates = tarvik.GetDuplicates();
+        view.setRecordCountText(recordCountText(state.records.size()));
+        const QList<QByteArray>& duplicates = tarvik.duplicates();
         if (!duplicates.isEmpty()) {
             QList<QByteArray> lines{cp1251::encode(LegacyImport::reportHeading())};
             lines += duplicates;
@@ -88,19 +88,19 @@ ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifi
             }
         }
     }
-    state.Lock = std::move(lock.lock);
-    state.SavedFile = FileIdentity::of(target);
+    state.lock = std::move(lock.lock);
+    state.savedFile = FileIdentity::of(target);
     if (journal) {
-        state.Journal = std::make_shared<RecoveryJournal>(target, path);
-        if (const QString error = state.Journal->registerReplaced(state.DiplomList);
+        state.journal = std::make_shared<RecoveryJournal>(target, path);
+        if (const QString error = state.journal->registerReplaced(state.records);
             !error.isEmpty())
             op.message(QStringLiteral("Импортированные записи не записаны в журнал "
                                       "восстановления и будут потеряны при сбое до сохранения. ") +
                        error);
     }
-    view.setTitle(titleFor(FileBaseName(path)));
+    view.setTitle(titleFor(fileBaseName(path)));
     view.updateCommandState();
-    state.Modified = false;
+    state.modified = false;
     return outcome;
 }
 

@@ -24,7 +24,7 @@ QString LegacyImport::reportHeading()
     return QStringLiteral("Обнаружены дубликаты");
 }
 
-int LegacyImport::LegacyDocTypeIndex(const QString& typeName)
+int LegacyImport::legacyDocTypeIndex(const QString& typeName)
 {
     if (typeName == QStringLiteral("Диплом аспиранта"))
         return 8;
@@ -37,20 +37,20 @@ int LegacyImport::LegacyDocTypeIndex(const QString& typeName)
     return 0;
 }
 
-ImportOutcome LegacyImport::Run()
+ImportOutcome LegacyImport::run()
 {
     ProgressGuard hideAtEnd(m_progress);
     m_progress.show(QStringLiteral("Выполняется открытие файла"));
-    if (!ReadSections())
+    if (!readSections())
         return ImportOutcome::Failed;
     m_progress.show(QStringLiteral("Выполняется конвертация файла в формат .diplom"));
-    return Convert();
+    return convert();
 }
 
-bool LegacyImport::ReadSections()
+bool LegacyImport::readSections()
 {
     int last = -1;
-    m_error = m_file.read(FileName, TarvikFile::EmptyRecordLines::Skipped, {},
+    m_error = m_file.read(m_fileName, TarvikFile::EmptyRecordLines::Skipped, {},
                           [&](qint64 read, qint64 size) {
                               const int position = size > 0 ? int(read * ProgressMax / size) : 0;
                               if (position != last)
@@ -59,31 +59,31 @@ bool LegacyImport::ReadSections()
     return m_error.isEmpty();
 }
 
-ImportOutcome LegacyImport::Convert()
+ImportOutcome LegacyImport::convert()
 {
-    const QList<QByteArray> lines = std::exchange(m_file.Records, {});
+    const QList<QByteArray> lines = std::exchange(m_file.records, {});
     const qsizetype n = lines.size();
     QHash<QString, int> corrections; // institution name -> id chosen for it in this import
     ProgressSteps steps(m_progress, n);
-    Records.reserve(n);
-    Keys.reserve(n);
+    m_records.reserve(n);
+    m_keys.reserve(n);
 
     for (qsizetype i = 0; i < n; ++i) {
         const LegacyFieldViews l = splitLegacyRecordViews(lines.at(i));
-        const QString name = cp1251::decode(m_file.Institutions.lookup(l[LegacySchoolKey]));
+        const QString name = cp1251::decode(m_file.institutions.lookup(l[LegacySchoolKey]));
         int id = m_classifiers.SchoolIdByName(name);
         if (id < 0) {
             // The chosen name is brought to the one in force on the date of issue, so that
             // date must be one.
             const QDate issued = parseDateText(l[LegacyCreate]);
             if (!issued.isValid()) {
-                m_error = QStringLiteral("Файл \"") + QDir::toNativeSeparators(FileName) +
+                m_error = QStringLiteral("Файл \"") + QDir::toNativeSeparators(m_fileName) +
                           QStringLiteral("\", строка ") +
-                          QString::number(m_file.RecordLineNumbers.at(i)) +
+                          QString::number(m_file.recordLineNumbers.at(i)) +
                           QStringLiteral(": дата выдачи \"") + cp1251::decode(l[LegacyCreate]) +
                           QStringLiteral("\" не является датой (ожидается ДД.ММ.ГГГГ)");
-                Records.clear();
-                Keys.clear();
+                m_records.clear();
+                m_keys.clear();
                 return ImportOutcome::Failed;
             }
             auto known = corrections.constFind(name);
@@ -94,8 +94,8 @@ ImportOutcome LegacyImport::Convert()
                 request.listDate = issued;
                 const std::optional<int> chosen = m_op.correctSchoolName(request);
                 if (!chosen) {
-                    Records.clear();
-                    Keys.clear();
+                    m_records.clear();
+                    m_keys.clear();
                     return ImportOutcome::Abandoned;
                 }
                 known = corrections.insert(name, *chosen);
@@ -107,9 +107,9 @@ ImportOutcome LegacyImport::Convert()
         }
 
         const QString typeName = cp1251::decode(l[LegacyTypeName]);
-        Records.append(
-            m_file.convertRecord(l, QByteArray::number(LegacyDocTypeIndex(typeName)), id));
-        Keys.append(DocKeyIndex::keyOf(QByteArray::number(m_classifiers.DocTypeIndexOf(typeName)),
+        m_records.append(
+            m_file.convertRecord(l, QByteArray::number(legacyDocTypeIndex(typeName)), id));
+        m_keys.append(DocKeyIndex::keyOf(QByteArray::number(m_classifiers.DocTypeIndexOf(typeName)),
                                        l[LegacySer], l[LegacyNum]));
         steps.at(i + 1);
     }
@@ -121,16 +121,16 @@ void LegacyImport::findDuplicates()
 {
     // Letter case is ignored for the order only; equal neighbours must match exactly.
     QList<std::pair<QByteArray, QByteArray>> sorted;
-    sorted.reserve(Keys.size());
-    for (const QByteArray& key : std::as_const(Keys))
+    sorted.reserve(m_keys.size());
+    for (const QByteArray& key : std::as_const(m_keys))
         sorted.append({cp1251::toLower(key), key});
     std::sort(sorted.begin(), sorted.end());
-    Keys.clear();
+    m_keys.clear();
     for (auto& [folded, key] : sorted)
-        Keys.append(std::move(key));
-    for (qsizetype k = 1; k < Keys.size(); ++k)
-        if (Keys.at(k) == Keys.at(k - 1))
-            AddDuplicate(duplicateLine(Keys.at(k)));
+        m_keys.append(std::move(key));
+    for (qsizetype k = 1; k < m_keys.size(); ++k)
+        if (m_keys.at(k) == m_keys.at(k - 1))
+            addDuplicate(duplicateLine(m_keys.at(k)));
 }
 
 QByteArray LegacyImport::duplicateLine(const QByteArray& key) const

@@ -21,38 +21,38 @@ class LegacyImport
 public:
     LegacyImport(const Classifiers& classifiers, Operator& op, Progress& progress);
 
-    void SetFileName(const QString& fileName) { FileName = fileName; }
+    void setFileName(const QString& fileName) { m_fileName = fileName; }
     // Reads and converts the file. On Failed, error() names the file and the record.
-    ImportOutcome Run();
+    ImportOutcome run();
 
     // The stored type of an older record: the four type names the older format knew, else 0.
-    static int LegacyDocTypeIndex(const QString& typeName);
+    static int legacyDocTypeIndex(const QString& typeName);
 
     // Converted record lines, in file order.
-    QList<QByteArray>& GetRecords() { return Records; }
+    QList<QByteArray>& records() { return m_records; }
     // One document key per record (type index, series and number), sorted.
-    QList<QByteArray>& GetKeys() { return Keys; }
+    QList<QByteArray>& keys() { return m_keys; }
     // One report line per pair of equal neighbouring keys.
-    QList<QByteArray>& GetDuplicates() { return Duplicates; }
+    QList<QByteArray>& duplicates() { return m_duplicates; }
     const QString& error() const { return m_error; }
 
     static QString reportHeading(); // "Обнаружены дубликаты"
 
 private:
-    bool ReadSections();
-    ImportOutcome Convert();
-    void AddDuplicate(const QByteArray& line) { Duplicates.append(line); }
+    bool readSections();
+    ImportOutcome convert();
+    void addDuplicate(const QByteArray& line) { m_duplicates.append(line); }
     void findDuplicates();
     QByteArray duplicateLine(const QByteArray& key) const;
 
     const Classifiers& m_classifiers;
     Operator& m_op;
     Progress& m_progress;
-    QString FileName;
+    QString m_fileName;
     TarvikFile m_file;
-    QList<QByteArray> Records;
-    QList<QByteArray> Keys;
-    QList<QByteArray> Duplicates;
+    QList<QByteArray> m_records;
+    QList<QByteArray> m_keys;
+    QList<QByteArray> m_duplicates;
     QString m_error;
 };
 

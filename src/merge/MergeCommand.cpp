@@ -95,7 +95,7 @@ MergeOutcome mergeChosenFiles(const Classifiers& classifiers, Operator& op, Prog
         return MergeOutcome::Refused;
     }
     RegisterMerge contact(classifiers, op, progress, current.absolutePath());
-    return contact.MergeFiles(files, resultPath);
+    return contact.mergeFiles(files, resultPath);
 }
 
 } // namespace veritan

@@ -86,7 +86,7 @@ void MergeSources::writeKey(QByteArray& key, Kind kind, QByteArrayView line, Mer
         MergeKey::writeLegacyRecord(key, types.of(f[LegacyTypeName]), f[LegacySer], f[LegacyNum]);
     } else {
         const RecordFieldViews f = splitRecordViews(line);
-        MergeKey::writeRegisterRecord(key, types.of(f[DocType]), f[Ser], f[Num], f[School]);
+        MergeKey::writeRegisterRecord(key, types.of(f[DocType]), f[DocSeries], f[DocNumber], f[School]);
     }
 }
 

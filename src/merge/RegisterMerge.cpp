@@ -97,11 +97,11 @@ bool RegisterMerge::readExchangeSources()
     // Read once, on the calling thread: the reader tells the operator about names the
     // classifiers lack, once per file.
     m_exchangeLines.clear();
-    for (const QString& path : std::as_const(SourceFiles)) {
+    for (const QString& path : std::as_const(m_sourceFiles)) {
         if (MergeSources::kindOfFile(path) != MergeSources::Kind::Exchange ||
             m_exchangeLines.contains(path))
             continue;
-        ReadXmlResult read = ReadXmlFile(path, m_classifiers, m_op);
+        ReadXmlResult read = readExchangeFile(path, m_classifiers, m_op);
         if (!read.error.isEmpty()) {
             m_error = read.error;
             return false;
@@ -111,7 +111,7 @@ bool RegisterMerge::readExchangeSources()
     return true;
 }
 
-bool RegisterMerge::CollectKeyHashes()
+bool RegisterMerge::collectKeyHashes()
 {
     // Each piece hashes the keys of its records on a core of its own; the calling thread takes
     // the pieces up in file order, so that the first source that cannot be read is the one
@@ -170,15 +170,15 @@ bool RegisterMerge::CollectKeyHashes()
     return true;
 }
 
-bool RegisterMerge::DuplicateIndex(const QByteArray& key) const
+bool RegisterMerge::isDuplicateKey(const QByteArray& key) const
 {
     return m_duplicateKeySet.contains(key);
 }
 
-bool RegisterMerge::FindDuplicates()
+bool RegisterMerge::findRepeatedKeys()
 {
-    DuplicateKeys.clear();
-    DuplicateRecords.clear();
+    m_duplicateKeys.clear();
+    m_duplicateRecords.clear();
     m_duplicateKeySet.clear();
     m_recordsPerDocument.clear();
 
@@ -195,7 +195,7 @@ bool RegisterMerge::FindDuplicates()
         return false;
     // The pieces are walked on every core again, each keeping the keys of repeated hashes,
     // which are counted in file order.
-    Keys.clear();
+    m_keys.clear();
     const qsizetype pieces = m_sources.pieceCount();
     std::vector<QList<QByteArray>> keysOf(static_cast<size_t>(pieces));
     runParallelInOrder(
@@ -214,12 +214,12 @@ bool RegisterMerge::FindDuplicates()
         },
         [&](qsizetype p) {
             for (const QByteArray& key : std::as_const(keysOf[size_t(p)]))
-                ++Keys[key];
+                ++m_keys[key];
             keysOf[size_t(p)] = {};
             return true;
         });
     QList<Repeated> repeated;
-    for (auto it = Keys.cbegin(); it != Keys.cend(); ++it)
+    for (auto it = m_keys.cbegin(); it != m_keys.cend(); ++it)
         if (it.value() > 1)
             repeated.append(
                 {cp1251::toLower(MergeKey::displayText(it.key())), it.key(), it.value()});
@@ -230,39 +230,39 @@ bool RegisterMerge::FindDuplicates()
     });
     // A key that occurs m times gives m - 1 entries.
     for (const Repeated& r : repeated) {
-        for (int k = 1; k < r.count && DuplicateKeys.size() < MaxDuplicateEntries; ++k)
-            DuplicateKeys.append(r.key);
+        for (int k = 1; k < r.count && m_duplicateKeys.size() < MaxDuplicateEntries; ++k)
+            m_duplicateKeys.append(r.key);
         m_duplicateKeySet.insert(r.key, true);
-        if (DuplicateKeys.size() >= MaxDuplicateEntries)
+        if (m_duplicateKeys.size() >= MaxDuplicateEntries)
             break;
     }
 
-    if (DuplicateKeys.size() > MaxReportedErrors)
+    if (m_duplicateKeys.size() > MaxReportedErrors)
         m_op.message(tooManyErrorsMessage());
     for (qsizetype i = 0; i < m_sources.sourceCount(); ++i)
-        CollectDuplicateRecords(i);
+        collectDuplicateRecords(i);
     if (m_error.isEmpty())
-        WriteDuplicateReport();
-    DuplicateKeys.clear();
-    DuplicateRecords.clear();
+        writeDuplicateReport();
+    m_duplicateKeys.clear();
+    m_duplicateRecords.clear();
     m_duplicateKeySet.clear();
     m_recordsPerDocument.clear();
     return true;
 }
 
-void RegisterMerge::CollectDuplicateRecords(qsizetype source)
+void RegisterMerge::collectDuplicateRecords(qsizetype source)
 {
     const MergeSources::Source& s = m_sources.source(source);
     QByteArray key;
     for (qsizetype p = s.firstPiece; p < s.firstPiece + s.pieceCount; ++p) {
         m_sources.forEachRecordLine(p, [&](QByteArrayView line) {
             MergeSources::writeKey(key, s.kind, line, *m_types);
-            if (!DuplicateIndex(key))
+            if (!isDuplicateKey(key))
                 return;
             const QByteArray document = MergeKey::documentPart(key);
             if (m_recordsPerDocument[document]++ >= MaxListedRecords)
                 return;
-            DuplicateRecords.append({s.path,
+            m_duplicateRecords.append({s.path,
                                      s.kind == MergeSources::Kind::Legacy
                                          ? legacyRecordForReport(*s.legacy, line)
                                          : registerRecordForReport(line),
@@ -273,9 +273,9 @@ void RegisterMerge::CollectDuplicateRecords(qsizetype source)
 
 QByteArray RegisterMerge::registerRecordForReport(QByteArrayView line)
 {
-    RecordFields fields = SplitRecord(line);
+    RecordFields fields = splitRecord(line);
     fields[Level] = "0";
-    return JoinRecord(fields);
+    return joinRecord(fields);
 }
 
 QByteArray RegisterMerge::legacyRecordForReport(const TarvikFile& file, QByteArrayView line) const
@@ -283,7 +283,7 @@ QByteArray RegisterMerge::legacyRecordForReport(const TarvikFile& file, QByteArr
     // No question is asked here: a name the classifier lacks is reported with -1.
     const LegacyFieldViews l = splitLegacyRecordViews(line);
     const int school =
-        m_classifiers.SchoolIdByName(cp1251::decode(file.Institutions.find(l[LegacySchoolKey])));
+        m_classifiers.SchoolIdByName(cp1251::decode(file.institutions.find(l[LegacySchoolKey])));
     QByteArray converted;
     appendLegacyRecord(converted, file, *m_types, l, school);
     return converted;
@@ -299,44 +299,44 @@ QByteArray RegisterMerge::reportRecordLines(const DuplicateRecord& record) const
                                      : enc(QStringLiteral("неизвестный тип документа (")) +
                                            f[DocType].toByteArray() + ')';
     const QByteArray pasp =
-        isPaspNotGiven(f[Pasp]) ? enc(QStringLiteral("не установлен")) : f[Pasp].toByteArray();
+        isPersonalNumberNotGiven(f[PersonalNumber]) ? enc(QStringLiteral("не установлен")) : f[PersonalNumber].toByteArray();
     const int school = parseInt(f[School]).value_or(-1);
     const auto bytes = [](QByteArrayView v) { return v.toByteArray(); };
 
     QList<QByteArray> lines;
     lines << enc(QStringLiteral("    Файл \"") + QDir::toNativeSeparators(record.file) + u'"');
     lines << enc(QStringLiteral("     запись ")) + bytes(f[RegNum]) + ", " + type +
-                 enc(QStringLiteral(" на имя ")) + bytes(f[F]) + ' ' + bytes(f[I]) + ' ' +
-                 bytes(f[O]) + enc(QStringLiteral(" (личн.номер ")) + pasp + ')';
-    lines << enc(QStringLiteral("     серия ")) + bytes(f[Ser]) + enc(QStringLiteral(" номер ")) +
-                 bytes(f[Num]) + enc(QStringLiteral(" выдан ")) + bytes(f[Create]);
-    lines << enc(QStringLiteral("     специальность \"")) + bytes(f[Spec]) + '"';
-    lines << enc(QStringLiteral("     специализация \"")) + bytes(f[Spz]) + '"';
-    lines << enc(QStringLiteral("     квалификация \"")) + bytes(f[Kw]) + '"';
+                 enc(QStringLiteral(" на имя ")) + bytes(f[Surname]) + ' ' + bytes(f[FirstName]) + ' ' +
+                 bytes(f[Patronymic]) + enc(QStringLiteral(" (личн.номер ")) + pasp + ')';
+    lines << enc(QStringLiteral("     серия ")) + bytes(f[DocSeries]) + enc(QStringLiteral(" номер ")) +
+                 bytes(f[DocNumber]) + enc(QStringLiteral(" выдан ")) + bytes(f[IssueDate]);
+    lines << enc(QStringLiteral("     специальность \"")) + bytes(f[Speciality]) + '"';
+    lines << enc(QStringLiteral("     специализация \"")) + bytes(f[Specialisation]) + '"';
+    lines << enc(QStringLiteral("     квалификация \"")) + bytes(f[Qualification]) + '"';
     lines << enc(QStringLiteral("     учебное заведение \"") +
                  m_classifiers.SchoolNameById(school) + u'"');
     lines << QByteArray();
     return joinCrLf(lines);
 }
 
-void RegisterMerge::WriteDuplicateReport()
+void RegisterMerge::writeDuplicateReport()
 {
     // The records of each document, whatever their institution, in source order.
     QHash<QByteArray, QList<qsizetype>> recordsOf;
-    for (qsizetype i = 0; i < DuplicateRecords.size(); ++i)
-        recordsOf[DuplicateRecords.at(i).documentKey].append(i);
+    for (qsizetype i = 0; i < m_duplicateRecords.size(); ++i)
+        recordsOf[m_duplicateRecords.at(i).documentKey].append(i);
 
     QByteArray report = joinCrLf({enc(QStringLiteral("Внимание: невозможно объединить файлы!")),
                                   enc(QStringLiteral("Имеются дубликаты записей")), QByteArray()});
     QHash<QByteArray, QByteArray> linesOf; // the eight lines of every record of a document
-    for (qsizetype n = 0; n < DuplicateKeys.size(); ++n) {
+    for (qsizetype n = 0; n < m_duplicateKeys.size(); ++n) {
         report += enc(QStringLiteral("  Ошибка № ")) + QByteArray::number(n + 1) + ":\r\n";
-        const QByteArray document = MergeKey::documentPart(DuplicateKeys.at(n));
+        const QByteArray document = MergeKey::documentPart(m_duplicateKeys.at(n));
         auto cached = linesOf.constFind(document);
         if (cached == linesOf.cend()) {
             QByteArray block;
             for (qsizetype i : recordsOf.value(document))
-                block += reportRecordLines(DuplicateRecords.at(i));
+                block += reportRecordLines(m_duplicateRecords.at(i));
             const qsizetype unlisted = m_recordsPerDocument.value(document) - MaxListedRecords;
             if (unlisted > 0)
                 block += joinCrLf({enc(QStringLiteral("    и ещё записей с теми же типом, "
@@ -361,7 +361,7 @@ bool RegisterMerge::write(GeneratedFile& result, QByteArrayView bytes)
     return false;
 }
 
-bool RegisterMerge::AppendSources(GeneratedFile& result, int position)
+bool RegisterMerge::appendSources(GeneratedFile& result, int position)
 {
     // The calling thread writes the sources in order; the pieces of each are made ready on
     // every core. An older file's institutions are settled first, as that may ask the operator.
@@ -370,15 +370,15 @@ bool RegisterMerge::AppendSources(GeneratedFile& result, int position)
     for (qsizetype i = 0; i < n; ++i) {
         m_progress.setPosition(position + int(10 * i / n));
         const bool ok = m_sources.source(i).kind == MergeSources::Kind::Legacy
-                            ? AppendLegacyFile(i, result, writeback)
-                            : AppendRegisterFile(i, result, writeback);
+                            ? appendLegacyFile(i, result, writeback)
+                            : appendRegisterFile(i, result, writeback);
         if (!ok)
             return false;
     }
     return true;
 }
 
-bool RegisterMerge::AppendRegisterFile(qsizetype source, GeneratedFile& result,
+bool RegisterMerge::appendRegisterFile(qsizetype source, GeneratedFile& result,
                                        FileWriteback& writeback)
 {
     // A piece whose every line is a record ended by CR LF is written straight from the
@@ -435,11 +435,11 @@ QHash<QByteArray, int> RegisterMerge::settleLegacySchools(qsizetype source, cons
             const QByteArray raw = QByteArray::fromRawData(key.data(), key.size());
             if (schoolOfKey.contains(raw))
                 continue;
-            const QString name = cp1251::decode(file.Institutions.find(key));
+            const QString name = cp1251::decode(file.institutions.find(key));
             int school = m_classifiers.SchoolIdByName(name);
             if (school < 0) {
-                auto known = NameCorrections.constFind(name);
-                if (known == NameCorrections.cend()) {
+                auto known = m_nameCorrections.constFind(name);
+                if (known == m_nameCorrections.cend()) {
                     SchoolCorrectionRequest request;
                     request.oldName = name;
                     const std::optional<int> chosen = m_op.correctSchoolName(request);
@@ -448,7 +448,7 @@ QHash<QByteArray, int> RegisterMerge::settleLegacySchools(qsizetype source, cons
                         cut = record;
                         return schoolOfKey;
                     }
-                    known = NameCorrections.insert(name, *chosen);
+                    known = m_nameCorrections.insert(name, *chosen);
                 }
                 school = *known;
             }
@@ -458,7 +458,7 @@ QHash<QByteArray, int> RegisterMerge::settleLegacySchools(qsizetype source, cons
     return schoolOfKey;
 }
 
-bool RegisterMerge::AppendLegacyFile(qsizetype source, GeneratedFile& result,
+bool RegisterMerge::appendLegacyFile(qsizetype source, GeneratedFile& result,
                                      FileWriteback& writeback)
 {
     const MergeSources::Source& s = m_sources.source(source);
@@ -502,13 +502,13 @@ bool RegisterMerge::AppendLegacyFile(qsizetype source, GeneratedFile& result,
     return m_error.isEmpty();
 }
 
-MergeOutcome RegisterMerge::MergeFiles(const QStringList& sourceFiles, const QString& resultPath)
+MergeOutcome RegisterMerge::mergeFiles(const QStringList& sourceFiles, const QString& resultPath)
 {
-    SourceFiles = sourceFiles;
-    Keys.clear();
-    NameCorrections.clear();
+    m_sourceFiles = sourceFiles;
+    m_keys.clear();
+    m_nameCorrections.clear();
     m_error.clear();
-    const qsizetype n = SourceFiles.size();
+    const qsizetype n = m_sourceFiles.size();
 
     ProgressGuard hideAtEnd(m_progress);
     m_progress.show(QStringLiteral("Выполняется объединение файлов"));
@@ -520,13 +520,13 @@ MergeOutcome RegisterMerge::MergeFiles(const QStringList& sourceFiles, const QSt
     if (!readExchangeSources())
         return fail();
     // Every source is read once, here; the passes below walk what is kept.
-    m_sources.open(SourceFiles, m_exchangeLines, pieceBytes());
+    m_sources.open(m_sourceFiles, m_exchangeLines, pieceBytes());
     m_exchangeLines.clear();
-    if (!CollectKeyHashes())
+    if (!collectKeyHashes())
         return fail();
     int position = n > 0 ? int(10 * (n - 1) / n) : 0;
-    const bool duplicates = FindDuplicates();
-    Keys = {};
+    const bool duplicates = findRepeatedKeys();
+    m_keys = {};
     m_repeatedHashes.reset(0);
     if (!m_error.isEmpty())
         return fail();
@@ -539,7 +539,7 @@ MergeOutcome RegisterMerge::MergeFiles(const QStringList& sourceFiles, const QSt
     GeneratedFile result(resultPath);
     if (m_error = result.openNew(); !m_error.isEmpty())
         return fail();
-    if (!AppendSources(result, position)) {
+    if (!appendSources(result, position)) {
         result.cancelWriting();
         return fail();
     }

@@ -36,7 +36,7 @@ public:
     ~RegisterMerge();
 
     // Merges sourceFiles, in this order, into resultPath. Messages go to the operator.
-    MergeOutcome MergeFiles(const QStringList& sourceFiles, const QString& resultPath);
+    MergeOutcome mergeFiles(const QStringList& sourceFiles, const QString& resultPath);
 
     static QString reportFileName(); // "Error.txt"
     static QString tooManyErrorsMessage();
@@ -57,20 +57,20 @@ private:
     bool readExchangeSources();
     // The first look: the hashes of every record's key, the pieces of the sources walked on
     // every core; false, with m_error set, at the first source that cannot be read.
-    bool CollectKeyHashes();
+    bool collectKeyHashes();
     // True when duplicates exist; m_error is set when a file could not be read or written.
-    bool FindDuplicates();
+    bool findRepeatedKeys();
     // The records of source whose documents repeat, as the report lists them (older records
     // converted), at most MaxListedRecords of each document.
-    void CollectDuplicateRecords(qsizetype source);
+    void collectDuplicateRecords(qsizetype source);
     static QByteArray registerRecordForReport(QByteArrayView line);
     QByteArray legacyRecordForReport(const TarvikFile& file, QByteArrayView line) const;
-    bool DuplicateIndex(const QByteArray& key) const;
-    void WriteDuplicateReport();
+    bool isDuplicateKey(const QByteArray& key) const;
+    void writeDuplicateReport();
     // Writes every source into result in order, the pieces made on every core.
-    bool AppendSources(GeneratedFile& result, int position);
-    bool AppendRegisterFile(qsizetype source, GeneratedFile& result, FileWriteback& writeback);
-    bool AppendLegacyFile(qsizetype source, GeneratedFile& result, FileWriteback& writeback);
+    bool appendSources(GeneratedFile& result, int position);
+    bool appendRegisterFile(qsizetype source, GeneratedFile& result, FileWriteback& writeback);
+    bool appendLegacyFile(qsizetype source, GeneratedFile& result, FileWriteback& writeback);
     // The institution of every key of an older source, settled in the order of their first
     // records, asking the operator where the classifier lacks a name. Where the operator breaks
     // off, cut is set to the first record of that key: it and the records after it are not
@@ -84,20 +84,20 @@ private:
     Operator& m_op;
     Progress& m_progress;
     QString m_reportDir;
-    QStringList SourceFiles;
+    QStringList m_sourceFiles;
 
     // The sources, read once for all the passes.
     MergeSources m_sources;
     // The hashes of keys that occur more than once; then, only where a hash repeats, how
     // often each of those keys occurs, counted exactly.
     RepeatedKeyHashes m_repeatedHashes;
-    QHash<QByteArray, int> Keys;
-    QList<QByteArray> DuplicateKeys; // at most 102 entries, in report order
+    QHash<QByteArray, int> m_keys;
+    QList<QByteArray> m_duplicateKeys; // at most 102 entries, in report order
     QHash<QByteArray, bool> m_duplicateKeySet;
     // Records of each repeated document found in the sources; only the first few are kept.
     QHash<QByteArray, qsizetype> m_recordsPerDocument;
-    QList<DuplicateRecord> DuplicateRecords;
-    QHash<QString, int> NameCorrections;     // institution name -> id chosen by the operator
+    QList<DuplicateRecord> m_duplicateRecords;
+    QHash<QString, int> m_nameCorrections;     // institution name -> id chosen by the operator
     std::unique_ptr<MergeTypeIndex> m_types; // for the work on the calling thread
     QHash<QString, QList<QByteArray>> m_exchangeLines; // exchange files, read once
     QString m_error;

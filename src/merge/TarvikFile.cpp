@@ -27,7 +27,7 @@ LegacyFieldViews splitLegacyRecordViews(QByteArrayView line)
     return fields;
 }
 
-LegacyFields SplitLegacyRecord(QByteArrayView line)
+LegacyFields splitLegacyRecord(QByteArrayView line)
 {
     const LegacyFieldViews views = splitLegacyRecordViews(line);
     LegacyFields fields;
@@ -117,10 +117,10 @@ QString TarvikFile::open(const QString& path)
     // The sections come in this order; one that is absent is passed over, one that comes too
     // late ends the reading.
     const std::array<std::pair<QByteArrayView, TarvikSection*>, 4> sections{{
-        {"~VUZ~", &Institutions},
-        {"~SPEC~", &Specialities},
-        {"~SP~", &Specializations},
-        {"~KW~", &Qualifications},
+        {"~VUZ~", &institutions},
+        {"~SPEC~", &specialities},
+        {"~SP~", &specialisations},
+        {"~KW~", &qualifications},
     }};
     bool atEnd = false;
     for (const auto& [header, section] : sections) {
@@ -166,8 +166,8 @@ QString TarvikFile::read(const QString& path, EmptyRecordLines emptyLines,
             if (onRecord) {
                 onRecord(view, lineNumber);
             } else {
-                Records.append(view.toByteArray());
-                RecordLineNumbers.append(lineNumber);
+                records.append(view.toByteArray());
+                recordLineNumbers.append(lineNumber);
             }
         }
     }
@@ -204,10 +204,10 @@ void TarvikFile::appendConvertedRecord(QByteArray& out, const LegacyFieldViews& 
         l[LegacyCreate],
         l[LegacySer],
         l[LegacyNum],
-        PaspNotSet,
-        Specialities.find(l[LegacySpecKey]),
-        Specializations.find(l[LegacySpzKey]),
-        Qualifications.find(l[LegacyKwKey]),
+        PersonalNumberNotSet,
+        specialities.find(l[LegacySpecKey]),
+        specialisations.find(l[LegacySpzKey]),
+        qualifications.find(l[LegacyKwKey]),
         school,
     };
     // The line is put together with at most one growth of out.

@@ -45,7 +45,7 @@ using LegacyFieldViews = std::array<QByteArrayView, LegacyFieldCount>;
 // Splits a record line into its fourteen fields; missing fields are empty, text after the
 // fourteenth field is dropped.
 LegacyFieldViews splitLegacyRecordViews(QByteArrayView line);
-LegacyFields SplitLegacyRecord(QByteArrayView line);
+LegacyFields splitLegacyRecord(QByteArrayView line);
 
 // One classifier section: keys are found with letter case ignored, the first entry of a key wins.
 class TarvikSection
@@ -73,7 +73,7 @@ public:
     // Called before each line after "~DIP~" is read, with the bytes read so far and the size.
     using PositionHandler = std::function<void(qint64 bytesRead, qint64 fileSize)>;
     // Receives each record line with its 1-based line number in the file; without one the lines
-    // are kept in Records.
+    // are kept in records.
     using RecordHandler = std::function<void(QByteArrayView line, qsizetype lineNumber)>;
 
     TarvikFile();
@@ -101,12 +101,12 @@ public:
     void appendConvertedRecord(QByteArray& out, const LegacyFieldViews& fields,
                                QByteArrayView docType, int schoolId) const;
 
-    TarvikSection Institutions;         // "~VUZ~"
-    TarvikSection Specialities;         // "~SPEC~"
-    TarvikSection Specializations;      // "~SP~"
-    TarvikSection Qualifications;       // "~KW~"
-    QList<QByteArray> Records;          // "~DIP~", when no record handler is given
-    QList<qsizetype> RecordLineNumbers; // the line in the file of each of Records
+    TarvikSection institutions;         // "~VUZ~"
+    TarvikSection specialities;         // "~SPEC~"
+    TarvikSection specialisations;      // "~SP~"
+    TarvikSection qualifications;       // "~KW~"
+    QList<QByteArray> records;          // "~DIP~", when no record handler is given
+    QList<qsizetype> recordLineNumbers; // the line in the file of each of records
 
 private:
     std::unique_ptr<MappedFile> m_mapped;

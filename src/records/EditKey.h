@@ -1,4 +1,4 @@
-// The key of the record being edited (EditedTypeIndex, EditedSeries, EditedNumber), so that a
+// The key of the record being edited (typeIndex, series, number), so that a
 // record confirmed with its own type, series and number is not reported against itself.
 #pragma once
 
@@ -8,9 +8,9 @@ namespace veritan {
 
 struct EditKey
 {
-    int EditedTypeIndex = -1; // -1 while adding
-    QString EditedSeries;
-    QString EditedNumber;
+    int typeIndex = -1; // -1 while adding
+    QString series;
+    QString number;
 };
 
 } // namespace veritan

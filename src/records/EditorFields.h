@@ -9,21 +9,21 @@ namespace veritan {
 
 struct EditorFields
 {
-    int docTypeIndex = 0; // item index of DType_CB, -1 when nothing is selected
-    int levelIndex = 0;   // item index of EduLevel_CB, -1 when nothing is selected
+    int docTypeIndex = 0; // item index of m_docType, -1 when nothing is selected
+    int levelIndex = 0;   // item index of m_level, -1 when nothing is selected
     QString regNum;
-    QString f;
-    QString i;
-    QString o;
-    QString start; // year texts as typed
-    QString stop;
-    QDate create;
-    QString ser;
-    QString num;
-    QString pasp; // text of PasportEdit, "Не установлен" when not given
-    QString spec;
-    QString spz;
-    QString kw;
+    QString surname;
+    QString firstName;
+    QString patronymic;
+    QString entryYear; // year texts as typed
+    QString completionYear;
+    QDate issueDate;
+    QString series;
+    QString number;
+    QString personalNumber; // text of m_personalNumber, "Не установлен" when not given
+    QString speciality;
+    QString specialisation;
+    QString qualification;
     int school = 1; // institution id; the editor shows its name
 };
 

@@ -9,25 +9,25 @@ namespace veritan {
 
 QByteArray recordLineFromEditor(const EditorFields& e, QByteArrayView school)
 {
-    const bool noPasp = e.pasp.isEmpty() || e.pasp == paspNotGivenText();
+    const bool noPasp = e.personalNumber.isEmpty() || e.personalNumber == personalNumberNotGivenText();
     RecordFields f;
     f[RegNum] = cp1251::encode(e.regNum);
     f[Level] = QByteArray::number(e.levelIndex);
     f[DocType] = QByteArray::number(e.docTypeIndex);
-    f[F] = cp1251::encode(e.f);
-    f[I] = cp1251::encode(e.i);
-    f[O] = cp1251::encode(e.o);
-    f[Start] = cp1251::encode(e.start);
-    f[Stop] = cp1251::encode(e.stop);
-    f[Create] = formatDateText(e.create).toLatin1();
-    f[Ser] = cp1251::encode(e.ser);
-    f[Num] = cp1251::encode(e.num);
-    f[Pasp] = noPasp ? QByteArray(PaspNotSet) : cp1251::encode(e.pasp);
-    f[Spec] = cp1251::encode(e.spec);
-    f[Spz] = cp1251::encode(e.spz);
-    f[Kw] = cp1251::encode(e.kw);
+    f[Surname] = cp1251::encode(e.surname);
+    f[FirstName] = cp1251::encode(e.firstName);
+    f[Patronymic] = cp1251::encode(e.patronymic);
+    f[EntryYear] = cp1251::encode(e.entryYear);
+    f[CompletionYear] = cp1251::encode(e.completionYear);
+    f[IssueDate] = formatDateText(e.issueDate).toLatin1();
+    f[DocSeries] = cp1251::encode(e.series);
+    f[DocNumber] = cp1251::encode(e.number);
+    f[PersonalNumber] = noPasp ? QByteArray(PersonalNumberNotSet) : cp1251::encode(e.personalNumber);
+    f[Speciality] = cp1251::encode(e.speciality);
+    f[Specialisation] = cp1251::encode(e.specialisation);
+    f[Qualification] = cp1251::encode(e.qualification);
     f[School] = school.toByteArray();
-    return JoinRecord(f);
+    return joinRecord(f);
 }
 
 namespace {
@@ -60,9 +60,9 @@ EditorFieldsRead editorFieldsFromRecord(QByteArrayView line, qsizetype recordInd
                                      QStringLiteral("номер уровня образования из классификатора"));
         return read;
     }
-    const QDate create = parseDateText(v[Create]);
+    const QDate create = parseDateText(v[IssueDate]);
     if (!create.isValid()) {
-        read.error = badFieldMessage(recordIndex, QStringLiteral("Дата выдачи"), v[Create],
+        read.error = badFieldMessage(recordIndex, QStringLiteral("Дата выдачи"), v[IssueDate],
                                      QStringLiteral("дату вида ДД.ММ.ГГГГ"));
         return read;
     }
@@ -71,18 +71,18 @@ EditorFieldsRead editorFieldsFromRecord(QByteArrayView line, qsizetype recordInd
     e.docTypeIndex = classifiers.docTypeName(*type) ? *type : -1;
     e.levelIndex = classifiers.levelName(*level) ? *level : -1;
     e.regNum = cp1251::decode(v[RegNum]);
-    e.f = cp1251::decode(v[F]);
-    e.i = cp1251::decode(v[I]);
-    e.o = cp1251::decode(v[O]);
-    e.start = cp1251::decode(v[Start]);
-    e.stop = cp1251::decode(v[Stop]);
-    e.create = create;
-    e.ser = cp1251::decode(v[Ser]);
-    e.num = cp1251::decode(v[Num]);
-    e.pasp = isPaspNotGiven(v[Pasp]) ? paspNotGivenText() : cp1251::decode(v[Pasp]);
-    e.spec = cp1251::decode(v[Spec]);
-    e.spz = cp1251::decode(v[Spz]);
-    e.kw = cp1251::decode(v[Kw]);
+    e.surname = cp1251::decode(v[Surname]);
+    e.firstName = cp1251::decode(v[FirstName]);
+    e.patronymic = cp1251::decode(v[Patronymic]);
+    e.entryYear = cp1251::decode(v[EntryYear]);
+    e.completionYear = cp1251::decode(v[CompletionYear]);
+    e.issueDate = create;
+    e.series = cp1251::decode(v[DocSeries]);
+    e.number = cp1251::decode(v[DocNumber]);
+    e.personalNumber = isPersonalNumberNotGiven(v[PersonalNumber]) ? personalNumberNotGivenText() : cp1251::decode(v[PersonalNumber]);
+    e.speciality = cp1251::decode(v[Speciality]);
+    e.specialisation = cp1251::decode(v[Specialisation]);
+    e.qualification = cp1251::decode(v[Qualification]);
     e.school = parseInt(v[School]).value_or(-1); // only names the institution shown
     return read;
 }

@@ -62,18 +62,18 @@ QByteArray cleanRecordLine(const QByteArray& line, const RecordFieldViews& views
     // The split leaves a missing field without data; a present one, even empty, points into
     // the line.
     bool allClean = views[FieldCount - 1].data() != nullptr;
-    for (int i = F; i <= Kw && allClean; ++i)
-        allClean = isClean(views[i], i >= Spec, lower, upper);
+    for (int i = Surname; i <= Qualification && allClean; ++i)
+        allClean = isClean(views[i], i >= Speciality, lower, upper);
     if (allClean)
         return line;
     RecordFields cleaned;
     for (int i = 0; i < FieldCount; ++i) {
-        if (i >= F && i <= Kw && !isClean(views[i], i >= Spec, lower, upper))
-            cleaned[i] = CleanField(views[i], i >= Spec);
+        if (i >= Surname && i <= Qualification && !isClean(views[i], i >= Speciality, lower, upper))
+            cleaned[i] = CleanField(views[i], i >= Speciality);
         else
             cleaned[i] = views[i].toByteArray();
     }
-    QByteArray joined = JoinRecord(cleaned);
+    QByteArray joined = joinRecord(cleaned);
     return joined == line ? line : joined;
 }
 

@@ -2,7 +2,7 @@
 
 namespace veritan {
 
-QChar FilterNameChar(QChar c)
+QChar filterNameChar(QChar c)
 {
     const char16_t u = c.unicode();
     const bool latin = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');

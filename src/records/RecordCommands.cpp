@@ -24,7 +24,7 @@ QString RecordCommands::deleteQuestion()
 std::optional<qsizetype> RecordCommands::focusedIndex() const
 {
     const auto index = m_view.focusedRecord();
-    if (!index || *index < 0 || *index >= m_state.DiplomList.size())
+    if (!index || *index < 0 || *index >= m_state.records.size())
         return std::nullopt;
     return index;
 }
@@ -36,27 +36,27 @@ void RecordCommands::addRecord()
     for (;;) {
         // Type, level, years, date and speciality carry over from the previous entry.
         EditorFields fields = m_editor.currentFields();
-        fields.f.clear();
-        fields.i.clear();
-        fields.o.clear();
-        fields.ser.clear();
-        fields.num.clear();
+        fields.surname.clear();
+        fields.firstName.clear();
+        fields.patronymic.clear();
+        fields.series.clear();
+        fields.number.clear();
         fields.regNum.clear();
-        fields.pasp = paspNotGivenText();
-        fields.school = m_state.CurrentSchoolId;
+        fields.personalNumber = personalNumberNotGivenText();
+        fields.school = m_state.currentSchoolId;
         if (!m_editor.show(fields, EditKey{}))
             return;
 
         const QByteArray line =
-            recordLineFromEditor(fields, QByteArray::number(m_state.CurrentSchoolId));
-        m_state.DiplomList.append(line);
-        m_view.recordAppended(m_state.DiplomList.size() - 1);
-        m_state.DocKeyList.add(DocKeyIndex::keyOfRecord(line));
-        m_state.Modified = true;
+            recordLineFromEditor(fields, QByteArray::number(m_state.currentSchoolId));
+        m_state.records.append(line);
+        m_view.recordAppended(m_state.records.size() - 1);
+        m_state.keyIndex.add(DocKeyIndex::keyOfRecord(line));
+        m_state.modified = true;
         m_view.updateCommandState();
         // On disk before the editor opens again.
-        if (m_state.Journal)
-            journalFailed(m_state.Journal->recordAdded(line));
+        if (m_state.journal)
+            journalFailed(m_state.journal->recordAdded(line));
     }
 }
 
@@ -66,27 +66,27 @@ void RecordCommands::editRecord()
         return;
     const auto index = focusedIndex();
     if (index) {
-        const QByteArray old = m_state.DiplomList.at(*index);
+        const QByteArray old = m_state.records.at(*index);
         EditorFieldsRead read = editorFieldsFromRecord(old, *index, m_classifiers);
         if (!read.ok()) {
             // Nothing was shown, nothing changes.
             m_op.message(read.error);
             return;
         }
-        const EditKey key{read.storedDocType, read.fields.ser, read.fields.num};
+        const EditKey key{read.storedDocType, read.fields.series, read.fields.number};
         if (m_editor.show(read.fields, key)) {
             const QByteArray line =
                 recordLineFromEditor(read.fields, splitRecordViews(old)[School]);
-            m_state.DiplomList[*index] = line;
-            m_state.DocKeyList.remove(DocKeyIndex::keyOfRecord(old));
-            m_state.DocKeyList.add(DocKeyIndex::keyOfRecord(line));
+            m_state.records[*index] = line;
+            m_state.keyIndex.remove(DocKeyIndex::keyOfRecord(old));
+            m_state.keyIndex.add(DocKeyIndex::keyOfRecord(line));
             m_view.recordChanged(*index);
-            if (m_state.Journal)
-                journalFailed(m_state.Journal->recordChanged(*index, line));
+            if (m_state.journal)
+                journalFailed(m_state.journal->recordChanged(*index, line));
         }
     }
     // The register counts as changed once the editor was asked for, confirmed or not.
-    m_state.Modified = true;
+    m_state.modified = true;
 }
 
 void RecordCommands::deleteRecord()
@@ -98,14 +98,14 @@ void RecordCommands::deleteRecord()
         return;
     if (!m_op.confirm(deleteQuestion()))
         return;
-    const QByteArray line = m_state.DiplomList.takeAt(*index);
+    const QByteArray line = m_state.records.takeAt(*index);
     m_view.recordRemoved(*index);
-    m_state.DocKeyList.remove(DocKeyIndex::keyOfRecord(line));
-    m_view.setRecordCountText(recordCountText(m_state.DiplomList.size()));
-    m_state.Modified = true;
+    m_state.keyIndex.remove(DocKeyIndex::keyOfRecord(line));
+    m_view.setRecordCountText(recordCountText(m_state.records.size()));
+    m_state.modified = true;
     m_view.updateCommandState();
-    if (m_state.Journal)
-        journalFailed(m_state.Journal->recordRemoved(*index));
+    if (m_state.journal)
+        journalFailed(m_state.journal->recordRemoved(*index));
 }
 
 void RecordCommands::journalFailed(const QString& error)

@@ -44,8 +44,8 @@ bool anyEmpty(const EditorFields& f, const Classifiers& classifiers)
 {
     const QString type = classifiers.docTypeName(f.docTypeIndex).value_or(QString());
     const QString level = classifiers.levelName(f.levelIndex).value_or(QString());
-    for (const QString* text : {&type, &level, &f.regNum, &f.f, &f.i, &f.o, &f.ser, &f.num,
-                                &f.start, &f.stop, &f.pasp, &f.spec, &f.spz, &f.kw})
+    for (const QString* text : {&type, &level, &f.regNum, &f.surname, &f.firstName, &f.patronymic, &f.series, &f.number,
+                                &f.entryYear, &f.completionYear, &f.personalNumber, &f.speciality, &f.specialisation, &f.qualification})
         if (text->isEmpty())
             return true;
     return false;
@@ -53,41 +53,41 @@ bool anyEmpty(const EditorFields& f, const Classifiers& classifiers)
 
 } // namespace
 
-RecordVerdict ConfirmRecordFields(const EditorFields& f, const EditKey& key, RegisterState& state,
+RecordVerdict confirmRecordFields(const EditorFields& f, const EditKey& key, RegisterState& state,
                                   const Classifiers& classifiers)
 {
     if (anyEmpty(f, classifiers))
         return refuse(QString(), EditorFocus::None);
 
-    const int start = parseInt(QStringView(f.start)).value_or(0);
-    const int stop = parseInt(QStringView(f.stop)).value_or(0);
+    const int start = parseInt(QStringView(f.entryYear)).value_or(0);
+    const int stop = parseInt(QStringView(f.completionYear)).value_or(0);
     const QString type = classifiers.docTypeName(f.docTypeIndex).value_or(QString());
     if (start >= 1986 && stop >= 1991 && !type.contains(QStringLiteral("Дубликат"))) {
         if (start > stop)
             return refuse(endBeforeStartMessage(), EditorFocus::YearEnd);
-        if (f.create.year() < stop)
+        if (f.issueDate.year() < stop)
             return refuse(issueBeforeEndMessage(), EditorFocus::YearEnd);
     }
 
-    const auto number = parseInt(QStringView(f.num));
+    const auto number = parseInt(QStringView(f.number));
     if (!number || *number == -1)
         return refuse(numberNotNumericMessage(), EditorFocus::DocNum);
-    if (f.num.size() < 5)
+    if (f.number.size() < 5)
         return refuse(numberTooShortMessage(), EditorFocus::DocNum);
 
-    if (f.docTypeIndex == key.EditedTypeIndex && f.ser == key.EditedSeries &&
-        f.num == key.EditedNumber)
+    if (f.docTypeIndex == key.typeIndex && f.series == key.series &&
+        f.number == key.number)
         return {true, {}, EditorFocus::None};
-    if (!state.ListsCreated)
+    if (!state.listsCreated)
         return {true, {}, EditorFocus::None};
 
     // Every document of the register counts, loaded or entered since. The record being edited
     // still carries its old key in the index, and that key differs from this one (the test
     // above let an unchanged key pass), so any count here is another document.
-    state.DocKeyList.ensureBuilt(state.DiplomList);
+    state.keyIndex.ensureBuilt(state.records);
     const QByteArray docKey = DocKeyIndex::keyOf(QByteArray::number(f.docTypeIndex),
-                                                 cp1251::encode(f.ser), cp1251::encode(f.num));
-    if (state.DocKeyList.containsExact(docKey, state.DiplomList))
+                                                 cp1251::encode(f.series), cp1251::encode(f.number));
+    if (state.keyIndex.containsExact(docKey, state.records))
         return refuse(duplicateDocumentMessage(), EditorFocus::DocNum);
     return {true, {}, EditorFocus::None};
 }

@@ -23,7 +23,7 @@ struct RecordVerdict
 };
 
 // Builds the document key index of state when it is out of date.
-RecordVerdict ConfirmRecordFields(const EditorFields& fields, const EditKey& key,
+RecordVerdict confirmRecordFields(const EditorFields& fields, const EditKey& key,
                                   RegisterState& state, const Classifiers& classifiers);
 
 QString endBeforeStartMessage();

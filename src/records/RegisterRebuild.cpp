@@ -62,8 +62,8 @@ struct PeriodMemo
 bool updateSchool(QByteArray& line, const RecordFieldViews& f, const Classifiers& classifiers,
                   PeriodMemo& memo)
 {
-    const int start = intOrZero(f[Start]);
-    const int stop = intOrZero(f[Stop]);
+    const int start = intOrZero(f[EntryYear]);
+    const int stop = intOrZero(f[CompletionYear]);
     if (start < 1991 || stop < 1991)
         return false;
     const auto type = parseInt(f[DocType]);
@@ -77,7 +77,7 @@ bool updateSchool(QByteArray& line, const RecordFieldViews& f, const Classifiers
     const auto& years = memo.years;
     if (!years || (stop >= years->first && stop <= years->second))
         return false;
-    const int newId = classifiers.SchoolIdAtDate(*school, parseDateText(f[Create]));
+    const int newId = classifiers.SchoolIdAtDate(*school, parseDateText(f[IssueDate]));
     if (newId < 0 || newId == *school)
         return false;
     const qsizetype schoolStart = f[School].data() - line.constData();
@@ -89,7 +89,7 @@ bool updateSchool(QByteArray& line, const RecordFieldViews& f, const Classifiers
 bool sameLongKey(const QByteArray& a, const QByteArray& b)
 {
     const RecordFieldViews fa = splitRecordViews(a), fb = splitRecordViews(b);
-    return fa[DocType] == fb[DocType] && fa[Ser] == fb[Ser] && fa[Num] == fb[Num] &&
+    return fa[DocType] == fb[DocType] && fa[DocSeries] == fb[DocSeries] && fa[DocNumber] == fb[DocNumber] &&
            fa[School] == fb[School];
 }
 
@@ -165,8 +165,8 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
                               RedrawPass pass, KeyIndexPass keys)
 {
     RedrawOutcome outcome;
-    state.DocKeyList.clear();
-    QList<QByteArray>& lines = state.DiplomList;
+    state.keyIndex.clear();
+    QList<QByteArray>& lines = state.records;
     const qsizetype n = lines.size();
     outcome.records = n;
     if (n == 0)
@@ -244,23 +244,23 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     std::vector<std::vector<DuplicateGroup>> groupsOf(static_cast<size_t>(parts));
     // Both in one batch of tasks, so that no thread waits for the last part of the first.
     if (buildKeys)
-        state.DocKeyList.beginRebuild();
+        state.keyIndex.beginRebuild();
     else
-        state.DocKeyList.invalidate();
+        state.keyIndex.invalidate();
     const qsizetype keyParts = buildKeys ? DocKeyIndex::rebuildParts() : 0;
     runParallel(parts + keyParts, [&](qsizetype task) {
         if (task < parts)
             groupsOf[size_t(task)] =
                 findDuplicates(lines, hashes, partBits, quint64(task), slotsOf[size_t(task)]);
         else
-            state.DocKeyList.rebuildPart(task - parts, docKeys);
+            state.keyIndex.rebuildPart(task - parts, docKeys);
     });
     std::vector<DuplicateGroup> groups;
     for (auto& part : groupsOf)
         for (DuplicateGroup& g : part) {
             const RecordFieldViews f = splitRecordViews(lines.at(g.first));
-            g.longKey = cp1251::decode(f[DocType]) + cp1251::decode(f[Ser]) + u'~' +
-                        cp1251::decode(f[Num]) + u"~~" + cp1251::decode(f[School]);
+            g.longKey = cp1251::decode(f[DocType]) + cp1251::decode(f[DocSeries]) + u'~' +
+                        cp1251::decode(f[DocNumber]) + u"~~" + cp1251::decode(f[School]);
             groups.push_back(std::move(g));
         }
 
@@ -286,8 +286,8 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
         const QString typeName =
             classifiers.docTypeName(type.value_or(-1)).value_or(cp1251::decode(f[DocType]));
         const QByteArray line = cp1251::encode(typeName) + cp1251::encode(u", серия: ") +
-                                f[Ser].toByteArray() + cp1251::encode(u", номер: ") +
-                                f[Num].toByteArray();
+                                f[DocSeries].toByteArray() + cp1251::encode(u", номер: ") +
+                                f[DocNumber].toByteArray();
         for (qsizetype k = 1; k < g.count; ++k)
             report.append(line);
         outcome.duplicateLines += g.count - 1;

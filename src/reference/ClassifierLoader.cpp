@@ -12,7 +12,7 @@ QString missingSchoolsMessage()
                           "невозможна!!");
 }
 
-LoadedSettings LoadClassifiers(const SettingsLocation& location, Classifiers& classifiers,
+LoadedSettings loadClassifiers(const SettingsLocation& location, Classifiers& classifiers,
                                Operator& op)
 {
     LoadedSettings result;
@@ -23,8 +23,8 @@ LoadedSettings LoadClassifiers(const SettingsLocation& location, Classifiers& cl
         QList<ClassifierEntry>* target;
     };
     const XmlClassifier xmlFiles[] = {
-        {u"levels.xml", "EducationLevels", &classifiers.LevelClassifier},
-        {u"types.xml", "DocumentTypes", &classifiers.DocTypeClassifier},
+        {u"levels.xml", "EducationLevels", &classifiers.levels},
+        {u"types.xml", "DocumentTypes", &classifiers.docTypes},
     };
     for (const auto& f : xmlFiles) {
         const QString label = QString::fromUtf16(f.name);
@@ -46,7 +46,7 @@ LoadedSettings LoadClassifiers(const SettingsLocation& location, Classifiers& cl
         return result;
     }
     if (const QString error = readSchoolsFile(schoolsPath, QStringLiteral("Schools.xml"),
-                                              classifiers.SchoolClassifier);
+                                              classifiers.schools);
         !error.isEmpty()) {
         op.message(error);
         return result;

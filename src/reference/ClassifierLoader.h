@@ -22,7 +22,7 @@ struct LoadedSettings
     InstitutionAttributes attributes;
 };
 
-LoadedSettings LoadClassifiers(const SettingsLocation& location, Classifiers& classifiers,
+LoadedSettings loadClassifiers(const SettingsLocation& location, Classifiers& classifiers,
                                Operator& op);
 
 QString missingSchoolsMessage();

@@ -17,32 +17,32 @@ void Classifiers::rebuildIndexes()
     m_periodYears.clear();
     m_duplicateTypes.clear();
 
-    for (qsizetype i = 0; i < SchoolClassifier.size(); ++i)
-        m_schoolsByCode[SchoolClassifier.at(i).SchoolCode].append(i);
+    for (qsizetype i = 0; i < schools.size(); ++i)
+        m_schoolsByCode[schools.at(i).schoolCode].append(i);
     for (QList<qsizetype>& records : m_schoolsByCode)
         std::stable_sort(records.begin(), records.end(), [this](qsizetype a, qsizetype b) {
-            return SchoolClassifier.at(a).ValidFrom < SchoolClassifier.at(b).ValidFrom;
+            return schools.at(a).validFrom < schools.at(b).validFrom;
         });
     // insert() replaces, so walking backwards leaves the first record of each id and name.
-    for (qsizetype i = SchoolClassifier.size() - 1; i >= 0; --i) {
-        m_schoolById.insert(SchoolClassifier.at(i).Id, i);
-        m_schoolIdByName.insert(SchoolClassifier.at(i).Name, SchoolClassifier.at(i).Id);
+    for (qsizetype i = schools.size() - 1; i >= 0; --i) {
+        m_schoolById.insert(schools.at(i).id, i);
+        m_schoolIdByName.insert(schools.at(i).name, schools.at(i).id);
     }
-    m_periods.resize(SchoolClassifier.size());
-    m_periodYears.resize(SchoolClassifier.size());
+    m_periods.resize(schools.size());
+    m_periodYears.resize(schools.size());
     for (const QList<qsizetype>& records : std::as_const(m_schoolsByCode)) {
         // The period ends at the earliest later name of the same code, if before 01.01.2100.
         qsizetype next = 0;
         for (qsizetype k = 0; k < records.size(); ++k) {
-            const QDate from = SchoolClassifier.at(records.at(k)).ValidFrom;
+            const QDate from = schools.at(records.at(k)).validFrom;
             if (next <= k)
                 next = k + 1;
             while (next < records.size() &&
-                   !(SchoolClassifier.at(records.at(next)).ValidFrom > from))
+                   !(schools.at(records.at(next)).validFrom > from))
                 ++next;
             DatePeriod p{from, openPeriodEnd()};
             if (next < records.size()) {
-                const QDate d = SchoolClassifier.at(records.at(next)).ValidFrom;
+                const QDate d = schools.at(records.at(next)).validFrom;
                 if (d < p.to)
                     p.to = d;
             }
@@ -50,26 +50,26 @@ void Classifiers::rebuildIndexes()
             m_periodYears[records.at(k)] = {p.from.year(), p.to.year()};
         }
     }
-    for (qsizetype i = LevelClassifier.size() - 1; i >= 0; --i)
-        m_levelByName.insert(LevelClassifier.at(i).Name, int(i));
-    for (qsizetype i = DocTypeClassifier.size() - 1; i >= 0; --i)
-        m_typeByName.insert(DocTypeClassifier.at(i).Name, int(i));
-    for (const ClassifierEntry& t : DocTypeClassifier)
-        m_duplicateTypes.append(t.Name.contains(QStringLiteral("Дубликат")));
+    for (qsizetype i = levels.size() - 1; i >= 0; --i)
+        m_levelByName.insert(levels.at(i).name, int(i));
+    for (qsizetype i = docTypes.size() - 1; i >= 0; --i)
+        m_typeByName.insert(docTypes.at(i).name, int(i));
+    for (const ClassifierEntry& t : docTypes)
+        m_duplicateTypes.append(t.name.contains(QStringLiteral("Дубликат")));
 }
 
 std::optional<QString> Classifiers::levelName(int index) const
 {
-    if (index < 0 || index >= LevelClassifier.size())
+    if (index < 0 || index >= levels.size())
         return std::nullopt;
-    return LevelClassifier.at(index).Name;
+    return levels.at(index).name;
 }
 
 std::optional<QString> Classifiers::docTypeName(int index) const
 {
-    if (index < 0 || index >= DocTypeClassifier.size())
+    if (index < 0 || index >= docTypes.size())
         return std::nullopt;
-    return DocTypeClassifier.at(index).Name;
+    return docTypes.at(index).name;
 }
 
 bool Classifiers::isDuplicateType(int index) const
@@ -85,7 +85,7 @@ QString Classifiers::notInClassifierText()
 QString Classifiers::SchoolNameById(int id) const
 {
     const auto it = m_schoolById.constFind(id);
-    return it == m_schoolById.cend() ? notInClassifierText() : SchoolClassifier.at(*it).Name;
+    return it == m_schoolById.cend() ? notInClassifierText() : schools.at(*it).name;
 }
 
 int Classifiers::SchoolIdByName(const QString& name) const
@@ -148,12 +148,12 @@ int Classifiers::SchoolIdAtDate(int id, QDate date) const
     const auto it = m_schoolById.constFind(id);
     if (it == m_schoolById.cend() || !date.isValid())
         return -1;
-    const int code = SchoolClassifier.at(*it).SchoolCode;
+    const int code = schools.at(*it).schoolCode;
     const auto found = m_schoolsByCode.constFind(code);
     if (found == m_schoolsByCode.cend())
         return -1;
     const QList<qsizetype>& records = *found;
-    auto validFrom = [this](qsizetype i) { return SchoolClassifier.at(i).ValidFrom; };
+    auto validFrom = [this](qsizetype i) { return schools.at(i).validFrom; };
     // The last name valid strictly before date; of several with that date the first in file order.
     auto after = std::lower_bound(records.begin(), records.end(), date,
                                   [&](qsizetype i, QDate d) { return validFrom(i) < d; });
@@ -162,7 +162,7 @@ int Classifiers::SchoolIdAtDate(int id, QDate date) const
     const QDate latest = validFrom(*(after - 1));
     const auto first = std::lower_bound(records.begin(), after, latest,
                                         [&](qsizetype i, QDate d) { return validFrom(i) < d; });
-    return SchoolClassifier.at(*first).Id;
+    return schools.at(*first).id;
 }
 
 QString Classifiers::unknownLevelMessage(const QString& value)

@@ -13,18 +13,18 @@ namespace veritan {
 
 struct ClassifierEntry
 {
-    int Id = 0;
-    QString Name;
+    int id = 0;
+    QString name;
 };
 
 // One name of one institution, valid from a date; the records of one SchoolCode are the
 // institution's names over time.
 struct SchoolNameEntry
 {
-    int Id = 0;
-    int SchoolCode = 0;
-    QDate ValidFrom;
-    QString Name;
+    int id = 0;
+    int schoolCode = 0;
+    QDate validFrom;
+    QString name;
 };
 
 struct DatePeriod
@@ -36,9 +36,9 @@ struct DatePeriod
 class Classifiers
 {
 public:
-    QList<ClassifierEntry> LevelClassifier;
-    QList<ClassifierEntry> DocTypeClassifier;
-    QList<SchoolNameEntry> SchoolClassifier;
+    QList<ClassifierEntry> levels;
+    QList<ClassifierEntry> docTypes;
+    QList<SchoolNameEntry> schools;
 
     // Builds the lookup tables; call once after the lists are filled.
     void rebuildIndexes();

@@ -33,12 +33,12 @@ QHash<int, qsizetype> namesInForceOn(const QList<SchoolNameEntry>& schools, QDat
     QHash<int, qsizetype> inForce;
     for (qsizetype i = 0; i < schools.size(); ++i) {
         const SchoolNameEntry& s = schools.at(i);
-        if (s.ValidFrom > day)
+        if (s.validFrom > day)
             continue;
-        const auto it = inForce.find(s.SchoolCode);
+        const auto it = inForce.find(s.schoolCode);
         if (it == inForce.end())
-            inForce.insert(s.SchoolCode, i);
-        else if (schools.at(*it).ValidFrom <= s.ValidFrom)
+            inForce.insert(s.schoolCode, i);
+        else if (schools.at(*it).validFrom <= s.validFrom)
             *it = i;
     }
     return inForce;
@@ -51,16 +51,16 @@ QStringList namesInForceDuringYear(const QList<SchoolNameEntry>& schools, int ye
     QStringList names;
     if (year < FirstListedYear) {
         for (const SchoolNameEntry& s : schools)
-            names.append(s.Name);
+            names.append(s.name);
         return names;
     }
     const auto atStart = namesInForceOn(schools, QDate(year, 1, 1));
     const auto atEnd = namesInForceOn(schools, QDate(year, 12, 31));
     for (qsizetype i = 0; i < schools.size(); ++i) {
-        const int code = schools.at(i).SchoolCode;
+        const int code = schools.at(i).schoolCode;
         const bool chosen = atStart.value(code, -1) == i || atEnd.value(code, -1) == i;
-        if (chosen && !names.contains(schools.at(i).Name))
-            names.append(schools.at(i).Name);
+        if (chosen && !names.contains(schools.at(i).name))
+            names.append(schools.at(i).name);
     }
     return names;
 }
@@ -69,15 +69,15 @@ QStringList namesCoveringYear(const Classifiers& classifiers, int year, const QS
 {
     QStringList names;
     const QDate yearStart(year, 1, 1), yearEnd(year, 12, 31);
-    for (const SchoolNameEntry& s : classifiers.SchoolClassifier) {
-        if (!filter.isEmpty() && !s.Name.contains(filter, Qt::CaseSensitive))
+    for (const SchoolNameEntry& s : classifiers.schools) {
+        if (!filter.isEmpty() && !s.name.contains(filter, Qt::CaseSensitive))
             continue;
         if (year >= FirstListedYear) {
-            const auto period = classifiers.SchoolPeriod(s.Id);
+            const auto period = classifiers.SchoolPeriod(s.id);
             if (!period || period->from > yearStart || period->to < yearEnd)
                 continue;
         }
-        names.append(s.Name);
+        names.append(s.name);
     }
     return names;
 }
@@ -97,14 +97,14 @@ NamePeriod periodOfName(const QList<SchoolNameEntry>& schools, const QString& na
     NamePeriod period{previousFrom, openPeriodEnd()};
     int code = 0;
     const auto first = std::find_if(schools.cbegin(), schools.cend(),
-                                    [&name](const SchoolNameEntry& s) { return s.Name == name; });
+                                    [&name](const SchoolNameEntry& s) { return s.name == name; });
     if (first != schools.cend()) {
-        period.from = first->ValidFrom;
-        code = first->SchoolCode;
+        period.from = first->validFrom;
+        code = first->schoolCode;
     }
     for (const SchoolNameEntry& s : schools)
-        if (s.SchoolCode == code && s.ValidFrom > period.from && s.ValidFrom < period.to)
-            period.to = s.ValidFrom;
+        if (s.schoolCode == code && s.validFrom > period.from && s.validFrom < period.to)
+            period.to = s.validFrom;
     return period;
 }
 

@@ -16,7 +16,7 @@ QByteArray DocKeyIndex::keyOf(QByteArrayView docType, QByteArrayView ser, QByteA
 QByteArray DocKeyIndex::keyOfRecord(QByteArrayView line)
 {
     const RecordFieldViews f = splitRecordViews(line);
-    return keyOf(f[DocType], f[Ser], f[Num]);
+    return keyOf(f[DocType], f[DocSeries], f[DocNumber]);
 }
 
 quint64 DocKeyIndex::hashOf(QByteArrayView key)
@@ -29,9 +29,9 @@ quint64 DocKeyIndex::partialHashOfRecord(const RecordFieldViews& f)
     const char separator = FieldSeparator;
     quint64 h = fnvHash(FnvHashStart, f[DocType].data(), f[DocType].size());
     h = fnvHash(h, &separator, 1);
-    h = fnvHash(h, f[Ser].data(), f[Ser].size());
+    h = fnvHash(h, f[DocSeries].data(), f[DocSeries].size());
     h = fnvHash(h, &separator, 1);
-    return fnvHash(h, f[Num].data(), f[Num].size());
+    return fnvHash(h, f[DocNumber].data(), f[DocNumber].size());
 }
 
 quint64 DocKeyIndex::hashOfRecord(const RecordFieldViews& f)
@@ -124,7 +124,7 @@ bool DocKeyIndex::containsExact(const QByteArray& key, const QList<QByteArray>& 
         return false;
     for (const QByteArray& line : lines) {
         const RecordFieldViews f = splitRecordViews(line);
-        if (keyOf(f[DocType], f[Ser], f[Num]) == key)
+        if (keyOf(f[DocType], f[DocSeries], f[DocNumber]) == key)
             return true;
     }
     return false;

@@ -39,7 +39,7 @@ RecordFieldViews splitRecordViews(QByteArrayView line)
     return fields;
 }
 
-RecordFields SplitRecord(QByteArrayView line)
+RecordFields splitRecord(QByteArrayView line)
 {
     const RecordFieldViews views = splitRecordViews(line);
     RecordFields fields;
@@ -48,7 +48,7 @@ RecordFields SplitRecord(QByteArrayView line)
     return fields;
 }
 
-QByteArray JoinRecord(const RecordFields& fields)
+QByteArray joinRecord(const RecordFields& fields)
 {
     qsizetype size = FieldCount - 1;
     for (const auto& f : fields)
@@ -63,7 +63,7 @@ QByteArray JoinRecord(const RecordFields& fields)
     return line;
 }
 
-QString FileBaseName(const QString& path)
+QString fileBaseName(const QString& path)
 {
     qsizetype cut = -1;
     for (qsizetype i = path.size() - 1; i >= 0; --i) {
@@ -78,12 +78,12 @@ QString FileBaseName(const QString& path)
     return dot < 0 ? QString() : name.left(dot);
 }
 
-bool isPaspNotGiven(QByteArrayView pasp)
+bool isPersonalNumberNotGiven(QByteArrayView pasp)
 {
     return pasp.isEmpty() || pasp == "-" || pasp == " ";
 }
 
-QString paspNotGivenText()
+QString personalNumberNotGivenText()
 {
     return QStringLiteral("Не установлен");
 }

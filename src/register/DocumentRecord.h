@@ -19,18 +19,18 @@ enum Field : int {
     RegNum,
     Level,
     DocType,
-    F,
-    I,
-    O,
-    Start,
-    Stop,
-    Create,
-    Ser,
-    Num,
-    Pasp,
-    Spec,
-    Spz,
-    Kw,
+    Surname,
+    FirstName,
+    Patronymic,
+    EntryYear,
+    CompletionYear,
+    IssueDate,
+    DocSeries,
+    DocNumber,
+    PersonalNumber,
+    Speciality,
+    Specialisation,
+    Qualification,
     School,
 };
 
@@ -39,17 +39,17 @@ using RecordFieldViews = std::array<QByteArrayView, FieldCount>;
 
 // Splits a line into its sixteen fields; missing fields are empty. Text behind a sixteenth
 // separator stays in the last field, so a line splits and joins back to itself.
-RecordFields SplitRecord(QByteArrayView line);
+RecordFields splitRecord(QByteArrayView line);
 RecordFieldViews splitRecordViews(QByteArrayView line);
-QByteArray JoinRecord(const RecordFields& fields);
+QByteArray joinRecord(const RecordFields& fields);
 
 // The file name of path without its folder and without everything from its first ".".
-QString FileBaseName(const QString& path);
+QString fileBaseName(const QString& path);
 
 // The personal number is "not given" when it is empty, "-" or a single blank.
-bool isPaspNotGiven(QByteArrayView pasp);
-inline constexpr char PaspNotSet[] = "-";
-QString paspNotGivenText(); // "Не установлен"
+bool isPersonalNumberNotGiven(QByteArrayView pasp);
+inline constexpr char PersonalNumberNotSet[] = "-";
+QString personalNumberNotGivenText(); // "Не установлен"
 
 // A decimal integer of the whole text (an optional sign, digits only), as the stored index and
 // id fields hold them.

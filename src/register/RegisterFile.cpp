@@ -90,7 +90,7 @@ QString readRegisterLines(const QString& path, QByteArray& buffer,
     return records == 0 && skipped ? noRecordsMessage(path) : QString();
 }
 
-ReadRegisterResult ReadDiplomFile(const QString& path)
+ReadRegisterResult readRegisterFile(const QString& path)
 {
     // The file is mapped, and each record line refers into the mapping: no line is copied or
     // allocated on its own until it changes.

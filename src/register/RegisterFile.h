@@ -27,7 +27,7 @@ struct ReadRegisterResult
 // part of it. A file that holds record fields only in lines beginning with "<" gives an error
 // rather than an empty register, which a save would then write over the records.
 // The file is mapped, not read, and cut into its lines on every worker thread.
-ReadRegisterResult ReadDiplomFile(const QString& path);
+ReadRegisterResult readRegisterFile(const QString& path);
 // The error of a file that holds record text only in lines beginning with "<".
 QString noRecordsMessage(const QString& path);
 // Reads the file into buffer, reusing its memory, and hands each record line to onLine; the

@@ -19,48 +19,48 @@ namespace veritan {
 
 struct RegisterState
 {
-    QList<QByteArray> DiplomList; // record lines in file order, raw Windows-1251 bytes
+    QList<QByteArray> records; // record lines in file order, raw Windows-1251 bytes
     // The mapped bytes of the file the register was read from. Lines read from it refer into it
-    // (QByteArray::fromRawData) until they change, so it lives exactly as long as DiplomList;
+    // (QByteArray::fromRawData) until they change, so it lives exactly as long as records;
     // a save that replaces the file leaves the mapping valid.
-    std::shared_ptr<const MappedFile> DiplomStorage;
-    DocKeyIndex DocKeyList;
-    QString CurrentFileName; // empty when no register is open
-    bool Modified = false;
-    bool ListsCreated = false;
+    std::shared_ptr<const MappedFile> mapping;
+    DocKeyIndex keyIndex;
+    QString fileName; // empty when no register is open
+    bool modified = false;
+    bool listsCreated = false;
 
     // Held while the register may be written; a register opened read-only has none.
-    std::shared_ptr<RegisterLock> Lock;
-    QString ReadOnlyHolder; // who holds the register opened read-only; empty otherwise
+    std::shared_ptr<RegisterLock> lock;
+    QString readOnlyHolder; // who holds the register opened read-only; empty otherwise
     // The file that save replaces, as it was when the register was read or last saved.
-    FileIdentity SavedFile;
+    FileIdentity savedFile;
     // Where confirmed changes since the last save go; none for a read-only register.
-    std::shared_ptr<RecoveryJournal> Journal;
+    std::shared_ptr<RecoveryJournal> journal;
 
-    int CurrentSchoolId = 1;
-    int CurrentYear = 2007;
-    QDate PeriodFrom;
-    QDate PeriodTo;
+    int currentSchoolId = 1;
+    int currentYear = 2007;
+    QDate periodFrom;
+    QDate periodTo;
 
-    bool isOpen() const { return !CurrentFileName.isEmpty(); }
-    bool isReadOnly() const { return !ReadOnlyHolder.isEmpty(); }
+    bool isOpen() const { return !fileName.isEmpty(); }
+    bool isReadOnly() const { return !readOnlyHolder.isEmpty(); }
 
     // Back to "no register"; the institution attributes outlive register files.
     void closeRegister()
     {
-        CurrentFileName.clear();
-        Modified = false;
-        if (ListsCreated) {
-            DiplomList = {};
-            DocKeyList.clear();
+        fileName.clear();
+        modified = false;
+        if (listsCreated) {
+            records = {};
+            keyIndex.clear();
         }
-        DiplomStorage = {};
-        ListsCreated = false;
+        mapping = {};
+        listsCreated = false;
         // The journal file stays unless save or a discarding close removed it.
-        Journal.reset();
-        Lock.reset();
-        ReadOnlyHolder.clear();
-        SavedFile = {};
+        journal.reset();
+        lock.reset();
+        readOnlyHolder.clear();
+        savedFile = {};
     }
 };
 

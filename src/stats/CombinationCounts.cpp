@@ -32,7 +32,7 @@ class ChunkTypes
 public:
     explicit ChunkTypes(const Classifiers& c) : m_classifiers(c)
     {
-        m_byPosition.assign(size_t(c.DocTypeClassifier.size()), -1);
+        m_byPosition.assign(size_t(c.docTypes.size()), -1);
     }
 
     qsizetype of(QByteArrayView stored)
@@ -173,8 +173,8 @@ CombinationCounts countCombinations(const QList<QByteArray>& records,
         for (qsizetype i = begin; i < end; ++i) {
             const RecordFieldViews f = splitRecordViews(records.at(i));
             const qsizetype type = types.of(f[DocType]);
-            Entry& e = table.find(combinationHash(types.hash(type), f[School], f[Stop], f[Spec]),
-                                  type, f[School], f[Stop], f[Spec]);
+            Entry& e = table.find(combinationHash(types.hash(type), f[School], f[CompletionYear], f[Speciality]),
+                                  type, f[School], f[CompletionYear], f[Speciality]);
             ++e.combination.count;
             if (reports)
                 steps.at(done.load(std::memory_order_relaxed) + i - begin);

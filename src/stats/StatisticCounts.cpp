@@ -30,7 +30,7 @@ class TypeNames
 public:
     explicit TypeNames(const Classifiers& c) : m_classifiers(c)
     {
-        m_names.resize(c.DocTypeClassifier.size());
+        m_names.resize(c.docTypes.size());
     }
     QString of(QByteArrayView stored)
     {
@@ -60,7 +60,7 @@ QByteArrayView issueYear(QByteArrayView create)
 
 StatisticCounts statisticCounts(const RegisterState& state, const Classifiers& classifiers)
 {
-    const QList<QByteArray>& records = state.DiplomList;
+    const QList<QByteArray>& records = state.records;
     const qsizetype chunkCount =
         std::clamp<qsizetype>(records.size() / 4096, 1, qsizetype(workerCount()) * 4);
     QList<ChunkCounts> chunks(chunkCount);
@@ -77,7 +77,7 @@ StatisticCounts statisticCounts(const RegisterState& state, const Classifiers& c
                 out.typeOrder.append(type);
                 it = out.byType.insert(type, {});
             }
-            ++(*it)[issueYear(f[Create]).toByteArray()];
+            ++(*it)[issueYear(f[IssueDate]).toByteArray()];
         }
     });
 

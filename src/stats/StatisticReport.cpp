@@ -119,7 +119,7 @@ QByteArray statisticReportContent(const RegisterState& state, const Classifiers&
                                   const QDateTime& madeAt, Progress& progress,
                                   qsizetype recordsPerChunk)
 {
-    const QList<QByteArray>& records = state.DiplomList;
+    const QList<QByteArray>& records = state.records;
     const CombinationCounts counts =
         countCombinations(records, classifiers, progress, recordsPerChunk);
     // Types in the order of their first records, each with its combinations in that order.
@@ -138,7 +138,7 @@ QByteArray statisticReportContent(const RegisterState& state, const Classifiers&
     head.append(text(u"БАНК ДАННЫХ \"ЛОРВИН\""));
     head.append(QByteArray());
     head.append(text(u"Количественные характеристики файла \"") +
-                cp1251::encode(QDir::toNativeSeparators(state.CurrentFileName)) + "\"");
+                cp1251::encode(QDir::toNativeSeparators(state.fileName)) + "\"");
     head.append(QByteArray());
     head.append(text(u"Всего записей: ") + number(records.size()));
     head.append(text(u"Всего типов документов: ") + number(qsizetype(byType.size())));
@@ -187,12 +187,12 @@ QByteArray statisticReportContent(const RegisterState& state, const Classifiers&
     return report;
 }
 
-StatisticReportResult WriteStatisticReport(const RegisterState& state,
+StatisticReportResult writeStatisticReport(const RegisterState& state,
                                            const Classifiers& classifiers, Progress& progress,
                                            const QDateTime& madeAt, const QString& folder)
 {
     StatisticReportResult result;
-    result.path = QDir(folder).filePath(statisticReportFileName(state.CurrentFileName));
+    result.path = QDir(folder).filePath(statisticReportFileName(state.fileName));
     result.error = writeGeneratedFile(result.path,
                                       statisticReportContent(state, classifiers, madeAt, progress));
     return result;
@@ -207,7 +207,7 @@ QString showStatisticReport(const RegisterState& state, const Classifiers& class
     {
         ProgressGuard hideAtEnd(progress);
         progress.show(QStringLiteral("Сбор информации о документах"));
-        report = WriteStatisticReport(state, classifiers, progress);
+        report = writeStatisticReport(state, classifiers, progress);
     }
     if (!report.error.isEmpty()) {
         op.message(QStringLiteral("Отчет не сформирован. ") + report.error);

@@ -33,7 +33,7 @@ struct StatisticReportResult
 };
 
 // Writes the report of the open register into folder.
-StatisticReportResult WriteStatisticReport(const RegisterState& state,
+StatisticReportResult writeStatisticReport(const RegisterState& state,
                                            const Classifiers& classifiers, Progress& progress,
                                            const QDateTime& madeAt = QDateTime::currentDateTime(),
                                            const QString& folder = QDir::currentPath());

@@ -154,14 +154,14 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, text);
         RegisterState state;
-        state.CurrentFileName = work(u"uni.diplom"_qs);
-        state.DiplomList = {record(u"1"_qs), record(u"2"_qs)};
-        QList<QByteArray> f = state.DiplomList[1].split(char(FieldSeparator));
-        f[F] = cp1251::encode(QString::fromUtf8(text));
-        state.DiplomList[1] = f.join(char(FieldSeparator));
+        state.fileName = work(u"uni.diplom"_qs);
+        state.records = {record(u"1"_qs), record(u"2"_qs)};
+        QList<QByteArray> f = state.records[1].split(char(FieldSeparator));
+        f[Surname] = cp1251::encode(QString::fromUtf8(text));
+        state.records[1] = f.join(char(FieldSeparator));
         QString error;
         const Classifiers classifiers = smallClassifiers();
-        QVERIFY(ExportToXml(state, classifiers, &error).isEmpty());
+        QVERIFY(exportToXml(state, classifiers, &error).isEmpty());
         QVERIFY2(error.contains(u"запись 2, поле F"_qs), qPrintable(error));
         QVERIFY(!QFileInfo::exists(work(u"Export_uni.xml"_qs)));
     }

@@ -29,9 +29,9 @@ QByteArray sampleRecord(const QString& regNum, const QString& surname = "Ива�
 void verifyClosed(const RegisterSession& s)
 {
     QVERIFY(!s.state.isOpen());
-    QVERIFY(!s.state.ListsCreated);
-    QVERIFY(!s.state.Modified);
-    QVERIFY(s.state.DiplomList.isEmpty());
+    QVERIFY(!s.state.listsCreated);
+    QVERIFY(!s.state.modified);
+    QVERIFY(s.state.records.isEmpty());
     QCOMPARE(s.view.lastTitle(), "Веритан");
     QCOMPARE(s.view.lastCountText(), "");
     QVERIFY(s.view.calls.contains("closed"));
@@ -97,10 +97,10 @@ private Q_SLOTS:
         QCOMPARE(s.op.messages, QStringList{"Файл \"" + path + "\" создан"});
         QVERIFY(QFileInfo(path).isFile());
         QCOMPARE(QFileInfo(path).size(), 0);
-        QCOMPARE(s.state.CurrentFileName, path);
-        QVERIFY(s.state.ListsCreated);
-        QVERIFY(!s.state.Modified);
-        QVERIFY(s.state.DiplomList.isEmpty());
+        QCOMPARE(s.state.fileName, path);
+        QVERIFY(s.state.listsCreated);
+        QVERIFY(!s.state.modified);
+        QVERIFY(s.state.records.isEmpty());
         QCOMPARE(s.view.lastTitle(), "Веритан - \"uni\"");
         QCOMPARE(s.view.lastCountText(), "");
         QVERIFY(s.view.calls.contains("redrawn"));
@@ -136,10 +136,10 @@ private Q_SLOTS:
         QVERIFY(s.commands.openFile());
         QCOMPARE(s.op.fileFilters, QStringList{"Веритан|*.diplom|Файлы XML|*.xml"});
         QCOMPARE(s.op.messages, QStringList());
-        QCOMPARE(s.state.CurrentFileName, s.app.path(name));
-        QCOMPARE(s.state.DiplomList.size(), records);
-        QVERIFY(s.state.ListsCreated);
-        QVERIFY(!s.state.Modified);
+        QCOMPARE(s.state.fileName, s.app.path(name));
+        QCOMPARE(s.state.records.size(), records);
+        QVERIFY(s.state.listsCreated);
+        QVERIFY(!s.state.modified);
         QCOMPARE(s.view.lastTitle(), title);
         QCOMPARE(s.view.lastCountText(), records ? QString("Записей: %1").arg(records) : QString());
         QCOMPARE(s.view.calls.last(), "state");
@@ -153,7 +153,7 @@ private Q_SLOTS:
         RegisterSession s;
         QVERIFY(!s.commands.openFile());
         QVERIFY(!s.state.isOpen());
-        QVERIFY(s.state.ListsCreated);
+        QVERIFY(s.state.listsCreated);
         QVERIFY(s.op.messages.isEmpty());
         QVERIFY(s.progress.texts.isEmpty());
     }
@@ -186,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(readBytes(report),
                  cp1251::encode(u"Обнаружены записи о документах с одинаковой серией и номером."
                                 u"\r\nДиплом о высшем образовании, серия: АБ, номер: 1\r\n"));
-        QVERIFY(!s.state.Modified);
+        QVERIFY(!s.state.modified);
     }
 
     void save()
@@ -194,14 +194,14 @@ private Q_SLOTS:
         RegisterSession s;
         const QByteArray original = sampleRecord("1") + "\r\n" + sampleRecord("2") + "\r\n";
         QVERIFY(s.openWith("uni.diplom", original));
-        s.state.DiplomList.append(sampleRecord("3", " Петров "));
-        s.state.Modified = true;
+        s.state.records.append(sampleRecord("3", " Петров "));
+        s.state.modified = true;
         s.progress = RecordingProgress();
         QVERIFY(s.commands.saveFile());
         const QString path = s.app.path("uni.diplom");
         QCOMPARE(s.op.messages, QStringList{"Файл \"" + path + "\" сохранен"});
-        QVERIFY(!s.state.Modified);
-        QCOMPARE(s.state.CurrentFileName, path);
+        QVERIFY(!s.state.modified);
+        QCOMPARE(s.state.fileName, path);
         QCOMPARE(readBytes(path + ".temp"), original);
         QCOMPARE(readBytes(path), heading() + sampleRecord("1") + "\r\n" + sampleRecord("2") +
                                       "\r\n" + sampleRecord("3", "Петров") + "\r\n");
@@ -242,13 +242,13 @@ private Q_SLOTS:
         QFETCH(QString, sourceAside);
         RegisterSession s;
         writeBytes(s.app.path(source), "source");
-        s.state.CurrentFileName = s.app.path(source);
-        s.state.ListsCreated = true;
-        s.state.DiplomList = {sampleRecord("1")};
-        s.state.Modified = true;
+        s.state.fileName = s.app.path(source);
+        s.state.listsCreated = true;
+        s.state.records = {sampleRecord("1")};
+        s.state.modified = true;
         QVERIFY(s.commands.saveFile());
         const QString target = s.app.path("uni.diplom");
-        QCOMPARE(s.state.CurrentFileName, target);
+        QCOMPARE(s.state.fileName, target);
         QCOMPARE(s.op.messages, QStringList{"Файл \"" + target + "\" сохранен"});
         QCOMPARE(readBytes(target), heading() + sampleRecord("1") + "\r\n");
         QCOMPARE(readBytes(s.app.path(sourceAside)), "source");
@@ -280,8 +280,8 @@ private Q_SLOTS:
         RegisterSession s;
         const QByteArray bytes = sampleRecord("1") + "\r\n";
         QVERIFY(s.openWith("uni.2009.diplom", bytes));
-        s.state.DiplomList.append(sampleRecord("2", "Петров "));
-        s.state.Modified = true;
+        s.state.records.append(sampleRecord("2", "Петров "));
+        s.state.modified = true;
         s.op.messages.clear();
         s.op.confirmAnswers.enqueue(answer);
         QVERIFY(s.commands.closeFile());
@@ -309,13 +309,13 @@ private Q_SLOTS:
         RegisterSession s;
         const QString name = QString(243, u'x') + ".diplom";
         QVERIFY(s.openWith(name, sampleRecord("1") + "\r\n"));
-        s.state.DiplomList.append(sampleRecord("2"));
-        s.state.Modified = true;
+        s.state.records.append(sampleRecord("2"));
+        s.state.modified = true;
         s.op.confirmAnswers.enqueue(true);
         QVERIFY(!s.commands.closeFile());
         QVERIFY(s.state.isOpen());
-        QVERIFY(s.state.Modified);
-        QCOMPARE(s.state.DiplomList.size(), 2);
+        QVERIFY(s.state.modified);
+        QCOMPARE(s.state.records.size(), 2);
         QCOMPARE(readBytes(s.app.path(name)), sampleRecord("1") + "\r\n");
     }
 };

@@ -33,7 +33,7 @@ QImage shownLogo(const AboutDialog& form)
 
 } // namespace
 
-class AboutFormTest : public QObject
+class AboutDialogTest : public QObject
 {
     Q_OBJECT
 
@@ -109,5 +109,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AboutFormTest)
+QTEST_MAIN(AboutDialogTest)
 #include "tst_gui_about_dialog.moc"

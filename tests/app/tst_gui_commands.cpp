@@ -173,8 +173,8 @@ private Q_SLOTS:
             QCOMPARE(readBytes(attrib), attribFileContent({9, 2005}));
         else
             QVERIFY(!QFile::exists(attrib));
-        QCOMPARE(w.form->state().CurrentSchoolId, id);
-        QCOMPARE(w.form->state().CurrentYear, year);
+        QCOMPARE(w.form->state().currentSchoolId, id);
+        QCOMPARE(w.form->state().currentYear, year);
 
         RecordEditorDialog& editor = w.form->editor();
         QCOMPARE(editor.findChild<QLabel*>(u"SchoolNameLabel"_qs)->text(),
@@ -211,8 +211,8 @@ private Q_SLOTS:
         QVERIFY(w.op.messages.isEmpty());
 
         QCOMPARE(w.form->model().rowCount(), 1);
-        QCOMPARE(w.form->state().DiplomList.size(), 1);
-        QVERIFY(w.form->state().Modified);
+        QCOMPARE(w.form->state().records.size(), 1);
+        QVERIFY(w.form->state().modified);
         for (const char* name : {"EditIt", "DelIt", "EditButton", "DeleteRecordButton", "StatIt"})
             QVERIFY2(w.form->commandEnabled(QString::fromLatin1(name)), name);
         QCOMPARE(w.column(11), QStringList{u"Не установлен"_qs});
@@ -220,9 +220,9 @@ private Q_SLOTS:
 
         w.action("SaveIt")->trigger();
         const QString path = w.app.path(u"uni.diplom"_qs);
-        QCOMPARE(w.form->state().CurrentFileName, path);
+        QCOMPARE(w.form->state().fileName, path);
         QCOMPARE(savedRecords(path), QList<QByteArray>{petrovLine()});
-        QVERIFY(!w.form->state().Modified);
+        QVERIFY(!w.form->state().modified);
         QVERIFY(w.op.errors.isEmpty());
     }
 
@@ -248,14 +248,14 @@ private Q_SLOTS:
         }};
         w.action("EditIt")->trigger();
         QVERIFY2(edit.done(), qPrintable(edit.failures()));
-        QCOMPARE(w.form->state().DiplomList.size(), 4);
-        QCOMPARE(SplitRecord(w.form->state().DiplomList.at(3))[Num], QByteArray("45454"));
+        QCOMPARE(w.form->state().records.size(), 4);
+        QCOMPARE(splitRecord(w.form->state().records.at(3))[DocNumber], QByteArray("45454"));
         QCOMPARE(w.column(NumberColumn),
                  (QStringList{u"22222"_qs, u"45454"_qs, u"33333"_qs, u"11111"_qs}));
 
         w.op.confirmAnswers.enqueue(true);
         w.action("DelIt")->trigger();
-        QCOMPARE(w.form->state().DiplomList, threeRecords);
+        QCOMPARE(w.form->state().records, threeRecords);
         QCOMPARE(w.column(5), (QStringList{u"Борисович"_qs, u"Викторович"_qs, u"Ильич"_qs}));
         QCOMPARE(w.form->statusText(0), u"Записей: 3"_qs);
     }
@@ -296,7 +296,7 @@ private Q_SLOTS:
                  QStringList{u"Документ такого типа с таким номером и серией уже присутствует в "
                              "списке"_qs});
         QCOMPARE(w.form->model().rowCount(), 1);
-        QCOMPARE(w.form->state().DiplomList.size(), 1);
+        QCOMPARE(w.form->state().records.size(), 1);
     }
 
     void editTheFocusedRow()
@@ -320,9 +320,9 @@ private Q_SLOTS:
         QList<QByteArray> expected = threeRecords;
         expected[2] = sampleRecord(u"0003"_qs, u"Ежов"_qs, u"Олег"_qs, u"Викторович"_qs, u"ВС"_qs,
                                    u"54321"_qs);
-        QCOMPARE(w.form->state().DiplomList, expected);
+        QCOMPARE(w.form->state().records, expected);
         QCOMPARE(w.column(NumberColumn), (QStringList{u"22222"_qs, u"54321"_qs, u"11111"_qs}));
-        QVERIFY(w.form->state().Modified);
+        QVERIFY(w.form->state().modified);
 
         // The old number is free again, the new one taken.
         w.form->list().setCurrentIndex(w.form->model().index(0, 0));
@@ -384,18 +384,18 @@ private Q_SLOTS:
         QList<QByteArray> expected = records;
         if (answer)
             expected.removeAt(focused);
-        QCOMPARE(w.form->state().DiplomList, expected);
+        QCOMPARE(w.form->state().records, expected);
         QCOMPARE(w.form->model().rowCount(), expected.size());
         // Every row still shows the record it names.
         for (int r = 0; r < w.form->model().rowCount(); ++r) {
             const qsizetype record = w.form->model().recordAt(r);
             QVERIFY(record >= 0 && record < expected.size());
             QCOMPARE(w.form->model().index(r, NumberColumn).data().toString(),
-                     cp1251::decode(SplitRecord(expected.at(record))[Num]));
+                     cp1251::decode(splitRecord(expected.at(record))[DocNumber]));
         }
         QCOMPARE(w.form->statusText(0),
                  answer ? u"Записей: "_qs + QString::number(expected.size()) : countBefore);
-        QCOMPARE(w.form->state().Modified, answer);
+        QCOMPARE(w.form->state().modified, answer);
         // The row that took the focus is named by its own position.
         QCOMPARE(w.form->statusText(1), focusedAfter);
         if (filledAfter)
@@ -413,7 +413,7 @@ private Q_SLOTS:
         w.action("SchoolIt")->trigger();
         QVERIFY2(driver.done(), qPrintable(driver.failures()));
         QCOMPARE(readBytes(w.app.location().path(u"Attrib.xml"_qs)), attribFileContent({6, 2005}));
-        QCOMPARE(w.form->state().CurrentSchoolId, 6);
+        QCOMPARE(w.form->state().currentSchoolId, 6);
         RecordEditorDialog& editor = w.form->editor();
         QCOMPARE(editor.findChild<QLabel*>(u"SchoolNameLabel"_qs)->text(), Polytech);
         QCOMPARE(text(&editor, "YearEnd_CB"), u"2005"_qs);
@@ -432,8 +432,8 @@ private Q_SLOTS:
         w.action("AddIt")->trigger();
         QVERIFY2(add.done(), qPrintable(add.failures()));
         QCOMPARE(shownSchool, Polytech);
-        QCOMPARE(w.form->state().DiplomList.size(), 1);
-        QCOMPARE(SplitRecord(w.form->state().DiplomList.first())[School], QByteArray("6"));
+        QCOMPARE(w.form->state().records.size(), 1);
+        QCOMPARE(splitRecord(w.form->state().records.first())[School], QByteArray("6"));
     }
 
     void columnVisibilityDialog_data()
@@ -478,7 +478,7 @@ private Q_SLOTS:
     {
         MainWindowSession w;
         QVERIFY(w.open(threeRecords));
-        const QString registerPath = w.form->state().CurrentFileName;
+        const QString registerPath = w.form->state().fileName;
 
         w.action("Export_to_XML")->trigger();
         const QString exported = w.app.path(u"Export_uni.xml"_qs);
@@ -550,9 +550,9 @@ private Q_SLOTS:
         w.action("ImportFromZelk")->trigger();
         QVERIFY(w.op.errors.isEmpty());
         QVERIFY(w.op.corrections.isEmpty());
-        QCOMPARE(w.form->state().CurrentFileName, path);
+        QCOMPARE(w.form->state().fileName, path);
         QCOMPARE(w.form->windowTitle(), u"Веритан - \"old\""_qs);
-        QVERIFY(!w.form->state().Modified);
+        QVERIFY(!w.form->state().modified);
         QCOMPARE(w.form->model().rowCount(), 2);
         QCOMPARE(w.column(3), (QStringList{u"Жуков"_qs, u"Ежов"_qs}));
         QCOMPARE(w.column(15), (QStringList{Polytech, Academy}));

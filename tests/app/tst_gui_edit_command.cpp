@@ -46,10 +46,10 @@ private Q_SLOTS:
     void editARecordOfAnUnknownType()
     {
         // An import stores -1 for a type name it did not know.
-        RecordFields f = SplitRecord(threeRecords[1]);
+        RecordFields f = splitRecord(threeRecords[1]);
         f[DocType] = "-1";
         MainWindowSession w;
-        QVERIFY(w.open({JoinRecord(f)}));
+        QVERIFY(w.open({joinRecord(f)}));
         w.form->list().setCurrentIndex(w.form->model().index(0, 0));
 
         bool refusedUnchosen = false;
@@ -68,9 +68,9 @@ private Q_SLOTS:
         QVERIFY(refusedUnchosen);
         QVERIFY(w.op.messages.isEmpty());
         f[DocType] = "2";
-        QCOMPARE(w.form->state().DiplomList, QList<QByteArray>{JoinRecord(f)});
+        QCOMPARE(w.form->state().records, QList<QByteArray>{joinRecord(f)});
         QCOMPARE(w.column(2), QStringList{w.form->classifiers().docTypeName(2).value()});
-        QVERIFY(w.form->state().Modified);
+        QVERIFY(w.form->state().modified);
     }
 
     void editKeepsTheFocusedRowInView()

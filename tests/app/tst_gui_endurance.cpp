@@ -149,40 +149,40 @@ struct Run
         const int docType = rng.bounded(TypeCount);
         e.set(Level, QString::number(level));
         e.set(DocType, QString::number(docType));
-        e.set(F, pick(Surnames));
-        e.set(I, pick(FirstNames));
-        e.set(O, pick(Patronymics));
+        e.set(Surname, pick(Surnames));
+        e.set(FirstName, pick(FirstNames));
+        e.set(Patronymic, pick(Patronymics));
         const int start = 1995 + rng.bounded(8);
         const int stop = start + 4 + rng.bounded(2);
         const QDate issued(stop, 6, 20 + rng.bounded(10));
-        e.set(Start, QString::number(start));
-        e.set(Stop, QString::number(stop));
-        e.set(Create, issued.toString(u"dd.MM.yyyy"));
-        e.set(Ser, pick(Series));
-        e.set(Num, QString::number(n * 10 + rng.bounded(10)));
+        e.set(EntryYear, QString::number(start));
+        e.set(CompletionYear, QString::number(stop));
+        e.set(IssueDate, issued.toString(u"dd.MM.yyyy"));
+        e.set(DocSeries, pick(Series));
+        e.set(DocNumber, QString::number(n * 10 + rng.bounded(10)));
         const Typed& pasp = pick(Passports);
-        e.raw[Pasp] = pasp.raw == "Не установлен" ? "-" : pasp.raw;
-        e.clean[Pasp] = pasp.clean;
-        e.set(Spec, pick(Specialities));
-        e.set(Spz, pick(Specializations));
-        e.set(Kw, pick(Qualifications));
+        e.raw[PersonalNumber] = pasp.raw == "Не установлен" ? "-" : pasp.raw;
+        e.clean[PersonalNumber] = pasp.clean;
+        e.set(Speciality, pick(Specialities));
+        e.set(Specialisation, pick(Specializations));
+        e.set(Qualification, pick(Qualifications));
         e.set(School, "1");
 
         control<QComboBox>(d, "DType_CB")->setCurrentIndex(docType);
         control<QComboBox>(d, "EduLevel_CB")->setCurrentIndex(level);
         type(control<QLineEdit>(d, "RegNo_Edit"), e.raw[RegNum]);
-        type(control<QLineEdit>(d, "F_Edit"), e.raw[F]);
-        type(control<QLineEdit>(d, "I_Edit"), e.raw[I]);
-        type(control<QLineEdit>(d, "O_Edit"), e.raw[O]);
-        type(control<QLineEdit>(d, "DSeria_Edit"), e.raw[Ser]);
-        type(control<QLineEdit>(d, "DNum_Edit"), e.raw[Num]);
+        type(control<QLineEdit>(d, "F_Edit"), e.raw[Surname]);
+        type(control<QLineEdit>(d, "I_Edit"), e.raw[FirstName]);
+        type(control<QLineEdit>(d, "O_Edit"), e.raw[Patronymic]);
+        type(control<QLineEdit>(d, "DSeria_Edit"), e.raw[DocSeries]);
+        type(control<QLineEdit>(d, "DNum_Edit"), e.raw[DocNumber]);
         control<QDateEdit>(d, "IssDate_C")->setDate(issued);
-        typeBox(control<QComboBox>(d, "YearBegin_CB"), e.raw[Start]);
-        typeBox(control<QComboBox>(d, "YearEnd_CB"), e.raw[Stop]);
+        typeBox(control<QComboBox>(d, "YearBegin_CB"), e.raw[EntryYear]);
+        typeBox(control<QComboBox>(d, "YearEnd_CB"), e.raw[CompletionYear]);
         type(control<QLineEdit>(d, "PasportEdit"), pasp.raw);
-        typeBox(control<QComboBox>(d, "SName_CB"), e.raw[Spec]);
-        typeBox(control<QComboBox>(d, "Specialization_CB"), e.raw[Spz]);
-        typeBox(control<QComboBox>(d, "Kw_CB"), e.raw[Kw]);
+        typeBox(control<QComboBox>(d, "SName_CB"), e.raw[Speciality]);
+        typeBox(control<QComboBox>(d, "Specialization_CB"), e.raw[Specialisation]);
+        typeBox(control<QComboBox>(d, "Kw_CB"), e.raw[Qualification]);
     }
 
     void confirm(QDialog& d)
@@ -305,14 +305,14 @@ private Q_SLOTS:
                             return;
                         }
                         const Typed& f = r.pick(Surnames);
-                        changed.set(F, f);
+                        changed.set(Surname, f);
                         r.type(r.control<QLineEdit>(d, "F_Edit"), f.raw);
                         const Typed& kw = r.pick(Qualifications);
-                        changed.set(Kw, kw);
+                        changed.set(Qualification, kw);
                         r.typeBox(r.control<QComboBox>(d, "Kw_CB"), kw.raw);
                         if (r.rng.bounded(2)) {
-                            changed.set(Num, QString::number(r.nextNumber++ * 10));
-                            r.type(r.control<QLineEdit>(d, "DNum_Edit"), changed.raw[Num]);
+                            changed.set(DocNumber, QString::number(r.nextNumber++ * 10));
+                            r.type(r.control<QLineEdit>(d, "DNum_Edit"), changed.raw[DocNumber]);
                         }
                         r.confirm(d);
                     });
@@ -357,8 +357,8 @@ private Q_SLOTS:
             QVERIFY2(r.modal.pending() == 0, qPrintable(where + ": the editor was not shown"));
             QVERIFY2(r.op.errors.isEmpty(), qPrintable(where + ": " + r.op.errors.join("; ")));
             QVERIFY2(r.op.confirmAnswers.isEmpty(), qPrintable(where + ": no question asked"));
-            QVERIFY2(r.form->state().CurrentFileName == r.openPath, qPrintable(where));
-            QVERIFY2(r.form->state().Modified == r.modified, qPrintable(where + ": modified"));
+            QVERIFY2(r.form->state().fileName == r.openPath, qPrintable(where));
+            QVERIFY2(r.form->state().modified == r.modified, qPrintable(where + ": modified"));
             QVERIFY2(r.form->model().rowCount() == r.records.size(),
                      qPrintable(where + QStringLiteral(": %1 rows, %2 expected")
                                             .arg(r.form->model().rowCount())
@@ -368,11 +368,11 @@ private Q_SLOTS:
             r.op.messages.clear();
             // In memory the register holds the expected lines, in register order.
             const RegisterState& s = r.form->state();
-            QVERIFY2(s.DiplomList.size() == r.records.size(), qPrintable(where));
+            QVERIFY2(s.records.size() == r.records.size(), qPrintable(where));
             for (qsizetype k = 0; k < r.records.size(); ++k)
-                QVERIFY2(s.DiplomList.at(k) == r.records.at(k).line(false),
+                QVERIFY2(s.records.at(k) == r.records.at(k).line(false),
                          qPrintable(where + QStringLiteral(": line %1: ").arg(k) +
-                                    cp1251::decode(s.DiplomList.at(k))));
+                                    cp1251::decode(s.records.at(k))));
         }
         qInfo("seed %u: %d operations, %d saves checked", seed, r.operations, r.saves);
         QVERIFY(r.saves > 0);

@@ -311,15 +311,15 @@ private Q_SLOTS:
         QFETCH(bool, fileRewritten);
         Window w;
         QVERIFY(w.open(threeRecords));
-        const QString path = w.form->state().CurrentFileName;
+        const QString path = w.form->state().fileName;
         const QByteArray before = readBytes(path);
         if (modified) {
-            w.form->state().DiplomList.append(
+            w.form->state().records.append(
                 sampleRecord(u"0004"_qs, u"Новиков"_qs, u"Ян"_qs, u"Ян"_qs));
-            w.form->state().Modified = true;
+            w.form->state().modified = true;
         }
         if (saveFails)
-            w.form->state().CurrentFileName = w.app.path(u"missing/uni.diplom"_qs);
+            w.form->state().fileName = w.app.path(u"missing/uni.diplom"_qs);
         for (bool a : answers)
             w.op.confirmAnswers.enqueue(a);
         w.form->show();
@@ -332,7 +332,7 @@ private Q_SLOTS:
                      u"Файл не сохранен. Закрыть программу без сохранения?"_qs);
         QCOMPARE(w.form->state().isOpen(), !closes);
         if (!closes)
-            QVERIFY(w.form->state().Modified);
+            QVERIFY(w.form->state().modified);
         QCOMPARE(readBytes(path) != before, fileRewritten);
         QVERIFY(w.op.errors.isEmpty());
     }
@@ -379,7 +379,7 @@ private Q_SLOTS:
         w.form->show();
         const bool ok = w.form->runCommand(u"Сохранить"_qs, [&] {
             w.form->progress().show(u"Выполняется сохранение файла"_qs);
-            w.form->state().DiplomList.removeLast();
+            w.form->state().records.removeLast();
             if (kind == 0)
                 throw std::runtime_error("диск полон");
             throw 42;
@@ -415,8 +415,8 @@ private Q_SLOTS:
         QVERIFY(form.started());
         QVERIFY(form.columnVisibility() == columns);
         QCOMPARE(form.list().isColumnHidden(3), withFiles);
-        QCOMPARE(form.state().CurrentSchoolId, withFiles ? 5 : 1);
-        QCOMPARE(form.state().CurrentYear, withFiles ? 2010 : 2007);
+        QCOMPARE(form.state().currentSchoolId, withFiles ? 5 : 1);
+        QCOMPARE(form.state().currentYear, withFiles ? 2010 : 2007);
     }
 
     void missingClassifierEndsTheStart()

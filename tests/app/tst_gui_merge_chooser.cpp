@@ -163,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(openText.remove(u'&'), u"Открыть"_s);
 
         QStringList regNums;
-        for (const QByteArray& line : ReadDiplomFile(m_work->filePath(u"out.diplom"_s)).lines)
+        for (const QByteArray& line : readRegisterFile(m_work->filePath(u"out.diplom"_s)).lines)
             regNums.append(cp1251::decode(line.left(line.indexOf(FieldSeparator))));
         QCOMPARE(regNums, merged);
     }

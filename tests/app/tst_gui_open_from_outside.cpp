@@ -23,7 +23,7 @@ private Q_SLOTS:
             u"uni.diplom"_s, {sampleRecord(u"1"_s, u"Иванов"_s, u"Иван"_s, u"Иванович"_s)});
         QVERIFY(s.form->openPath(path));
         QCOMPARE(s.form->windowTitle(), u"Веритан - \"uni\""_s);
-        QCOMPARE(s.form->state().CurrentFileName, path);
+        QCOMPARE(s.form->state().fileName, path);
         QCOMPARE(s.form->statusText(0), u"Записей: 1"_s);
         QVERIFY(s.form->commandEnabled(u"SaveFileButton"_s));
         QVERIFY(!s.form->commandEnabled(u"OpenFileButton"_s));
@@ -43,12 +43,12 @@ private Q_SLOTS:
         MainWindowSession s;
         const QByteArray record = sampleRecord(u"1"_s, u"Иванов"_s, u"Иван"_s, u"Иванович"_s);
         QVERIFY(s.open({record}, u"first.diplom"_s));
-        s.form->state().Modified = true;
+        s.form->state().modified = true;
         const QString second = s.writeRegister(u"second.diplom"_s, {record, record});
         s.op.confirmAnswers.enqueue(save);
         QVERIFY(s.form->openPath(second));
         QCOMPARE(s.op.questions, QStringList{u"Сохранить файл \"first\" перед закрытием?"_s});
-        QCOMPARE(s.form->state().CurrentFileName, second);
+        QCOMPARE(s.form->state().fileName, second);
         QCOMPARE(s.form->windowTitle(), u"Веритан - \"second\""_s);
         QCOMPARE(QFileInfo::exists(s.app.path(u"first.diplom.temp"_s)), save);
     }
@@ -93,7 +93,7 @@ private Q_SLOTS:
         QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(s.form.get(), &drop);
         if (accepted) {
-            QTRY_COMPARE(s.form->state().CurrentFileName, s.app.path(names.first()));
+            QTRY_COMPARE(s.form->state().fileName, s.app.path(names.first()));
             QCOMPARE(s.form->windowTitle(), u"Веритан - \"uni\""_s);
         } else {
             QTest::qWait(20);

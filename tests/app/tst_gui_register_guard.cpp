@@ -85,13 +85,13 @@ private Q_SLOTS:
         QCOMPARE(second.form->model().rowCount(), 2);
         QVERIFY2(second.op.questions.value(0).contains(QDir::toNativeSeparators(path)),
                  qPrintable(second.op.questions.value(0)));
-        second.form->state().Modified = true;
+        second.form->state().modified = true;
         second.op.messages.clear();
         second.action("SaveIt")->trigger();
         QVERIFY2(second.op.messages.value(0).contains(u"только для чтения"_qs),
                  qPrintable(second.op.messages.value(0)));
         QCOMPARE(readBytes(path), bytes);
-        second.form->state().Modified = false;
+        second.form->state().modified = false;
     }
 
     void addedDocumentsComeBackAfterACrash()
@@ -109,28 +109,28 @@ private Q_SLOTS:
                            cancelEditor(&beforeThird, journal)};
         w.action("AddIt")->trigger();
         QVERIFY2(driver.done(), qPrintable(driver.failures()));
-        QCOMPARE(w.form->state().DiplomList.size(), 4);
+        QCOMPARE(w.form->state().records.size(), 4);
         // Each document was on disk before the editor opened again.
         QVERIFY(beforeSecond.contains("31001") && !beforeSecond.contains("31002"));
         QVERIFY(beforeThird.contains("31002"));
-        const QList<QByteArray> entered = w.form->state().DiplomList;
+        const QList<QByteArray> entered = w.form->state().records;
 
         // The program dies here: the kernel drops its lock, the journal stays.
-        w.form->state().Lock.reset();
+        w.form->state().lock.reset();
         MainWindowSession again;
         again.op.fileAnswers.enqueue(path);
         again.op.confirmAnswers.enqueue(true);
         again.action("OpenIt")->trigger();
-        QCOMPARE(again.form->state().DiplomList, entered);
+        QCOMPARE(again.form->state().records, entered);
         QCOMPARE(again.form->model().rowCount(), 4);
-        QVERIFY(again.form->state().Modified);
+        QVERIFY(again.form->state().modified);
         // Closed without saving: the journal goes, the file is as it was.
         again.op.confirmAnswers.enqueue(false);
         again.action("CloseIt")->trigger();
         QVERIFY(!QFileInfo::exists(journal));
         QCOMPARE(readBytes(path).count("\r\n"), 3);
-        w.form->state().Modified = false;
-        w.form->state().Journal.reset();
+        w.form->state().modified = false;
+        w.form->state().journal.reset();
     }
 };
 

@@ -30,7 +30,7 @@ struct Register
     explicit Register(const QStringList& patronymics)
     {
         for (qsizetype i = 0; i < patronymics.size(); ++i)
-            state.DiplomList.append(withPatronymic(QString::number(i), patronymics.at(i)));
+            state.records.append(withPatronymic(QString::number(i), patronymics.at(i)));
         model.reload();
     }
     QStringList shown(int column = 5) const
@@ -135,7 +135,7 @@ private Q_SLOTS:
         Register r({u"Б"_qs, u"Г"_qs, u"Д"_qs});
         // The focused record stays focused whatever moves.
         const QPersistentModelIndex focus = r.model.index(r.model.rowOfRecord(1), 0);
-        QList<QByteArray>& lines = r.state.DiplomList;
+        QList<QByteArray>& lines = r.state.records;
         qsizetype focusedAfter = 1;
         if (change == u"append") {
             lines.append(withPatronymic(u"3"_qs, text));
@@ -170,7 +170,7 @@ private Q_SLOTS:
         const QModelIndex cell = r.model.index(0, 5);
         QVERIFY(!(r.model.flags(cell) & Qt::ItemIsEditable));
         QVERIFY(!r.model.setData(cell, u"Х"_qs));
-        QCOMPARE(r.state.DiplomList.first(), withPatronymic(u"0"_qs, u"Б"_qs));
+        QCOMPARE(r.state.records.first(), withPatronymic(u"0"_qs, u"Б"_qs));
     }
 
     void fileFilter_data()

@@ -192,13 +192,13 @@ private Q_SLOTS:
     void statisticsAreTheSame()
     {
         RegisterState state;
-        state.CurrentFileName = u"/data/vuz.diplom"_s;
-        state.DiplomList = registerFixture(500);
+        state.fileName = u"/data/vuz.diplom"_s;
+        state.records = registerFixture(500);
         const QDateTime madeAt(QDate(2010, 3, 5), QTime(9, 7));
         NullProgress progress;
         setWorkerCount(1);
         const QByteArray sequential =
-            statisticReportContent(state, m_small, madeAt, progress, state.DiplomList.size());
+            statisticReportContent(state, m_small, madeAt, progress, state.records.size());
         for (const qsizetype perChunk :
              {StatisticRecordsPerChunk, qsizetype(1), qsizetype(3), qsizetype(64)}) {
             for (const int threads : {1, ManyThreads}) {

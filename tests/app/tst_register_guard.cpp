@@ -57,18 +57,18 @@ ScriptedRecordEditor::Answer typed(int n)
     return [=](EditorFields& f) {
         f.levelIndex = 1;
         f.docTypeIndex = 3;
-        f.start = u"2001"_qs;
-        f.stop = u"2006"_qs;
-        f.create = QDate(2006, 6, 30);
-        f.spec = u"Правоведение"_qs;
-        f.spz = u"-"_qs;
-        f.kw = u"Юрист"_qs;
+        f.entryYear = u"2001"_qs;
+        f.completionYear = u"2006"_qs;
+        f.issueDate = QDate(2006, 6, 30);
+        f.speciality = u"Правоведение"_qs;
+        f.specialisation = u"-"_qs;
+        f.qualification = u"Юрист"_qs;
         f.regNum = QString::number(n);
-        f.f = u"Петров"_qs;
-        f.i = u"Пётр"_qs;
-        f.o = u"Петрович"_qs;
-        f.ser = u"АБ"_qs;
-        f.num = QString::number(200000 + n);
+        f.surname = u"Петров"_qs;
+        f.firstName = u"Пётр"_qs;
+        f.patronymic = u"Петрович"_qs;
+        f.series = u"АБ"_qs;
+        f.number = QString::number(200000 + n);
     };
 }
 
@@ -158,8 +158,8 @@ private Q_SLOTS:
             QVERIFY(second.op.messages.last().contains(u"процесс "_qs));
             return;
         }
-        QCOMPARE(second.state.DiplomList.size(), 3);
-        second.state.Modified = true;
+        QCOMPARE(second.state.records.size(), 3);
+        second.state.modified = true;
         second.op.messages.clear();
         QVERIFY(!second.commands.saveFile());
         QVERIFY2(second.op.messages.last().contains(QDir::toNativeSeparators(path)),
@@ -190,13 +190,13 @@ private Q_SLOTS:
         const QByteArray theirs = registerBytes(lines(10, 5));
         QVERIFY(QFile::remove(path));
         writeBytes(path, theirs);
-        s.state.Modified = true;
+        s.state.modified = true;
         s.op.confirmAnswers.enqueue(replace);
         QCOMPARE(s.commands.saveFile(), replace);
         QCOMPARE(s.op.questions.size(), 1);
         QVERIFY(s.op.questions.first().contains(QDir::toNativeSeparators(path)));
         QCOMPARE(readBytes(path), replace ? registerBytes(lines(0, 3)) : theirs);
-        QCOMPARE(s.state.Modified, !replace);
+        QCOMPARE(s.state.modified, !replace);
         // A second save of the same session asks nothing more once the file is its own.
         if (replace) {
             QVERIFY(s.commands.saveFile());
@@ -246,7 +246,7 @@ private Q_SLOTS:
         const QString link = s.app.path(u"uni.diplom"_qs);
         QVERIFY(QFile::link(target, link));
         QVERIFY(s.commands.openPath(link));
-        s.state.DiplomList.append(line(7));
+        s.state.records.append(line(7));
         QVERIFY(s.commands.saveFile());
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(readBytes(target), registerBytes(lines(0, 2) + QList{line(7)}));
@@ -278,18 +278,18 @@ private Q_SLOTS:
             a.editor.answers = {typed(1), typed(2), std::nullopt};
             a.records.addRecord();
             QVERIFY2(a.editor.messages.isEmpty(), qPrintable(a.editor.messages.join(u'|')));
-            QCOMPARE(s.state.DiplomList.size(), 6);
+            QCOMPARE(s.state.records.size(), 6);
             a.list.focused = 1;
-            a.editor.answers = {[](EditorFields& f) { f.f = u"Сидоров"_qs; }};
+            a.editor.answers = {[](EditorFields& f) { f.surname = u"Сидоров"_qs; }};
             a.records.editRecord();
             a.list.focused = 0;
             s.op.confirmAnswers.enqueue(true);
             a.records.deleteRecord();
-            expected = s.state.DiplomList;
+            expected = s.state.records;
             QVERIFY(QFileInfo::exists(RecoveryJournal::pathFor(path)));
         }
         // The program dies: the kernel drops its lock, and nothing else happens.
-        session->state.Lock.reset();
+        session->state.lock.reset();
         RegisterSession again;
         again.op.confirmAnswers.enqueue(restore);
         QVERIFY(again.commands.openPath(path));
@@ -297,16 +297,16 @@ private Q_SLOTS:
         QVERIFY(again.op.questions.first().contains(QDir::toNativeSeparators(path)));
         QCOMPARE(readBytes(path), original);
         if (!restore) {
-            QCOMPARE(again.state.DiplomList, lines(0, 4));
-            QVERIFY(!again.state.Modified);
+            QCOMPARE(again.state.records, lines(0, 4));
+            QVERIFY(!again.state.modified);
             QVERIFY(!QFileInfo::exists(RecoveryJournal::pathFor(path)));
             const QStringList kept = QFileInfo(path).dir().entryList({u"uni.diplom.journal.*"_qs});
             QCOMPARE(kept.size(), 1);
             QVERIFY(again.op.messages.last().contains(kept.first()));
             return;
         }
-        QCOMPARE(again.state.DiplomList, expected);
-        QVERIFY(again.state.Modified);
+        QCOMPARE(again.state.records, expected);
+        QVERIFY(again.state.modified);
         // Saved: the journal goes.
         QVERIFY(again.commands.saveFile());
         QVERIFY(!QFileInfo::exists(RecoveryJournal::pathFor(path)));
@@ -395,10 +395,10 @@ private Q_SLOTS:
             RegisterSession s;
             s.op.confirmAnswers.enqueue(true);
             QVERIFY(s.commands.openPath(path));
-            const qsizetype got = s.state.DiplomList.size() - 2;
+            const qsizetype got = s.state.records.size() - 2;
             QVERIFY2(got == confirmed || got == confirmed + 1,
                      qPrintable(QString(u"%1 confirmed, %2 restored"_qs).arg(confirmed).arg(got)));
-            s.state.Modified = false;
+            s.state.modified = false;
             s.state.closeRegister();
         }
     }

@@ -27,9 +27,9 @@ namespace {
 Classifiers renamingClassifiers()
 {
     Classifiers c;
-    c.LevelClassifier = {{1, "высшее/специалист"}};
-    c.DocTypeClassifier = {{1, "Диплом"}, {2, "Дубликат диплома"}};
-    c.SchoolClassifier = {
+    c.levels = {{1, "высшее/специалист"}};
+    c.docTypes = {{1, "Диплом"}, {2, "Дубликат диплома"}};
+    c.schools = {
         {1, 1, parseDateText(QStringView(u"01.09.1991")), "Университет"},
         {5, 5, parseDateText(QStringView(u"01.09.1995")), "Политехнический институт"},
         {6, 5, parseDateText(QStringView(u"01.07.2003")), "Политехнический университет"},
@@ -88,10 +88,10 @@ Outputs runWith(int workers, const QByteArray& bytes)
     if (!s.openWith("large.diplom", bytes))
         return out;
     // Deep copies: the lines refer into the mapped file, which the session takes with it.
-    for (const QByteArray& line : std::as_const(s.state.DiplomList))
+    for (const QByteArray& line : std::as_const(s.state.records))
         out.openedLines.append(QByteArray(line.constData(), line.size()));
     out.reportAfterOpen = readBytes(s.app.path("Error.txt"));
-    out.keys = s.state.DocKeyList.size();
+    out.keys = s.state.keyIndex.size();
     if (!s.commands.saveFile())
         return out;
     out.saved = readBytes(s.app.path("large.diplom"));
@@ -199,12 +199,12 @@ private Q_SLOTS:
         writeBytes(s.app.path("large.diplom"), m_bytes);
         QVERIFY(s.commands.openPath(s.app.path("large.diplom"), RegisterAccess::Read,
                                     RegisterCommands::AfterOpen::RedrawForReading));
-        QCOMPARE(s.state.DiplomList.size(), m_single.openedLines.size());
-        QVERIFY(s.state.DiplomList == m_single.openedLines);
+        QCOMPARE(s.state.records.size(), m_single.openedLines.size());
+        QVERIFY(s.state.records == m_single.openedLines);
         QVERIFY(readBytes(s.app.path("Error.txt")) == m_single.reportAfterOpen);
-        QVERIFY(!s.state.DocKeyList.isValid());
-        s.state.DocKeyList.ensureBuilt(s.state.DiplomList);
-        QCOMPARE(s.state.DocKeyList.size(), m_single.keys);
+        QVERIFY(!s.state.keyIndex.isValid());
+        s.state.keyIndex.ensureBuilt(s.state.records);
+        QCOMPARE(s.state.keyIndex.size(), m_single.keys);
     }
 
     // The list's order by every column, both ways, on one thread and on seven: the collator's.
@@ -245,11 +245,11 @@ private Q_SLOTS:
         const Classifiers classifiers = renamingClassifiers();
         const RecordCells cells(classifiers);
         for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
-            const std::vector<quint32> expected = collatedOrder(lines, cells, Ser, order);
+            const std::vector<quint32> expected = collatedOrder(lines, cells, DocSeries, order);
             setWorkerCount(1);
-            QVERIFY(sortedRecords(lines, cells, Ser, order) == expected);
+            QVERIFY(sortedRecords(lines, cells, DocSeries, order) == expected);
             setWorkerCount(7);
-            QVERIFY(sortedRecords(lines, cells, Ser, order) == expected);
+            QVERIFY(sortedRecords(lines, cells, DocSeries, order) == expected);
         }
     }
 };

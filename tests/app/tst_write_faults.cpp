@@ -336,7 +336,7 @@ private Q_SLOTS:
         const QList<QByteArray> lines = records(0, 50);
         writeBytes(path, savedRegister(lines));
         QVERIFY(s.commands.openPath(path));
-        s.state.Modified = true; // as after an edit
+        s.state.modified = true; // as after an edit
 
         QVERIFY(QDir(folder).removeRecursively());
         if (fileInItsPlace)
@@ -348,9 +348,9 @@ private Q_SLOTS:
         QVERIFY2(s.op.messages.first().contains("\"" + QDir::toNativeSeparators(path) + "\""),
                  qPrintable(s.op.messages.first()));
         QVERIFY(!s.progress.shown);
-        QCOMPARE(s.state.CurrentFileName, path);
-        QVERIFY(s.state.Modified);
-        QCOMPARE(s.state.DiplomList, lines);
+        QCOMPARE(s.state.fileName, path);
+        QVERIFY(s.state.modified);
+        QCOMPARE(s.state.records, lines);
         if (fileInItsPlace)
             QCOMPARE(readBytes(folder), QByteArray("not a folder"));
         else
@@ -361,7 +361,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(s.commands.saveFile());
         QCOMPARE(readBytes(path), savedRegister(lines));
-        QVERIFY(!s.state.Modified);
+        QVERIFY(!s.state.modified);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"uni.diplom"});
     }
 };

@@ -92,9 +92,9 @@ private Q_SLOTS:
     {
         QTemporaryDir registerDir;
         RegisterState state;
-        state.CurrentFileName = registerDir.filePath(u"uni.2009.diplom"_qs);
-        state.DiplomList = exportFixture();
-        state.ListsCreated = true;
+        state.fileName = registerDir.filePath(u"uni.2009.diplom"_qs);
+        state.records = exportFixture();
+        state.listsCreated = true;
         ScriptedOperator op;
 
         const QString path = exportRegister(state, m_classifiers, op);
@@ -102,8 +102,8 @@ private Q_SLOTS:
         QCOMPARE(path, registerDir.filePath(u"Export_uni.xml"_qs));
         QCOMPARE(op.messages, QStringList{u"Сформирован файл \""_qs + path + u"\""_qs});
         QCOMPARE(readBytes(path), readBytes(testDataPath(u"xml/export_expected.xml"_qs)));
-        QCOMPARE(state.DiplomList, exportFixture());
-        QVERIFY(!state.Modified);
+        QCOMPARE(state.records, exportFixture());
+        QVERIFY(!state.modified);
     }
 
     void exportFailureKeepsTheEarlierExport_data()
@@ -124,8 +124,8 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QTemporaryDir registerDir;
         RegisterState state;
-        state.CurrentFileName = registerDir.filePath(u"uni.diplom"_qs);
-        state.DiplomList = {exportFixture().first(), record};
+        state.fileName = registerDir.filePath(u"uni.diplom"_qs);
+        state.records = {exportFixture().first(), record};
         const QString earlier = registerDir.filePath(u"Export_uni.xml"_qs);
         const QByteArray earlierBytes = "<diploms>\r\n</diploms>\r\n";
         writeBytes(earlier, earlierBytes);
@@ -158,16 +158,16 @@ private Q_SLOTS:
     void readBackKeepsEveryFieldButThoseLookedUpByName()
     {
         RegisterState state;
-        state.CurrentFileName = m_dir.filePath(u"back.diplom"_qs);
-        state.DiplomList = exportFixture();
-        const QString path = ExportToXml(state, m_classifiers);
+        state.fileName = m_dir.filePath(u"back.diplom"_qs);
+        state.records = exportFixture();
+        const QString path = exportToXml(state, m_classifiers);
         QVERIFY(!path.isEmpty());
         ScriptedOperator op;
 
-        const ReadXmlResult read = ReadXmlFile(path, m_classifiers, op);
+        const ReadXmlResult read = readExchangeFile(path, m_classifiers, op);
 
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
-        const QString notGiven = paspNotGivenText();
+        const QString notGiven = personalNumberNotGivenText();
         const QList<QByteArray> expected{
             recordLine({u"12\"A&B<1>"_qs, u"0"_qs, u"1"_qs, u"Иванов & Сын <мл>"_qs, u"Пётр"_qs,
                         u"Ильич"_qs, u"2004"_qs, u"2009"_qs, u"30.06.2009"_qs, u"АБ"_qs,
@@ -201,7 +201,7 @@ private Q_SLOTS:
                               xmlDocument("2", "магистр", "Диплом специалиста") + "</diploms>"));
         ScriptedOperator op;
 
-        const ReadXmlResult read = ReadXmlFile(path, m_classifiers, op);
+        const ReadXmlResult read = readExchangeFile(path, m_classifiers, op);
 
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QCOMPARE(op.messages,
@@ -209,10 +209,10 @@ private Q_SLOTS:
                               Classifiers::unknownDocTypeMessage(u"высшее/специалист"_qs),
                               Classifiers::unknownLevelMessage(u"магистр"_qs)}));
         QCOMPARE(read.lines.size(), 2);
-        QCOMPARE(SplitRecord(read.lines.at(0))[Level], "-1");
-        QCOMPARE(SplitRecord(read.lines.at(0))[DocType], "-1");
-        QCOMPARE(SplitRecord(read.lines.at(1))[Level], "-1");
-        QCOMPARE(SplitRecord(read.lines.at(1))[DocType], "0");
+        QCOMPARE(splitRecord(read.lines.at(0))[Level], "-1");
+        QCOMPARE(splitRecord(read.lines.at(0))[DocType], "-1");
+        QCOMPARE(splitRecord(read.lines.at(1))[Level], "-1");
+        QCOMPARE(splitRecord(read.lines.at(1))[DocType], "0");
     }
 
     void readingLooksOnlyAtWhatItNeeds()
@@ -232,7 +232,7 @@ private Q_SLOTS:
                      "</diploms>\n"));
         ScriptedOperator op;
 
-        const ReadXmlResult read = ReadXmlFile(path, m_classifiers, op);
+        const ReadXmlResult read = readExchangeFile(path, m_classifiers, op);
 
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QVERIFY(op.messages.isEmpty());
@@ -278,7 +278,7 @@ private Q_SLOTS:
         const QString path = writeXml(u"faulty.xml"_qs, content);
         ScriptedOperator op;
 
-        const ReadXmlResult read = ReadXmlFile(path, m_classifiers, op);
+        const ReadXmlResult read = readExchangeFile(path, m_classifiers, op);
 
         QVERIFY2(read.error.startsWith(u"Ошибка в файле \""_qs + path + u'"'),
                  qPrintable(read.error));
@@ -322,7 +322,7 @@ private Q_SLOTS:
                               "</diploms>"));
         ScriptedOperator op;
 
-        const ReadXmlResult read = ReadXmlFile(path, m_classifiers, op);
+        const ReadXmlResult read = readExchangeFile(path, m_classifiers, op);
 
         QVERIFY2(read.error.contains(u"DOCTYPE"_qs), qPrintable(read.error));
         QVERIFY(read.lines.isEmpty());
@@ -352,14 +352,14 @@ private Q_SLOTS:
             writeXml(u"encoded.xml"_qs, declaration + QByteArray(encoder.encode(body)));
         ScriptedOperator op;
 
-        const ReadXmlResult read = ReadXmlFile(path, m_classifiers, op);
+        const ReadXmlResult read = readExchangeFile(path, m_classifiers, op);
 
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QVERIFY(op.messages.isEmpty());
         QCOMPARE(read.lines.size(), 1);
-        const RecordFields fields = SplitRecord(read.lines.first());
+        const RecordFields fields = splitRecord(read.lines.first());
         QCOMPARE(fields[RegNum], cp1251::encode(u"Б-5"));
-        QCOMPARE(fields[F], cp1251::encode(u"Щукин-Ёлкин"));
+        QCOMPARE(fields[Surname], cp1251::encode(u"Щукин-Ёлкин"));
         QCOMPARE(fields[Level], "1");
         QCOMPARE(fields[School], "5");
     }
@@ -376,7 +376,7 @@ private Q_SLOTS:
                      "\n</diploms>"));
         ScriptedOperator op;
 
-        const ReadXmlResult read = ReadXmlFile(path, m_classifiers, op);
+        const ReadXmlResult read = readExchangeFile(path, m_classifiers, op);
 
         QCOMPARE(read.error,
                  u"Файл \""_qs + path +
@@ -401,7 +401,7 @@ private Q_SLOTS:
         const QString path = writeXml(u"empty.xml"_qs, content);
         ScriptedOperator op;
 
-        const ReadXmlResult read = ReadXmlFile(path, m_classifiers, op);
+        const ReadXmlResult read = readExchangeFile(path, m_classifiers, op);
 
         QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
         QVERIFY(read.lines.isEmpty());
@@ -430,9 +430,9 @@ private Q_SLOTS:
         TempApp app;
         const SettingsLocation location = app.location();
         RegisterState state;
-        state.CurrentFileName = m_dir.filePath(u"before.diplom"_qs);
-        state.DiplomList = exportFixture();
-        state.ListsCreated = true;
+        state.fileName = m_dir.filePath(u"before.diplom"_qs);
+        state.records = exportFixture();
+        state.listsCreated = true;
         ScriptedOperator op;
         NullProgress progress;
         CliView view;
@@ -441,8 +441,8 @@ private Q_SLOTS:
         QCOMPARE(commands.openPath(path), opened);
 
         QCOMPARE(state.isOpen(), opened);
-        QCOMPARE(state.ListsCreated, opened);
-        QCOMPARE(state.DiplomList.size(), records);
+        QCOMPARE(state.listsCreated, opened);
+        QCOMPARE(state.records.size(), records);
         QCOMPARE(op.messages.size(), opened ? 0 : 1);
         if (!opened)
             QVERIFY(op.messages.first().contains(u"файл обрывается"_qs));

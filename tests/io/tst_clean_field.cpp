@@ -108,9 +108,9 @@ private Q_SLOTS:
     void extraFieldsStay()
     {
         const QByteArray line = recordLine({"1", "0", "0", " Иванов"}) + "\x0F/extra ";
-        RecordFields expected = SplitRecord(line);
-        expected[F] = cp1251::encode(u"Иванов");
-        QCOMPARE(cleanRecordLine(line), JoinRecord(expected));
+        RecordFields expected = splitRecord(line);
+        expected[Surname] = cp1251::encode(u"Иванов");
+        QCOMPARE(cleanRecordLine(line), joinRecord(expected));
     }
 
     // Every cleaned line carries all sixteen fields, the missing ones empty, whether or not

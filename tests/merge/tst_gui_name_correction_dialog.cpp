@@ -21,7 +21,7 @@ Classifiers classifiers()
 {
     Classifiers c;
     const auto add = [&](int id, int code, QDate from, const QString& name) {
-        c.SchoolClassifier.append({id, code, from, name});
+        c.schools.append({id, code, from, name});
     };
     add(1, 1, QDate(1990, 1, 1), u"Альфа институт"_s);
     add(2, 1, QDate(2000, 1, 1), u"Альфа университет"_s);
@@ -43,7 +43,7 @@ QStringList items(const QComboBox* box)
 
 } // namespace
 
-class ChangeSchoolFormTest : public QObject
+class NameCorrectionDialogTest : public QObject
 {
     Q_OBJECT
 
@@ -92,7 +92,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, filterText);
         NameCorrectionDialog form(m_classifiers);
-        form.InitSchoolsList(QDate(2000, 1, 1));
+        form.fillSchoolList(QDate(2000, 1, 1));
         filter(form, filterText);
         auto* box = child<QComboBox>(&form, "SchoolCB");
         QTEST(items(box), "listed");
@@ -102,7 +102,7 @@ private Q_SLOTS:
     void initialListIsForTheDateOfIssue()
     {
         NameCorrectionDialog form(m_classifiers);
-        form.InitSchoolsList(QDate(1999, 12, 31));
+        form.fillSchoolList(QDate(1999, 12, 31));
         QCOMPARE(form.SchoolFilterDate(), QDate(1999, 12, 31));
         QCOMPARE(items(child<QComboBox>(&form, "SchoolCB")),
                  (QStringList{u"Альфа институт"_s, u"Бета колледж"_s, u"Гамма академия"_s,
@@ -125,13 +125,13 @@ private Q_SLOTS:
     void replaceTakesTheLastRecordOfTheName()
     {
         NameCorrectionDialog form(m_classifiers);
-        form.InitSchoolsList(QDate(2000, 1, 1));
+        form.fillSchoolList(QDate(2000, 1, 1));
         form.show();
         auto* box = child<QComboBox>(&form, "SchoolCB");
         box->setCurrentIndex(box->findText(u"Дельта"_s));
         QTest::mouseClick(child<QPushButton>(&form, "ChangeSchoolNameButton"), Qt::LeftButton);
         QCOMPARE(form.result(), int(NameCorrectionDialog::Yes));
-        QCOMPARE(form.ChosenSchoolId(), 11);
+        QCOMPARE(form.chosenSchoolId(), 11);
     }
 
     void replaceWithoutSelectionDoesNothing_data()
@@ -144,7 +144,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         NameCorrectionDialog form(m_classifiers);
-        form.InitSchoolsList(QDate(2000, 1, 1));
+        form.fillSchoolList(QDate(2000, 1, 1));
         form.show();
         auto* box = child<QComboBox>(&form, "SchoolCB");
         if (!typed.isEmpty()) {
@@ -153,7 +153,7 @@ private Q_SLOTS:
         }
         QTest::mouseClick(child<QPushButton>(&form, "ChangeSchoolNameButton"), Qt::LeftButton);
         QVERIFY(form.isVisible());
-        QCOMPARE(form.ChosenSchoolId(), -1);
+        QCOMPARE(form.chosenSchoolId(), -1);
     }
 
     void breakAborts()
@@ -197,5 +197,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ChangeSchoolFormTest)
+QTEST_MAIN(NameCorrectionDialogTest)
 #include "tst_gui_name_correction_dialog.moc"

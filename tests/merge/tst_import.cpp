@@ -77,7 +77,7 @@ class ImportTest : public QObject
     }
     QString field(qsizetype record, Field f) const
     {
-        return cp1251::decode(SplitRecord(m_state.DiplomList.at(record))[f]);
+        return cp1251::decode(splitRecord(m_state.records.at(record))[f]);
     }
 
 private Q_SLOTS:
@@ -108,10 +108,10 @@ private Q_SLOTS:
         QCOMPARE(importLegacyFile(m_state, m_classifiers, op, progress, m_view),
                  ImportOutcome::Imported);
         QCOMPARE(op.fileFilters, QStringList{u"Веритан|*.tarvik"_s});
-        QCOMPARE(m_state.CurrentFileName, path(u"old.tarvik"_s));
-        QVERIFY(m_state.ListsCreated);
-        QVERIFY(!m_state.Modified);
-        QCOMPARE(m_state.DiplomList.size(), 1);
+        QCOMPARE(m_state.fileName, path(u"old.tarvik"_s));
+        QVERIFY(m_state.listsCreated);
+        QVERIFY(!m_state.modified);
+        QCOMPARE(m_state.records.size(), 1);
         QCOMPARE(m_view.title, u"Веритан - \"old\""_s);
         QCOMPARE(m_view.recordCount, u"Записей: 1"_s);
         QCOMPARE(m_view.redraws, 1);
@@ -122,7 +122,7 @@ private Q_SLOTS:
     {
         ScriptedOperator op;
         NullProgress progress;
-        m_state.CurrentSchoolId = 7;
+        m_state.currentSchoolId = 7;
         QCOMPARE(importLegacyFile(m_state, m_classifiers, op, progress, m_view),
                  ImportOutcome::Cancelled);
         QVERIFY(!m_state.isOpen());
@@ -135,17 +135,17 @@ private Q_SLOTS:
         QCOMPARE(import(op, tarvik({legacyLine(u"Диплом магистра"_s, u"М"_s, u"5"_s),
                                     legacyLine(u"Диплом бакалавра"_s, u"Б"_s, u"6"_s)})),
                  ImportOutcome::Imported);
-        QCOMPARE(m_state.DiplomList.at(0),
+        QCOMPARE(m_state.records.at(0),
                  recordLine({u"R5"_s, u"0"_s, u"10"_s, u"Петров"_s, u"Пётр"_s, u"Петрович"_s,
                              u"1999"_s, u"2004"_s, u"30.06.2004"_s, u"М"_s, u"5"_s, u"-"_s,
                              u"Право"_s, QString(), u"Юрист"_s, u"8"_s}));
         // A type name outside the four the older format knew is stored as 0; the duplicate test
         // of the record editor counts the documents by the type they are stored with.
         QCOMPARE(field(1, DocType), u"0"_s);
-        m_state.DocKeyList.ensureBuilt(m_state.DiplomList);
-        QCOMPARE(m_state.DocKeyList.count(DocKeyIndex::keyOf("10", cp1251::encode(u"М"), "5")), 1);
-        QCOMPARE(m_state.DocKeyList.count(DocKeyIndex::keyOf("0", cp1251::encode(u"Б"), "6")), 1);
-        QCOMPARE(m_state.DocKeyList.count(DocKeyIndex::keyOf("3", cp1251::encode(u"Б"), "6")), 0);
+        m_state.keyIndex.ensureBuilt(m_state.records);
+        QCOMPARE(m_state.keyIndex.count(DocKeyIndex::keyOf("10", cp1251::encode(u"М"), "5")), 1);
+        QCOMPARE(m_state.keyIndex.count(DocKeyIndex::keyOf("0", cp1251::encode(u"Б"), "6")), 1);
+        QCOMPARE(m_state.keyIndex.count(DocKeyIndex::keyOf("3", cp1251::encode(u"Б"), "6")), 0);
         QVERIFY(op.corrections.isEmpty());
         QVERIFY(!QFile::exists(path(u"Error.txt"_s)));
     }
@@ -154,7 +154,7 @@ private Q_SLOTS:
     {
         ScriptedOperator op;
         QCOMPARE(import(op, tarvik({QString(), QString()})), ImportOutcome::Imported);
-        QVERIFY(m_state.DiplomList.isEmpty());
+        QVERIFY(m_state.records.isEmpty());
         QCOMPARE(m_view.recordCount, u"Записей: 0"_s);
         QVERIFY(!QFile::exists(path(u"Error.txt"_s)));
     }
@@ -166,7 +166,7 @@ private Q_SLOTS:
                                     legacyLine(u"Диплом магистра"_s, u"АБ"_s, u"1"_s),
                                     legacyLine(u"Диплом магистра"_s, u"аб"_s, u"1"_s)})),
                  ImportOutcome::Imported);
-        QCOMPARE(m_state.DiplomList.size(), 3);
+        QCOMPARE(m_state.records.size(), 3);
         QCOMPARE(cp1251::decode(readBytes(path(u"Error.txt"_s))),
                  u"Обнаружены дубликаты\r\nДиплом магистра, серия: АБ, номер: 1\r\n"_s);
         QCOMPARE(op.openedDocuments, QStringList{path(u"Error.txt"_s)});
@@ -228,10 +228,10 @@ private Q_SLOTS:
                                legacyLine(u"Диплом"_s, u"А"_s, u"1"_s),
                                legacyLine(u"Диплом"_s, u"А"_s, u"2"_s, u"30.06.2004"_s, u"2"_s)})),
             ImportOutcome::Abandoned);
-        QVERIFY(m_state.DiplomList.isEmpty());
-        QCOMPARE(m_state.DocKeyList.size(), 0);
-        QCOMPARE(m_state.CurrentFileName, path(u"old.tarvik"_s));
-        QVERIFY(!m_state.Modified);
+        QVERIFY(m_state.records.isEmpty());
+        QCOMPARE(m_state.keyIndex.size(), 0);
+        QCOMPARE(m_state.fileName, path(u"old.tarvik"_s));
+        QVERIFY(!m_state.modified);
         QCOMPARE(m_view.title, u"Веритан - \"old\""_s);
         QCOMPARE(m_view.recordCount, u"untouched"_s);
         QVERIFY(!QFile::exists(path(u"Error.txt"_s)));
@@ -259,8 +259,8 @@ private Q_SLOTS:
         QCOMPARE(importTarvikFile(m_state, m_classifiers, op, progress, m_view, file),
                  ImportOutcome::Failed);
         QVERIFY(!m_state.isOpen());
-        QVERIFY(!m_state.ListsCreated);
-        QVERIFY(m_state.DiplomList.isEmpty());
+        QVERIFY(!m_state.listsCreated);
+        QVERIFY(m_state.records.isEmpty());
         QCOMPARE(m_view.title, u"Веритан"_s);
         QCOMPARE(m_view.closes, 1);
         QCOMPARE(op.messages.size(), 1);

@@ -63,7 +63,7 @@ QStringList legacyFile(const QStringList& records, const QString& unknownName = 
 QStringList resultLines(const QString& path)
 {
     QStringList lines;
-    for (const QByteArray& l : ReadDiplomFile(path).lines)
+    for (const QByteArray& l : readRegisterFile(path).lines)
         lines.append(cp1251::decode(l));
     return lines;
 }
@@ -373,16 +373,16 @@ private Q_SLOTS:
         QVERIFY(xml.open(QIODevice::WriteOnly));
         QCOMPARE(writeExchangeFile(xml, exchanged, m_classifiers), QString());
         xml.close();
-        const QList<QByteArray> readBack = ReadXmlFile(xml.fileName(), m_classifiers, op).lines;
+        const QList<QByteArray> readBack = readExchangeFile(xml.fileName(), m_classifiers, op).lines;
         QCOMPARE(readBack.size(), 1);
 
         QCOMPARE(merge(op, {xml.fileName(), a, old}), MergeOutcome::Merged);
         // The lines point into the file's bytes, which live as long as the reading does.
-        const ReadRegisterResult merged = ReadDiplomFile(path(u"out.diplom"_s));
+        const ReadRegisterResult merged = readRegisterFile(path(u"out.diplom"_s));
         const QList<QByteArray>& result = merged.lines;
         QCOMPARE(result.size(), 3);
         QCOMPARE(result.at(0), readBack.at(0));
-        const ReadRegisterResult source = ReadDiplomFile(a);
+        const ReadRegisterResult source = readRegisterFile(a);
         QCOMPARE(result.at(1), source.lines.at(0));
         QVERIFY(cp1251::decode(result.at(2)).startsWith(u"7"_s));
 

@@ -43,7 +43,7 @@ class MergeCliTest : public QObject
     QStringList lines(const QString& name)
     {
         QStringList out;
-        for (const QByteArray& l : ReadDiplomFile(m_app.path(name)).lines)
+        for (const QByteArray& l : readRegisterFile(m_app.path(name)).lines)
             out.append(cp1251::decode(l));
         return out;
     }

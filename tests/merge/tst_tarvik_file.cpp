@@ -76,11 +76,11 @@ private Q_SLOTS:
         QFETCH(QStringList, lines);
         TarvikFile file;
         QCOMPARE(file.read(write(lines), TarvikFile::EmptyRecordLines::AreRecords), QString());
-        QTEST(text(file.Institutions.lookup("1")), "vuz");
-        QTEST(text(file.Specialities.lookup("1")), "spec");
-        QTEST(text(file.Qualifications.lookup("1")), "kw");
+        QTEST(text(file.institutions.lookup("1")), "vuz");
+        QTEST(text(file.specialities.lookup("1")), "spec");
+        QTEST(text(file.qualifications.lookup("1")), "kw");
         QStringList records;
-        for (const QByteArray& l : std::as_const(file.Records))
+        for (const QByteArray& l : std::as_const(file.records))
             records.append(text(l));
         QTEST(records, "records");
     }
@@ -91,9 +91,9 @@ private Q_SLOTS:
         file.read(write({u"~SPEC~"_s, joinedFields({u"Аб-1"_s, u"Право"_s}),
                          joinedFields({u"аБ-1"_s, u"Нет"_s}), u"~DIP~"_s}),
                   TarvikFile::EmptyRecordLines::AreRecords);
-        QCOMPARE(text(file.Specialities.lookup(cp1251::encode(u"аб-1"))), QStringLiteral("Право"));
-        QCOMPARE(text(file.Specialities.lookup(cp1251::encode(u"АБ-1"))), QStringLiteral("Право"));
-        QCOMPARE(file.Specialities.lookup("2"), QByteArray());
+        QCOMPARE(text(file.specialities.lookup(cp1251::encode(u"аб-1"))), QStringLiteral("Право"));
+        QCOMPARE(text(file.specialities.lookup(cp1251::encode(u"АБ-1"))), QStringLiteral("Право"));
+        QCOMPARE(file.specialities.lookup("2"), QByteArray());
     }
 
     void emptyRecordLines_data()
@@ -111,8 +111,8 @@ private Q_SLOTS:
         file.read(write({u"~DIP~"_s, u"a"_s, QString(), u"b"_s, QString()}),
                   skipped ? TarvikFile::EmptyRecordLines::Skipped
                           : TarvikFile::EmptyRecordLines::AreRecords);
-        QTEST(int(file.Records.size()), "count");
-        QTEST(file.RecordLineNumbers, "lineNumbers");
+        QTEST(int(file.records.size()), "count");
+        QTEST(file.recordLineNumbers, "lineNumbers");
     }
 
     // Lines end at CR LF, LF or a lone CR; a byte-order mark before the first line is dropped.
@@ -133,9 +133,9 @@ private Q_SLOTS:
         writeBytes(path, bytes);
         TarvikFile file;
         QCOMPARE(file.read(path, TarvikFile::EmptyRecordLines::AreRecords), QString());
-        QCOMPARE(file.Institutions.lookup("v1"), "Uni"_ba);
-        QCOMPARE(file.Records, (QList<QByteArray>{"a", "b"}));
-        QCOMPARE(file.RecordLineNumbers, (QList<qsizetype>{4, 5}));
+        QCOMPARE(file.institutions.lookup("v1"), "Uni"_ba);
+        QCOMPARE(file.records, (QList<QByteArray>{"a", "b"}));
+        QCOMPARE(file.recordLineNumbers, (QList<qsizetype>{4, 5}));
     }
 
     void missingFileIsNamed()
@@ -164,7 +164,7 @@ private Q_SLOTS:
     void splitLegacyRecord()
     {
         QFETCH(QByteArray, line);
-        const LegacyFields f = SplitLegacyRecord(line);
+        const LegacyFields f = veritan::splitLegacyRecord(line);
         QTEST(f[LegacyKwKey], "field14");
         QTEST(f[LegacyTypeName], "field2");
     }

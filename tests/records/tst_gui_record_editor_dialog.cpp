@@ -52,7 +52,7 @@ QString focusedControl()
 
 } // namespace
 
-class EditDiplomFormTest : public QObject
+class RecordEditorDialogTest : public QObject
 {
     Q_OBJECT
 
@@ -69,10 +69,10 @@ class EditDiplomFormTest : public QObject
         {
             if (!catalogue.isEmpty())
                 writeCp1251Lines(location.path(QStringLiteral("spec.xml")), catalogue);
-            state.CurrentYear = 2007;
-            state.CurrentSchoolId = 5;
-            state.CurrentFileName = QStringLiteral("/tmp/uni.diplom");
-            state.ListsCreated = true;
+            state.currentYear = 2007;
+            state.currentSchoolId = 5;
+            state.fileName = QStringLiteral("/tmp/uni.diplom");
+            state.listsCreated = true;
             form = std::make_unique<RecordEditorDialog>(classifiers, state, location, op);
             form->show();
             QApplication::setActiveWindow(form.get());
@@ -94,18 +94,18 @@ class EditDiplomFormTest : public QObject
         {
             EditorFields f;
             f.regNum = QStringLiteral("101");
-            f.f = QStringLiteral("Петров");
-            f.i = QStringLiteral("Пётр");
-            f.o = QStringLiteral("Петрович");
-            f.start = QStringLiteral("2001");
-            f.stop = QStringLiteral("2006");
-            f.create = QDate(2006, 6, 30);
-            f.ser = QStringLiteral("АБ");
-            f.num = QStringLiteral("12345");
-            f.pasp = QStringLiteral("Не установлен");
-            f.spec = QStringLiteral("Правоведение");
-            f.spz = QStringLiteral("-");
-            f.kw = QStringLiteral("Юрист");
+            f.surname = QStringLiteral("Петров");
+            f.firstName = QStringLiteral("Пётр");
+            f.patronymic = QStringLiteral("Петрович");
+            f.entryYear = QStringLiteral("2001");
+            f.completionYear = QStringLiteral("2006");
+            f.issueDate = QDate(2006, 6, 30);
+            f.series = QStringLiteral("АБ");
+            f.number = QStringLiteral("12345");
+            f.personalNumber = QStringLiteral("Не установлен");
+            f.speciality = QStringLiteral("Правоведение");
+            f.specialisation = QStringLiteral("-");
+            f.qualification = QStringLiteral("Юрист");
             f.school = 5;
             form->setFields(f);
         }
@@ -335,9 +335,9 @@ private Q_SLOTS:
         QCOMPARE(t.box(u"YearBegin_CB"_qs)->count(), 16);
         QCOMPARE(t.box(u"YearEnd_CB"_qs)->count(), 18);
         QCOMPARE(t.box(u"YearEnd_CB"_qs)->itemText(17), u"2008"_qs);
-        QCOMPARE(t.box(u"DType_CB"_qs)->count(), t.classifiers.DocTypeClassifier.size());
+        QCOMPARE(t.box(u"DType_CB"_qs)->count(), t.classifiers.docTypes.size());
         QCOMPARE(t.box(u"DType_CB"_qs)->currentIndex(), 0);
-        QCOMPARE(t.box(u"EduLevel_CB"_qs)->count(), t.classifiers.LevelClassifier.size());
+        QCOMPARE(t.box(u"EduLevel_CB"_qs)->count(), t.classifiers.levels.size());
         QCOMPARE(t.box(u"EduLevel_CB"_qs)->currentIndex(), 0);
         QCOMPARE(t.edit(u"PasportEdit"_qs)->text(), u"Не установлен"_qs);
         auto* ok = t.get<QPushButton>(u"AddDiplomButton"_qs);
@@ -352,7 +352,7 @@ private Q_SLOTS:
         Classifiers classifiers = app.loadClassifiers();
         SettingsLocation location = app.location();
         RegisterState state;
-        state.CurrentSchoolId = 9999;
+        state.currentSchoolId = 9999;
         ScriptedOperator op;
         RecordEditorDialog form(classifiers, state, location, op);
         QCOMPARE(form.findChild<QLabel*>(u"SchoolNameLabel"_qs)->text(),
@@ -460,10 +460,10 @@ private Q_SLOTS:
     void duplicateAgainstTheRegister()
     {
         Fixture t;
-        t.state.DiplomList = {
+        t.state.records = {
             recordLine({u"1"_qs, u"0"_qs, u"0"_qs, u"Иванов"_qs, u"Иван"_qs, u"Иванович"_qs,
                         u"2001"_qs, u"2006"_qs, u"30.06.2006"_qs, u"АБ"_qs, u"12345"_qs})};
-        t.state.DocKeyList.invalidate();
+        t.state.keyIndex.invalidate();
         t.fillValid();
         t.form->confirmRecord();
         QCOMPARE(t.op.messages, QStringList{duplicateDocumentMessage()});
@@ -491,7 +491,7 @@ private Q_SLOTS:
         t.fillValid();
         EditorFields fields = t.form->currentFields();
         t.form->hide();
-        fields.num = u"54321"_qs;
+        fields.number = u"54321"_qs;
         fields.school = 7;
         QString focusOnShow;
         QTimer::singleShot(0, t.form.get(), [&] {
@@ -505,8 +505,8 @@ private Q_SLOTS:
         QCOMPARE(t.form->show(fields, EditKey{}), confirm);
         QCOMPARE(focusOnShow, u"RegNo_Edit"_qs);
         QCOMPARE(t.get<QLabel>(u"SchoolNameLabel"_qs)->text(), t.classifiers.SchoolNameById(7));
-        QCOMPARE(fields.i, confirm ? u"Павел"_qs : u"Пётр"_qs);
-        QCOMPARE(fields.num, u"54321"_qs);
+        QCOMPARE(fields.firstName, confirm ? u"Павел"_qs : u"Пётр"_qs);
+        QCOMPARE(fields.number, u"54321"_qs);
         QCOMPARE(fields.school, 7);
     }
 
@@ -553,7 +553,7 @@ private Q_SLOTS:
 
         // Reloading all lists keeps what the boxes show.
         spec->setEditText(u"Своя специальность"_qs);
-        t.form->InitVariables();
+        t.form->reloadChoices();
         QCOMPARE(spec->currentText(), u"Своя специальность"_qs);
         QCOMPARE(spec->count(), 4);
     }
@@ -567,18 +567,18 @@ private Q_SLOTS:
 
         QFile::remove(path);
         QDir().mkdir(path); // exists, but cannot be read as a file
-        t.form->SetComboBoxes(0);
+        t.form->fillSpecialityLists(0);
         QCOMPARE(t.op.messages.size(), 1);
         QVERIFY2(t.op.messages[0].contains(QDir::toNativeSeparators(path)),
                  qPrintable(t.op.messages[0]));
         QCOMPARE(spec->count(), 1);
 
         QDir().rmdir(path);
-        t.form->SetComboBoxes(0);
+        t.form->fillSpecialityLists(0);
         QCOMPARE(t.op.messages.size(), 1);
         QCOMPARE(spec->count(), 0);
     }
 };
 
-QTEST_MAIN(EditDiplomFormTest)
+QTEST_MAIN(RecordEditorDialogTest)
 #include "tst_gui_record_editor_dialog.moc"

@@ -38,11 +38,11 @@ ScriptedRecordEditor::Answer typed(const QString& num, int type = 0,
     return [=](EditorFields& f) {
         f.docTypeIndex = type;
         f.regNum = QStringLiteral("101");
-        f.f = QStringLiteral("Петров");
-        f.i = QStringLiteral("Пётр");
-        f.o = QStringLiteral("Петрович");
-        f.ser = ser;
-        f.num = num;
+        f.surname = QStringLiteral("Петров");
+        f.firstName = QStringLiteral("Пётр");
+        f.patronymic = QStringLiteral("Петрович");
+        f.series = ser;
+        f.number = num;
     };
 }
 
@@ -69,21 +69,21 @@ class RecordCommandsTest : public QObject
         Fixture(const Classifiers& classifiers, QList<QByteArray> lines = {})
             : editor(state, classifiers), commands(state, classifiers, op, view, editor)
         {
-            state.CurrentFileName = QStringLiteral("/tmp/uni.diplom");
-            state.ListsCreated = true;
-            state.DiplomList = std::move(lines);
-            state.DocKeyList.invalidate();
+            state.fileName = QStringLiteral("/tmp/uni.diplom");
+            state.listsCreated = true;
+            state.records = std::move(lines);
+            state.keyIndex.invalidate();
             // The editor as the previous entry left it.
             editor.fields.levelIndex = 1;
             editor.fields.docTypeIndex = 3;
-            editor.fields.start = QStringLiteral("2001");
-            editor.fields.stop = QStringLiteral("2006");
-            editor.fields.create = QDate(2006, 6, 30);
-            editor.fields.spec = QStringLiteral("Правоведение");
-            editor.fields.spz = QStringLiteral("-");
-            editor.fields.kw = QStringLiteral("Юрист");
-            editor.fields.f = QStringLiteral("Старый");
-            editor.fields.num = QStringLiteral("99999");
+            editor.fields.entryYear = QStringLiteral("2001");
+            editor.fields.completionYear = QStringLiteral("2006");
+            editor.fields.issueDate = QDate(2006, 6, 30);
+            editor.fields.speciality = QStringLiteral("Правоведение");
+            editor.fields.specialisation = QStringLiteral("-");
+            editor.fields.qualification = QStringLiteral("Юрист");
+            editor.fields.surname = QStringLiteral("Старый");
+            editor.fields.number = QStringLiteral("99999");
         }
     };
 
@@ -95,23 +95,23 @@ private Q_SLOTS:
                             cancel};
         t.commands.addRecord();
 
-        QCOMPARE(t.state.DiplomList.size(), 3);
+        QCOMPARE(t.state.records.size(), 3);
         QCOMPARE(t.view.appended, (QList<qsizetype>{1, 2}));
         QCOMPARE(t.editor.shown.size(), 3);
         for (const EditorFields& shown : t.editor.shown) {
-            QVERIFY(shown.f.isEmpty() && shown.i.isEmpty() && shown.o.isEmpty());
-            QVERIFY(shown.ser.isEmpty() && shown.num.isEmpty() && shown.regNum.isEmpty());
-            QCOMPARE(shown.pasp, QStringLiteral("Не установлен"));
+            QVERIFY(shown.surname.isEmpty() && shown.firstName.isEmpty() && shown.patronymic.isEmpty());
+            QVERIFY(shown.series.isEmpty() && shown.number.isEmpty() && shown.regNum.isEmpty());
+            QCOMPARE(shown.personalNumber, QStringLiteral("Не установлен"));
             QCOMPARE(shown.docTypeIndex, 3);
-            QCOMPARE(shown.spec, QStringLiteral("Правоведение"));
-            QCOMPARE(shown.stop, QStringLiteral("2006"));
-            QCOMPARE(shown.school, t.state.CurrentSchoolId);
+            QCOMPARE(shown.speciality, QStringLiteral("Правоведение"));
+            QCOMPARE(shown.completionYear, QStringLiteral("2006"));
+            QCOMPARE(shown.school, t.state.currentSchoolId);
         }
         for (const EditKey& key : t.editor.keys) {
-            QCOMPARE(key.EditedTypeIndex, -1);
-            QVERIFY(key.EditedSeries.isEmpty() && key.EditedNumber.isEmpty());
+            QCOMPARE(key.typeIndex, -1);
+            QVERIFY(key.series.isEmpty() && key.number.isEmpty());
         }
-        QVERIFY(t.state.Modified);
+        QVERIFY(t.state.modified);
         QCOMPARE(t.view.commandStateUpdates, 2);
         QVERIFY(t.view.countTexts.isEmpty()); // the count waits for the next rebuild
     }
@@ -121,32 +121,32 @@ private Q_SLOTS:
         Fixture t(classifiers, {storedLine(QStringLiteral("10000"))});
         t.editor.answers = {cancel};
         t.commands.addRecord();
-        QCOMPARE(t.state.DiplomList.size(), 1);
-        QVERIFY(!t.state.Modified);
+        QCOMPARE(t.state.records.size(), 1);
+        QVERIFY(!t.state.modified);
         QVERIFY(t.view.appended.isEmpty());
     }
 
     void addStoresTheLineOfTheEditor()
     {
         Fixture t(classifiers);
-        t.state.CurrentSchoolId = 7;
+        t.state.currentSchoolId = 7;
         t.editor.answers = {typed(QStringLiteral("1234567")), cancel};
         t.commands.addRecord();
 
-        QCOMPARE(t.state.DiplomList.size(), 1);
-        const QByteArray line = t.state.DiplomList.first();
+        QCOMPARE(t.state.records.size(), 1);
+        const QByteArray line = t.state.records.first();
         QVERIFY(line.endsWith("\x0F"
                               "7"));
-        const RecordFields f = SplitRecord(line);
-        QCOMPARE(f[Pasp], QByteArray("-"));
-        QCOMPARE(f[Create], QByteArray("30.06.2006"));
+        const RecordFields f = splitRecord(line);
+        QCOMPARE(f[PersonalNumber], QByteArray("-"));
+        QCOMPARE(f[IssueDate], QByteArray("30.06.2006"));
         QCOMPARE(f[DocType], QByteArray("0"));
         QCOMPARE(f[Level], QByteArray("1"));
-        QCOMPARE(cp1251::decode(f[I]), QStringLiteral("Пётр"));
-        QCOMPARE(f[Num], QByteArray("1234567"));
+        QCOMPARE(cp1251::decode(f[FirstName]), QStringLiteral("Пётр"));
+        QCOMPARE(f[DocNumber], QByteArray("1234567"));
 
         const RecordCells cells(classifiers);
-        QCOMPARE(cells.text(line, Pasp), QStringLiteral("Не установлен"));
+        QCOMPARE(cells.text(line, PersonalNumber), QStringLiteral("Не установлен"));
         QCOMPARE(cells.text(line, School), classifiers.SchoolNameById(7));
     }
 
@@ -180,7 +180,7 @@ private Q_SLOTS:
         Fixture t(classifiers, {loaded});
         t.editor.answers = {typed(num, type, ser), cancel};
         t.commands.addRecord();
-        QCOMPARE(t.state.DiplomList.size(), refused ? 1 : 2);
+        QCOMPARE(t.state.records.size(), refused ? 1 : 2);
         QCOMPARE(t.editor.messages,
                  refused ? QStringList{duplicateDocumentMessage()} : QStringList());
     }
@@ -190,32 +190,32 @@ private Q_SLOTS:
         Fixture t(classifiers);
         t.editor.answers = {typed(u"55555"_qs), typed(u"55555"_qs), cancel};
         t.commands.addRecord();
-        QCOMPARE(t.state.DiplomList.size(), 1);
+        QCOMPARE(t.state.records.size(), 1);
         QCOMPARE(t.editor.messages, QStringList{duplicateDocumentMessage()});
     }
 
     void editMovesTheKeyAndKeepsTheInstitution()
     {
         Fixture t(classifiers, {storedLine(u"10000"_qs), storedLine(u"12345"_qs)});
-        t.state.CurrentSchoolId = 7;
+        t.state.currentSchoolId = 7;
         t.view.focused = 1;
-        t.editor.answers = {[](EditorFields& f) { f.num = u"12346"_qs; }};
+        t.editor.answers = {[](EditorFields& f) { f.number = u"12346"_qs; }};
         t.commands.editRecord();
 
         QCOMPARE(t.editor.keys.size(), 1);
-        QCOMPARE(t.editor.keys[0].EditedTypeIndex, 0);
-        QCOMPARE(t.editor.keys[0].EditedSeries, u"АБ"_qs);
-        QCOMPARE(t.editor.keys[0].EditedNumber, u"12345"_qs);
-        QCOMPARE(t.editor.shown[0].pasp, u"Не установлен"_qs);
+        QCOMPARE(t.editor.keys[0].typeIndex, 0);
+        QCOMPARE(t.editor.keys[0].series, u"АБ"_qs);
+        QCOMPARE(t.editor.keys[0].number, u"12345"_qs);
+        QCOMPARE(t.editor.shown[0].personalNumber, u"Не установлен"_qs);
         QCOMPARE(t.editor.shown[0].school, 3);
-        QCOMPARE(t.state.DiplomList[1], storedLine(u"12346"_qs));
+        QCOMPARE(t.state.records[1], storedLine(u"12346"_qs));
         QCOMPARE(t.view.changed, QList<qsizetype>{1});
-        QVERIFY(t.state.Modified);
+        QVERIFY(t.state.modified);
 
         t.editor.answers = {typed(u"12345"_qs), typed(u"12346"_qs), cancel};
         t.commands.addRecord();
-        QCOMPARE(t.state.DiplomList.size(), 3);
-        QCOMPARE(SplitRecord(t.state.DiplomList[2])[Num], QByteArray("12345"));
+        QCOMPARE(t.state.records.size(), 3);
+        QCOMPARE(splitRecord(t.state.records[2])[DocNumber], QByteArray("12345"));
         QCOMPARE(t.editor.messages, QStringList{duplicateDocumentMessage()});
         QCOMPARE(t.editor.shown.last().school, 7);
     }
@@ -224,20 +224,20 @@ private Q_SLOTS:
     {
         Fixture t(classifiers, {storedLine(u"12345"_qs)});
         t.view.focused = 0;
-        t.editor.answers = {[](EditorFields& f) { f.f = u"Сидоров"_qs; }};
+        t.editor.answers = {[](EditorFields& f) { f.surname = u"Сидоров"_qs; }};
         t.commands.editRecord();
         QVERIFY(t.editor.messages.isEmpty());
-        QCOMPARE(t.state.DiplomList[0], storedLine(u"12345"_qs, u"Сидоров"_qs));
+        QCOMPARE(t.state.records[0], storedLine(u"12345"_qs, u"Сидоров"_qs));
     }
 
     void editToAnotherDocumentsKeyIsRefused()
     {
         Fixture t(classifiers, {storedLine(u"12345"_qs), storedLine(u"12346"_qs)});
         t.view.focused = 0;
-        t.editor.answers = {[](EditorFields& f) { f.num = u"12346"_qs; }, cancel};
+        t.editor.answers = {[](EditorFields& f) { f.number = u"12346"_qs; }, cancel};
         t.commands.editRecord();
         QCOMPARE(t.editor.messages, QStringList{duplicateDocumentMessage()});
-        QCOMPARE(t.state.DiplomList[0], storedLine(u"12345"_qs));
+        QCOMPARE(t.state.records[0], storedLine(u"12345"_qs));
     }
 
     void editCancelledStillMarksTheRegister()
@@ -246,9 +246,9 @@ private Q_SLOTS:
         t.view.focused = 0;
         t.editor.answers = {cancel};
         t.commands.editRecord();
-        QCOMPARE(t.state.DiplomList[0], storedLine(u"12345"_qs));
+        QCOMPARE(t.state.records[0], storedLine(u"12345"_qs));
         QVERIFY(t.view.changed.isEmpty());
-        QVERIFY(t.state.Modified);
+        QVERIFY(t.state.modified);
     }
 
     void editRefusesStoredFieldsItCannotShow_data()
@@ -260,16 +260,16 @@ private Q_SLOTS:
         QTest::newRow("level no number") << int(Level) << u"1а"_qs << u"\"Уровень образования\""_qs;
         QTest::newRow("level empty") << int(Level) << QString() << u"\"Уровень образования\""_qs;
         QTest::newRow("date of issue no date")
-            << int(Create) << u"31.02.2006"_qs << u"\"Дата выдачи\""_qs;
+            << int(IssueDate) << u"31.02.2006"_qs << u"\"Дата выдачи\""_qs;
     }
     void editRefusesStoredFieldsItCannotShow()
     {
         QFETCH(int, field);
         QFETCH(QString, value);
         QFETCH(QString, named);
-        RecordFields f = SplitRecord(storedLine(u"12345"_qs));
+        RecordFields f = splitRecord(storedLine(u"12345"_qs));
         f[field] = cp1251::encode(value);
-        const QByteArray bad = JoinRecord(f);
+        const QByteArray bad = joinRecord(f);
         Fixture t(classifiers, {storedLine(u"10000"_qs), bad});
         t.view.focused = 1;
         t.editor.answers = {typed(u"11111"_qs)};
@@ -279,8 +279,8 @@ private Q_SLOTS:
         QCOMPARE(t.op.messages.size(), 1);
         QVERIFY2(t.op.messages[0].contains(named), qPrintable(t.op.messages[0]));
         QVERIFY(t.op.messages[0].contains(u"№ 2"_qs));
-        QCOMPARE(t.state.DiplomList[1], bad);
-        QVERIFY(!t.state.Modified);
+        QCOMPARE(t.state.records[1], bad);
+        QVERIFY(!t.state.modified);
     }
 
     void editChoosesAPositionTheClassifierLacks_data()
@@ -298,9 +298,9 @@ private Q_SLOTS:
         QFETCH(int, field);
         QFETCH(QString, value);
         QFETCH(bool, choose);
-        RecordFields f = SplitRecord(storedLine(u"12345"_qs));
+        RecordFields f = splitRecord(storedLine(u"12345"_qs));
         f[field] = cp1251::encode(value);
-        const QByteArray stored = JoinRecord(f);
+        const QByteArray stored = joinRecord(f);
         Fixture t(classifiers, {storedLine(u"10000"_qs), stored});
         t.view.focused = 1;
         t.editor.answers = {[](EditorFields&) {}}; // OK with nothing chosen: refused silently
@@ -315,16 +315,16 @@ private Q_SLOTS:
         const EditorFields& shown = t.editor.shown[0];
         QCOMPARE(field == DocType ? shown.docTypeIndex : shown.levelIndex, -1);
         QCOMPARE(field == DocType ? shown.levelIndex : shown.docTypeIndex, 0);
-        QCOMPARE(shown.num, u"12345"_qs);
-        QCOMPARE(t.editor.keys[0].EditedTypeIndex, field == DocType ? value.toInt() : 0);
+        QCOMPARE(shown.number, u"12345"_qs);
+        QCOMPARE(t.editor.keys[0].typeIndex, field == DocType ? value.toInt() : 0);
         QCOMPARE(t.editor.messages, QStringList{QString()});
 
         RecordFields expected = f;
         if (choose)
             expected[field] = "2";
-        QCOMPARE(t.state.DiplomList[1], JoinRecord(expected));
+        QCOMPARE(t.state.records[1], joinRecord(expected));
         QCOMPARE(t.view.changed, choose ? QList<qsizetype>{1} : QList<qsizetype>{});
-        QVERIFY(t.state.Modified);
+        QVERIFY(t.state.modified);
     }
 
     void deleteRemovesExactlyTheFocusedRecord()
@@ -337,9 +337,9 @@ private Q_SLOTS:
 
         QCOMPARE(t.op.questions, QStringList{RecordCommands::deleteQuestion()});
         QCOMPARE(t.view.removed, QList<qsizetype>{2});
-        QCOMPARE(t.state.DiplomList, (QList<QByteArray>{same, storedLine(u"10000"_qs), same}));
+        QCOMPARE(t.state.records, (QList<QByteArray>{same, storedLine(u"10000"_qs), same}));
         QCOMPARE(t.view.countTexts, QStringList{u"Записей: 3"_qs});
-        QVERIFY(t.state.Modified);
+        QVERIFY(t.state.modified);
         QCOMPARE(t.view.commandStateUpdates, 1);
     }
 
@@ -354,10 +354,10 @@ private Q_SLOTS:
         QCOMPARE(t.editor.messages, QStringList{duplicateDocumentMessage()});
 
         t.commands.deleteRecord();
-        QVERIFY(t.state.DiplomList.isEmpty());
+        QVERIFY(t.state.records.isEmpty());
         t.editor.answers = {typed(u"12345"_qs), cancel};
         t.commands.addRecord();
-        QCOMPARE(t.state.DiplomList.size(), 1);
+        QCOMPARE(t.state.records.size(), 1);
     }
 
     void deleteAnsweredNoChangesNothing()
@@ -366,9 +366,9 @@ private Q_SLOTS:
         t.view.focused = 0;
         t.op.confirmAnswers.enqueue(false);
         t.commands.deleteRecord();
-        QCOMPARE(t.state.DiplomList.size(), 1);
+        QCOMPARE(t.state.records.size(), 1);
         QVERIFY(t.view.removed.isEmpty() && t.view.countTexts.isEmpty());
-        QVERIFY(!t.state.Modified);
+        QVERIFY(!t.state.modified);
     }
 
     void withoutFocusedRecordNothingIsTouched()
@@ -378,7 +378,7 @@ private Q_SLOTS:
         t.commands.deleteRecord();
         t.editor.answers = {typed(u"11111"_qs)};
         t.commands.editRecord();
-        QCOMPARE(t.state.DiplomList, QList<QByteArray>{storedLine(u"12345"_qs)});
+        QCOMPARE(t.state.records, QList<QByteArray>{storedLine(u"12345"_qs)});
         QVERIFY(t.op.questions.isEmpty() && t.editor.shown.isEmpty());
     }
 };

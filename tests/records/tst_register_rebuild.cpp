@@ -26,9 +26,9 @@ namespace {
 Classifiers tinyClassifiers()
 {
     Classifiers c;
-    c.LevelClassifier = {{1, "высшее/специалист"}, {2, "высшее/бакалавр"}};
-    c.DocTypeClassifier = {{1, "Диплом"}, {2, "Дубликат диплома"}, {3, "Диплом с отличием"}};
-    c.SchoolClassifier = {
+    c.levels = {{1, "высшее/специалист"}, {2, "высшее/бакалавр"}};
+    c.docTypes = {{1, "Диплом"}, {2, "Дубликат диплома"}, {3, "Диплом с отличием"}};
+    c.schools = {
         {1, 1, parseDateText(QStringView(u"01.09.1991")), "Университет"},
         {5, 5, parseDateText(QStringView(u"01.09.1995")), "Политехнический институт"},
         {6, 5, parseDateText(QStringView(u"01.07.2003")), "Политехнический университет"},
@@ -110,14 +110,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, line);
         QFETCH(QString, school);
         Run run;
-        run.state.DiplomList = {line};
+        run.state.records = {line};
         rebuild(run);
-        RecordFields expected = SplitRecord(line);
+        RecordFields expected = splitRecord(line);
         expected[School] = school.toLatin1();
-        QCOMPARE(run.state.DiplomList.first(), JoinRecord(expected));
-        QVERIFY(!run.state.Modified);
+        QCOMPARE(run.state.records.first(), joinRecord(expected));
+        QVERIFY(!run.state.modified);
         QCOMPARE(run.outcome.schoolsUpdated,
-                 qsizetype(expected[School] != SplitRecord(line)[School]));
+                 qsizetype(expected[School] != splitRecord(line)[School]));
     }
 
     // Text behind a sixteenth separator stays in the last field; such a line is left as it is.
@@ -125,9 +125,9 @@ private Q_SLOTS:
     {
         Run run;
         const QByteArray line = record("0", "1997", "2002", "30.06.2002", "6") + "\x0Fextra";
-        run.state.DiplomList = {line};
+        run.state.records = {line};
         rebuild(run);
-        QCOMPARE(run.state.DiplomList.first(), line);
+        QCOMPARE(run.state.records.first(), line);
     }
 
     void duplicateReport_data()
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QFETCH(QStringList, report);
         Run run;
         writeBytes(run.reportPath(), "from an earlier redraw");
-        run.state.DiplomList = lines;
+        run.state.records = lines;
         rebuild(run);
         QCOMPARE(run.op.messages, QStringList());
         QCOMPARE(run.outcome.duplicateLines, report.size());
@@ -199,14 +199,14 @@ private Q_SLOTS:
     {
         Run run;
         const QString folder = run.reportDir.filePath("gone");
-        run.state.DiplomList = {docKey("0", "А", "1", "6"), docKey("0", "А", "1", "6")};
-        const QList<QByteArray> before = run.state.DiplomList;
+        run.state.records = {docKey("0", "А", "1", "6"), docKey("0", "А", "1", "6")};
+        const QList<QByteArray> before = run.state.records;
         rebuildRegister(run.state, m_classifiers, run.progress, run.op, folder);
         QCOMPARE(run.op.messages.size(), 1);
         QVERIFY2(run.op.messages.first().contains(QDir(folder).filePath("Error.txt")),
                  qPrintable(run.op.messages.first()));
         QCOMPARE(run.op.openedDocuments, QStringList());
-        QCOMPARE(run.state.DiplomList, before);
+        QCOMPARE(run.state.records, before);
     }
 
     void emptyRegisterLeavesTheReportAlone()
@@ -222,7 +222,7 @@ private Q_SLOTS:
     void progressMovesAfterEachRecord()
     {
         Run run;
-        run.state.DiplomList = {docKey("0", "А", "1", "6"), docKey("0", "А", "2", "6"),
+        run.state.records = {docKey("0", "А", "1", "6"), docKey("0", "А", "2", "6"),
                                 docKey("0", "А", "3", "6")};
         rebuild(run);
         QCOMPARE(run.progress.positions, (QList<int>{9, 18, 28}));
@@ -233,15 +233,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("personal number -") << int(Pasp) << "-"
+        QTest::newRow("personal number -") << int(PersonalNumber) << "-"
                                            << "Не установлен";
-        QTest::newRow("personal number empty") << int(Pasp) << ""
+        QTest::newRow("personal number empty") << int(PersonalNumber) << ""
                                                << "Не установлен";
-        QTest::newRow("personal number blank") << int(Pasp) << " "
+        QTest::newRow("personal number blank") << int(PersonalNumber) << " "
                                                << "Не установлен";
-        QTest::newRow("personal number two blanks") << int(Pasp) << "  "
+        QTest::newRow("personal number two blanks") << int(PersonalNumber) << "  "
                                                     << "  ";
-        QTest::newRow("personal number given") << int(Pasp) << "4509 123456"
+        QTest::newRow("personal number given") << int(PersonalNumber) << "4509 123456"
                                                << "4509 123456";
         QTest::newRow("level") << int(Level) << "1"
                                << "высшее/бакалавр";
@@ -263,9 +263,9 @@ private Q_SLOTS:
                                              << "Нет в классификаторе.";
         QTest::newRow("institution empty") << int(School) << ""
                                            << "Нет в классификаторе.";
-        QTest::newRow("series as stored") << int(Ser) << " АБ "
+        QTest::newRow("series as stored") << int(DocSeries) << " АБ "
                                           << " АБ ";
-        QTest::newRow("date as stored") << int(Create) << "30.06.2002"
+        QTest::newRow("date as stored") << int(IssueDate) << "30.06.2002"
                                         << "30.06.2002";
     }
     void cells()
@@ -291,9 +291,9 @@ private Q_SLOTS:
     {
         Run run;
         const QByteArray line = docKey("0", "А", "1", "6");
-        run.state.DiplomList = {line};
+        run.state.records = {line};
         rebuild(run);
-        QCOMPARE(SplitRecord(run.state.DiplomList.first())[Pasp], "-");
+        QCOMPARE(splitRecord(run.state.records.first())[PersonalNumber], "-");
     }
 
     void cellSearchFoldsCase()
@@ -301,9 +301,9 @@ private Q_SLOTS:
         const RecordCells cells(m_classifiers);
         const QByteArray line = docKey("0", "А", "1", "6");
         QVERIFY(cells.contains(line, School, cp1251::encode(u"университет")));
-        QVERIFY(cells.contains(line, Pasp, cp1251::encode(u"не уст")));
-        QVERIFY(!cells.contains(line, Pasp, "-"));
-        QVERIFY(!cells.contains(line, F, ""));
+        QVERIFY(cells.contains(line, PersonalNumber, cp1251::encode(u"не уст")));
+        QVERIFY(!cells.contains(line, PersonalNumber, "-"));
+        QVERIFY(!cells.contains(line, Surname, ""));
     }
 };
 

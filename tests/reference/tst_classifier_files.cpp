@@ -1,5 +1,5 @@
 // The reference files read at start: levels.xml and types.xml, Schools.xml, Attrib.xml,
-// Columns.xml, and how LoadClassifiers reacts to a missing or faulty one.
+// Columns.xml, and how loadClassifiers reacts to a missing or faulty one.
 // The case tables use plain UTF-8 literals.
 #undef QT_NO_CAST_FROM_ASCII
 
@@ -126,8 +126,8 @@ private Q_SLOTS:
             QStringList readNames;
             QList<int> readIds;
             for (const ClassifierEntry& c : read) {
-                readNames.append(c.Name);
-                readIds.append(c.Id);
+                readNames.append(c.name);
+                readIds.append(c.id);
             }
             QCOMPARE(readNames, names);
             QCOMPARE(readIds, ids);
@@ -186,8 +186,8 @@ private Q_SLOTS:
         QCOMPARE(message, QString());
         QStringList got;
         for (const SchoolNameEntry& s : read)
-            got.append(QString::number(s.Id) + u'|' + QString::number(s.SchoolCode) + u'|' +
-                       s.ValidFrom.toString(QStringLiteral("dd.MM.yyyy")) + u'|' + s.Name);
+            got.append(QString::number(s.id) + u'|' + QString::number(s.schoolCode) + u'|' +
+                       s.validFrom.toString(QStringLiteral("dd.MM.yyyy")) + u'|' + s.name);
         QCOMPARE(got, records);
     }
 
@@ -331,7 +331,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(QDir(app.filesDir()).filePath(removed)));
         Classifiers c;
         ScriptedOperator op;
-        const LoadedSettings s = LoadClassifiers(app.location(), c, op);
+        const LoadedSettings s = loadClassifiers(app.location(), c, op);
         QVERIFY(!s.ok);
         QCOMPARE(op.messages, QStringList{message});
     }
@@ -341,11 +341,11 @@ private Q_SLOTS:
         TempApp app;
         Classifiers c;
         ScriptedOperator op;
-        const LoadedSettings s = LoadClassifiers(app.location(), c, op);
+        const LoadedSettings s = loadClassifiers(app.location(), c, op);
         QVERIFY(s.ok);
         QCOMPARE(op.messages, QStringList());
-        QCOMPARE(c.LevelClassifier.size(), 5);
-        QCOMPARE(c.DocTypeClassifier.at(10).Name, QStringLiteral("Диплом магистра"));
+        QCOMPARE(c.levels.size(), 5);
+        QCOMPARE(c.docTypes.at(10).name, QStringLiteral("Диплом магистра"));
         QCOMPARE(c.SchoolNameById(6), QStringLiteral("Приозёрный политехнический университет"));
         QVERIFY(!s.columns);
         QVERIFY(s.attributesMissing);
@@ -385,7 +385,7 @@ private Q_SLOTS:
         writeCp1251Lines(QDir(app.filesDir()).filePath(name), lines);
         Classifiers c;
         ScriptedOperator op;
-        const LoadedSettings s = LoadClassifiers(app.location(), c, op);
+        const LoadedSettings s = loadClassifiers(app.location(), c, op);
         QCOMPARE(op.messages, QStringList{message});
         if (name == u"VUZSchools.xml") {
             QVERIFY(!s.ok); // no work is possible without the institutions
@@ -408,7 +408,7 @@ private Q_SLOTS:
                           QStringLiteral("1985")});
         Classifiers c;
         ScriptedOperator op;
-        const LoadedSettings s = LoadClassifiers(app.location(), c, op);
+        const LoadedSettings s = loadClassifiers(app.location(), c, op);
         QVERIFY(s.ok);
         QCOMPARE(op.messages, QStringList());
         QVERIFY(s.columns);

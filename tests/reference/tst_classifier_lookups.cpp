@@ -23,7 +23,7 @@ QDate d(const char* text)
 Classifiers institutions()
 {
     Classifiers c;
-    c.SchoolClassifier = {
+    c.schools = {
         {1, 1, d("01.09.1991"), QStringLiteral("Университет")},
         {5, 5, d("01.09.1995"), QStringLiteral("Политехнический институт")},
         {6, 5, d("01.07.2003"), QStringLiteral("Политехнический университет")},
@@ -40,7 +40,7 @@ Classifiers institutions()
         {53, 9, d("01.01.2000"), QStringLiteral("Второе имя того же дня кода 9")},
         {54, 9, d("01.01.2150"), QStringLiteral("Имя после 2100 года")},
     };
-    c.LevelClassifier = {{1, QStringLiteral("высшее")},
+    c.levels = {{1, QStringLiteral("высшее")},
                          {2, QStringLiteral("среднее")},
                          {3, QStringLiteral("высшее")}};
     c.rebuildIndexes();
@@ -51,7 +51,7 @@ Classifiers withTypes(const QStringList& names)
 {
     Classifiers c;
     for (qsizetype i = 0; i < names.size(); ++i)
-        c.DocTypeClassifier.append({int(i + 1), names.at(i)});
+        c.docTypes.append({int(i + 1), names.at(i)});
     c.rebuildIndexes();
     return c;
 }
@@ -135,9 +135,9 @@ private Q_SLOTS:
         constexpr int Count = 300000;
         const QDate first = d("01.01.1900");
         Classifiers c;
-        c.SchoolClassifier.reserve(Count);
+        c.schools.reserve(Count);
         for (int k = Count - 1; k >= 0; --k)
-            c.SchoolClassifier.append({k + 1, 1, first.addDays(k / 2), QString::number(k)});
+            c.schools.append({k + 1, 1, first.addDays(k / 2), QString::number(k)});
         c.rebuildIndexes();
         // Ids 2k+1 and 2k+2 share a day; the file lists 2k+2 first.
         const auto period = c.SchoolPeriod(1001);

@@ -65,7 +65,7 @@ QByteArray columnsFile(const char* line)
 
 } // namespace
 
-class ColumnOptionsFormTest : public QObject
+class ColumnsDialogTest : public QObject
 {
     Q_OBJECT
 
@@ -151,5 +151,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ColumnOptionsFormTest)
+QTEST_MAIN(ColumnsDialogTest)
 #include "tst_gui_columns_dialog.moc"

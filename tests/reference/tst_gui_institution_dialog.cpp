@@ -32,7 +32,7 @@ const QString College = QStringLiteral("Колледж связи");
 Classifiers threeNames()
 {
     Classifiers c;
-    c.SchoolClassifier = {
+    c.schools = {
         {1, 5, QDate(1995, 9, 1), Institute},
         {2, 5, QDate(2004, 6, 15), Academy},
         {3, 5, QDate(2010, 1, 1), University},
@@ -53,8 +53,8 @@ struct Fixture
     explicit Fixture(int schoolId = 1, int year = 2004)
     {
         QDir().mkpath(filesDir());
-        state.CurrentSchoolId = schoolId;
-        state.CurrentYear = year;
+        state.currentSchoolId = schoolId;
+        state.currentYear = year;
     }
     QString filesDir() const { return QDir(dir.path()).filePath(QStringLiteral("Files")); }
     QString attribPath() const { return location().path(QStringLiteral("Attrib.xml")); }
@@ -112,7 +112,7 @@ struct Fixture
 
 } // namespace
 
-class SchoolLevelFormTest : public QObject
+class InstitutionDialogTest : public QObject
 {
     Q_OBJECT
 
@@ -160,8 +160,8 @@ private Q_SLOTS:
     void laterRecordWinsOnTheSameDate()
     {
         Fixture f(4, 2000);
-        f.classifiers.SchoolClassifier.append({8, 9, QDate(1999, 3, 1), QStringLiteral("Старое")});
-        f.classifiers.SchoolClassifier.append({9, 9, QDate(1999, 3, 1), QStringLiteral("Новое")});
+        f.classifiers.schools.append({8, 9, QDate(1999, 3, 1), QStringLiteral("Старое")});
+        f.classifiers.schools.append({9, 9, QDate(1999, 3, 1), QStringLiteral("Новое")});
         f.classifiers.rebuildIndexes();
         f.open();
         QVERIFY(f.offered().contains(QStringLiteral("Новое")));
@@ -229,8 +229,8 @@ private Q_SLOTS:
         f.typeYear(year);
         f.pick(name);
         QCOMPARE(f.period(), QStringLiteral("Период выдачи документов: ") + label);
-        QCOMPARE(f.state.PeriodFrom, from);
-        QCOMPARE(f.state.PeriodTo, to);
+        QCOMPARE(f.state.periodFrom, from);
+        QCOMPARE(f.state.periodTo, to);
     }
 
     void incompleteOrInvalidYearTextChangesNothing_data()
@@ -293,8 +293,8 @@ private Q_SLOTS:
         f.click("SpeedButton1");
         QCOMPARE(readBytes(f.attribPath()), attribBytes(id, year.toInt()));
         QCOMPARE(readBytes(f.attribPath()).count("\r\n"), 4);
-        QCOMPARE(f.state.CurrentSchoolId, id);
-        QCOMPARE(f.state.CurrentYear, year.toInt());
+        QCOMPARE(f.state.currentSchoolId, id);
+        QCOMPARE(f.state.currentYear, year.toInt());
         QCOMPARE(f.stored, 1);
         QVERIFY(!f.form->isVisible());
         QVERIFY(f.op.messages.isEmpty());
@@ -315,8 +315,8 @@ private Q_SLOTS:
         f.click("SpeedButton2");
         QVERIFY(!f.form->isVisible());
         QCOMPARE(readBytes(f.attribPath()), QByteArray("old\r\n4\r\nold\r\n2015"));
-        QCOMPARE(f.state.CurrentSchoolId, 4);
-        QCOMPARE(f.state.CurrentYear, 2015);
+        QCOMPARE(f.state.currentSchoolId, 4);
+        QCOMPARE(f.state.currentYear, 2015);
         QCOMPARE(f.stored, 0);
     }
 
@@ -353,8 +353,8 @@ private Q_SLOTS:
         QCOMPARE(f.op.messages, QStringList{message});
         QVERIFY(f.form->isVisible());
         QCOMPARE(readBytes(f.attribPath()), attribBytes(4, 2015));
-        QCOMPARE(f.state.CurrentSchoolId, 4);
-        QCOMPARE(f.state.CurrentYear, 2015);
+        QCOMPARE(f.state.currentSchoolId, 4);
+        QCOMPARE(f.state.currentYear, 2015);
         QCOMPARE(f.stored, 0);
     }
 
@@ -390,8 +390,8 @@ private Q_SLOTS:
         QVERIFY(f.op.messages.first().startsWith(QStringLiteral("Не удалось записать файл")));
         QVERIFY(f.op.messages.first().contains(QStringLiteral("VUZAttrib.xml")));
         QVERIFY(f.form->isVisible());
-        QCOMPARE(f.state.CurrentSchoolId, 4);
-        QCOMPARE(f.state.CurrentYear, 2015);
+        QCOMPARE(f.state.currentSchoolId, 4);
+        QCOMPARE(f.state.currentYear, 2015);
         QCOMPARE(f.stored, 0);
         if (readOnly) {
             QFile::setPermissions(f.filesDir(),
@@ -401,5 +401,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SchoolLevelFormTest)
+QTEST_MAIN(InstitutionDialogTest)
 #include "tst_gui_institution_dialog.moc"

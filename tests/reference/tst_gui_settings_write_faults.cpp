@@ -45,7 +45,7 @@ const QString Academy = "Приозёрная политехническая а�
 Classifiers twoNames()
 {
     Classifiers c;
-    c.SchoolClassifier = {
+    c.schools = {
         {1, 5, QDate(1995, 9, 1), Institute},
         {2, 5, QDate(2004, 6, 15), Academy},
     };
@@ -93,8 +93,8 @@ struct Fixture
     explicit Fixture(Dialog d) : dialog(d)
     {
         QDir().mkpath(filesDir());
-        state.CurrentSchoolId = 1;
-        state.CurrentYear = 2004;
+        state.currentSchoolId = 1;
+        state.currentYear = 2004;
     }
     QString filesDir() const { return dir.filePath("Files"); }
     SettingsLocation location() const { return SettingsLocation(dir.path(), filesDir()); }
@@ -297,8 +297,8 @@ private Q_SLOTS:
         QCOMPARE(folderFiles(f.filesDir()), filesBefore);
         QVERIFY(f.form->isVisible());
         QCOMPARE(f.stored, 0);
-        QCOMPARE(f.state.CurrentSchoolId, 1);
-        QCOMPARE(f.state.CurrentYear, 2004);
+        QCOMPARE(f.state.currentSchoolId, 1);
+        QCOMPARE(f.state.currentYear, 2004);
         f.checkChoiceShown(fault == Fault::NameIsAFolder ? 1 : 2);
     }
 };

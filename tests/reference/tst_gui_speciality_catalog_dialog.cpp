@@ -92,7 +92,7 @@ QByteArray lines(const QStringList& texts)
 
 } // namespace
 
-class SpecOptionsFormTest : public QObject
+class SpecialityCatalogDialogTest : public QObject
 {
     Q_OBJECT
 
@@ -407,5 +407,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(SpecOptionsFormTest)
+QTEST_MAIN(SpecialityCatalogDialogTest)
 #include "tst_gui_speciality_catalog_dialog.moc"

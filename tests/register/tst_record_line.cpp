@@ -42,7 +42,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, line);
         QFETCH(QList<QByteArray>, expected);
-        const RecordFields f = SplitRecord(line);
+        const RecordFields f = splitRecord(line);
         for (int i = 0; i < FieldCount; ++i)
             QCOMPARE(f[i], expected[i]);
     }
@@ -56,7 +56,7 @@ private Q_SLOTS:
         line = line + "\x0F" + line +
                "\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F\x0F"
                "x\x0Fy";
-        QCOMPARE(JoinRecord(SplitRecord(line)), line);
+        QCOMPARE(joinRecord(splitRecord(line)), line);
     }
 
     void baseName_data()
@@ -71,7 +71,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(QString, base);
-        QCOMPARE(FileBaseName(path), base);
+        QCOMPARE(fileBaseName(path), base);
     }
 
     void cp1251RoundTripsEveryByte()

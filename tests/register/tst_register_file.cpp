@@ -78,7 +78,7 @@ private Q_SLOTS:
         QFETCH(QList<QByteArray>, lines);
         const QString path = m_dir.filePath("read.diplom");
         writeBytes(path, bytes);
-        const ReadRegisterResult r = ReadDiplomFile(path);
+        const ReadRegisterResult r = readRegisterFile(path);
         QCOMPARE(r.error, QString());
         QCOMPARE(r.lines, lines);
     }
@@ -94,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE((longLine.size() + 2 + toBoundary.size()) % Block, Block - 1); // CR ends a block
         const QString path = m_dir.filePath("long.diplom");
         writeBytes(path, bytes);
-        const ReadRegisterResult r = ReadDiplomFile(path);
+        const ReadRegisterResult r = readRegisterFile(path);
         QCOMPARE(r.error, QString());
         QCOMPARE(r.lines.size(), 3);
         QVERIFY(r.lines.at(0) == longLine);
@@ -108,7 +108,7 @@ private Q_SLOTS:
     {
         const QString path = m_dir.filePath("hidden.diplom");
         writeBytes(path, heading() + "<" + recordLine({"1", "0", "0", "Иванов"}) + "\r\n");
-        const ReadRegisterResult r = ReadDiplomFile(path);
+        const ReadRegisterResult r = readRegisterFile(path);
         QVERIFY(r.lines.isEmpty());
         QVERIFY2(r.error.contains("hidden.diplom") && r.error.contains("не открыт"),
                  qPrintable(r.error));
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QVERIFY(!readRegisterLines(path, buffer, [](QByteArrayView) {}).isEmpty());
         // One record line among such lines is enough.
         writeBytes(path, heading() + "<\x0F\r\n" + "a\r\n");
-        QCOMPARE(ReadDiplomFile(path).lines, QList<QByteArray>{"a"});
+        QCOMPARE(readRegisterFile(path).lines, QList<QByteArray>{"a"});
     }
 
     // A register with foreign line ends or a byte-order mark opens with all its records, and a
@@ -139,7 +139,7 @@ private Q_SLOTS:
         const QByteArray b = recordLine({"2", "0", "0", "Петров"});
         QVERIFY(s.openWith("foreign.diplom",
                            before + heading().chopped(2) + ending + a + ending + b + ending));
-        QCOMPARE(s.state.DiplomList, (QList<QByteArray>{a, b}));
+        QCOMPARE(s.state.records, (QList<QByteArray>{a, b}));
         QVERIFY(s.commands.saveFile());
         QCOMPARE(readBytes(s.app.path("foreign.diplom")), heading() + a + "\r\n" + b + "\r\n");
     }
@@ -147,7 +147,7 @@ private Q_SLOTS:
     void readMissingFile()
     {
         const QString path = m_dir.filePath("absent.diplom");
-        const ReadRegisterResult r = ReadDiplomFile(path);
+        const ReadRegisterResult r = readRegisterFile(path);
         QVERIFY(r.lines.isEmpty());
         QVERIFY2(r.error.contains("absent.diplom"), qPrintable(r.error));
     }
@@ -174,13 +174,13 @@ private Q_SLOTS:
         f[RegNum] = "\x01" + all;
         f[Level] = all;
         f[DocType] = all;
-        f[F] = cp1251::encode(u"Иванов");
-        f[Spec] = cp1251::encode(u"Физика");
+        f[Surname] = cp1251::encode(u"Иванов");
+        f[Speciality] = cp1251::encode(u"Физика");
         f[School] = all;
-        const QByteArray record = JoinRecord(f);
+        const QByteArray record = joinRecord(f);
         const QByteArray bytes = heading() + record + "\r\n" + record + "\r\n";
         QVERIFY(s.openWith("bytes.diplom", bytes));
-        QCOMPARE(s.state.DiplomList, (QList<QByteArray>{record, record}));
+        QCOMPARE(s.state.records, (QList<QByteArray>{record, record}));
         s.op.messages.clear();
         QVERIFY(s.commands.saveFile());
         QCOMPARE(s.op.messages.size(), 1);
@@ -223,10 +223,10 @@ private Q_SLOTS:
         const QByteArray original = heading() + "1\x0F"
                                                 "0\r\n";
         QVERIFY(s.openWith("twice.diplom", original));
-        s.state.DiplomList.append("2\x0F"
+        s.state.records.append("2\x0F"
                                   "0");
         QVERIFY(s.commands.saveFile());
-        s.state.DiplomList.append("3\x0F"
+        s.state.records.append("3\x0F"
                                   "0");
         QVERIFY(s.commands.saveFile());
         QCOMPARE(readBytes(s.app.path("twice.diplom.temp")), original);
@@ -273,18 +273,18 @@ private Q_SLOTS:
         const QByteArray original = heading() + "1\x0F"
                                                 "0\r\n";
         QVERIFY(s.openWith(name, original));
-        s.state.DiplomList.append("2\x0F"
+        s.state.records.append("2\x0F"
                                   "0");
-        s.state.Modified = true;
+        s.state.modified = true;
         s.op.messages.clear();
         QVERIFY(!s.commands.saveFile());
         QCOMPARE(s.op.messages.size(), 1);
         QVERIFY2(s.op.messages.first().startsWith("Файл не сохранен. Не удалось записать файл \"" +
                                                   s.app.path(name) + "\""),
                  qPrintable(s.op.messages.first()));
-        QVERIFY(s.state.Modified);
-        QCOMPARE(s.state.CurrentFileName, s.app.path(name));
-        QCOMPARE(s.state.DiplomList.size(), 2);
+        QVERIFY(s.state.modified);
+        QCOMPARE(s.state.fileName, s.app.path(name));
+        QCOMPARE(s.state.records.size(), 2);
         QCOMPARE(readBytes(s.app.path(name)), original);
         QVERIFY(!s.progress.shown);
     }

@@ -43,7 +43,7 @@ private Q_SLOTS:
         QFETCH(int, threads);
         setWorkerCount(threads);
         RegisterState state;
-        state.DiplomList = {
+        state.records = {
             record(u"0"_qs, u"30.06.2009"_qs),
             record(u"0"_qs, u"01.07.2008"_qs),
             record(u"0"_qs, u"15.02.2009"_qs),
@@ -70,7 +70,7 @@ private Q_SLOTS:
     {
         RegisterState state;
         for (int i = 0; i < 60000; ++i)
-            state.DiplomList.append(record(QString::number((i * 7) % 5),
+            state.records.append(record(QString::number((i * 7) % 5),
                                            u"01.01."_qs + QString::number(1990 + (i * 13) % 31)));
         setWorkerCount(1);
         const StatisticCounts one = statisticCounts(state, m_classifiers);
@@ -83,7 +83,7 @@ private Q_SLOTS:
         for (const QList<qsizetype>& row : all.count)
             for (qsizetype n : row)
                 sum += n;
-        QCOMPARE(sum, qsizetype(state.DiplomList.size()));
+        QCOMPARE(sum, qsizetype(state.records.size()));
         QCOMPARE(all.years.size(), 31);
     }
 };

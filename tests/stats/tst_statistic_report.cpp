@@ -71,12 +71,12 @@ private Q_SLOTS:
     {
         QTemporaryDir folder;
         RegisterState state;
-        state.CurrentFileName = u"/data/vuz.diplom"_qs;
-        state.DiplomList = reportFixture();
+        state.fileName = u"/data/vuz.diplom"_qs;
+        state.records = reportFixture();
         RecordingProgress progress;
 
         const StatisticReportResult report =
-            WriteStatisticReport(state, m_classifiers, progress, MadeAt, folder.path());
+            writeStatisticReport(state, m_classifiers, progress, MadeAt, folder.path());
 
         QVERIFY2(report.error.isEmpty(), qPrintable(report.error));
         QCOMPARE(report.path, folder.filePath(u"Сводная информация по vuz.diplom.txt"_qs));
@@ -107,8 +107,8 @@ private Q_SLOTS:
         const QString before = QDir::currentPath();
         QVERIFY(QDir::setCurrent(folder.path()));
         RegisterState state;
-        state.CurrentFileName = u"/data/vuz.diplom"_qs;
-        state.DiplomList = reportFixture();
+        state.fileName = u"/data/vuz.diplom"_qs;
+        state.records = reportFixture();
         ScriptedOperator op;
         RecordingProgress progress;
 
@@ -132,8 +132,8 @@ private Q_SLOTS:
         const QString name = u"Сводная информация по vuz.diplom.txt"_qs;
         QVERIFY(QDir(folder.path()).mkdir(name));
         RegisterState state;
-        state.CurrentFileName = u"/data/vuz.diplom"_qs;
-        state.DiplomList = reportFixture();
+        state.fileName = u"/data/vuz.diplom"_qs;
+        state.records = reportFixture();
         ScriptedOperator op;
         RecordingProgress progress;
 

@@ -50,7 +50,7 @@ QByteArray recordLine(const QStringList& fields)
     RecordFields f;
     for (int i = 0; i < FieldCount && i < fields.size(); ++i)
         f[i] = cp1251::encode(fields.at(i));
-    return JoinRecord(f);
+    return joinRecord(f);
 }
 
 QString joinedFields(const QStringList& fields)
@@ -87,7 +87,7 @@ Classifiers TempApp::loadClassifiers() const
 {
     Classifiers c;
     ScriptedOperator op;
-    const LoadedSettings s = LoadClassifiers(location(), c, op);
+    const LoadedSettings s = veritan::loadClassifiers(location(), c, op);
     if (!s.ok)
         qFatal("sample classifiers do not load");
     return c;

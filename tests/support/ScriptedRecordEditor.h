@@ -41,7 +41,7 @@ public:
             if (!answer)
                 return false;
             (*answer)(fields);
-            const RecordVerdict verdict = ConfirmRecordFields(fields, key, m_state, m_classifiers);
+            const RecordVerdict verdict = confirmRecordFields(fields, key, m_state, m_classifiers);
             if (verdict.accepted) {
                 shownFields = fields;
                 return true;

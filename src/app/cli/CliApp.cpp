@@ -56,10 +56,10 @@ int openCommand(CliContext& ctx, QStringList args)
     if (!commands.openPath(registerPath(args.first()), RegisterAccess::Read,
                            RegisterCommands::AfterOpen::RedrawForReading))
         return 1;
-    ctx.op.out(recordCountText(ctx.state.DiplomList.size()));
+    ctx.op.out(recordCountText(ctx.state.records.size()));
     if (rows) {
         const RecordCells cells(ctx.classifiers);
-        for (const QByteArray& line : ctx.state.DiplomList)
+        for (const QByteArray& line : ctx.state.records)
             ctx.op.out(cells.texts(line).join(u'\t'));
     }
     return 0;
@@ -76,7 +76,7 @@ int saveCommand(CliContext& ctx, const QStringList& args)
     if (!commands.saveFile())
         return 1;
     // The save's own message went to standard error; the script gets the file's name.
-    ctx.op.out(QDir::toNativeSeparators(ctx.state.CurrentFileName));
+    ctx.op.out(QDir::toNativeSeparators(ctx.state.fileName));
     return 0;
 }
 
@@ -86,8 +86,8 @@ int saveCommand(CliContext& ctx, const QStringList& args)
 // writes is complete and closed when it returns), and both streams are flushed.
 [[noreturn]] void exitNow(CliContext& ctx, int status)
 {
-    ctx.state.Journal.reset();
-    ctx.state.Lock.reset();
+    ctx.state.journal.reset();
+    ctx.state.lock.reset();
     ctx.op.flush();
     std::fflush(stdout);
     std::fflush(stderr);
@@ -151,11 +151,11 @@ int runCli(int argc, char** argv)
         return 2;
     }
 
-    const LoadedSettings settings = LoadClassifiers(ctx.location, ctx.classifiers, ctx.op);
+    const LoadedSettings settings = loadClassifiers(ctx.location, ctx.classifiers, ctx.op);
     if (!settings.ok)
         return 1;
-    ctx.state.CurrentSchoolId = settings.attributes.schoolId;
-    ctx.state.CurrentYear = settings.attributes.year;
+    ctx.state.currentSchoolId = settings.attributes.schoolId;
+    ctx.state.currentYear = settings.attributes.year;
     int status = 1;
     try {
         status = handler(ctx, args);

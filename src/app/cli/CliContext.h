@@ -29,7 +29,7 @@ struct CliContext
     }
 };
 
-// CurrentFileName is always a full path, as the open dialog gives it.
+// fileName is always a full path, as the open dialog gives it.
 inline QString registerPath(const QString& argument)
 {
     return QFileInfo(argument).absoluteFilePath();

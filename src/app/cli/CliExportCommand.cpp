@@ -19,7 +19,7 @@ int exportCommand(CliContext& ctx, QStringList args)
                            RegisterCommands::AfterOpen::RedrawForReading))
         return 1;
     QString error;
-    const QString path = ExportToXml(ctx.state, ctx.classifiers, &error);
+    const QString path = exportToXml(ctx.state, ctx.classifiers, &error);
     if (path.isEmpty()) {
         ctx.op.err(exportFailedMessage(error));
         return 1;

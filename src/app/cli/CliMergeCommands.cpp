@@ -110,7 +110,7 @@ int importCommand(CliContext& ctx, QStringList args)
         keepImportReport(ctx, report, ctx.op.openedDocuments.size() > reportsBefore);
     if (!saved)
         return 1;
-    ctx.op.out(QDir::toNativeSeparators(ctx.state.CurrentFileName));
+    ctx.op.out(QDir::toNativeSeparators(ctx.state.fileName));
     return 0;
 }
 

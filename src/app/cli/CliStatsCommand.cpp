@@ -19,7 +19,7 @@ int statsCommand(CliContext& ctx, QStringList args)
         return 1;
     // Written, not opened: there is no desktop to show it on.
     const StatisticReportResult report =
-        WriteStatisticReport(ctx.state, ctx.classifiers, ctx.progress);
+        writeStatisticReport(ctx.state, ctx.classifiers, ctx.progress);
     if (!report.error.isEmpty()) {
         ctx.op.err(report.error);
         return 1;

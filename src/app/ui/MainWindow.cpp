@@ -87,16 +87,16 @@ void MainWindow::startUp(StartScreen startScreen)
 {
     if (startScreen == StartScreen::Shown)
         showStartScreen();
-    const LoadedSettings settings = LoadClassifiers(m_location, m_classifiers, *m_op);
+    const LoadedSettings settings = loadClassifiers(m_location, m_classifiers, *m_op);
     if (!settings.ok)
         return;
     if (settings.columns)
         applyColumnVisibility(*settings.columns);
-    m_state.CurrentSchoolId = settings.attributes.schoolId;
-    m_state.CurrentYear = settings.attributes.year;
+    m_state.currentSchoolId = settings.attributes.schoolId;
+    m_state.currentYear = settings.attributes.year;
     if (settings.attributesMissing && startScreen == StartScreen::Shown)
         askInstitutionAttributes();
-    ShowActiveButton();
+    updateCommandStates();
     m_started = true;
 }
 
@@ -137,12 +137,12 @@ void MainWindow::resyncAfterFailure()
         m_model->reload();
     else
         m_model->clear();
-    ShowActiveButton();
+    updateCommandStates();
 }
 
-void MainWindow::ShowActiveButton()
+void MainWindow::updateCommandStates()
 {
-    const RegisterPhase phase = registerPhase(m_state.CurrentFileName, m_model->rowCount());
+    const RegisterPhase phase = registerPhase(m_state.fileName, m_model->rowCount());
     for (const SwitchedCommand& c : SwitchedCommands) {
         for (const char* name : {c.button, c.menuItem})
             if (name)
@@ -178,7 +178,7 @@ void MainWindow::setRecordCountText(const QString& text)
 
 void MainWindow::updateCommandState()
 {
-    ShowActiveButton();
+    updateCommandStates();
 }
 
 void MainWindow::recordAppended(qsizetype recordIndex)
@@ -225,12 +225,12 @@ void MainWindow::confirmClose(QCloseEvent* event)
     runCommand(QStringLiteral("Выход"), [&] { closed = m_commands->closeFile(); });
     if (!closed && m_state.isOpen()) {
         // The operator chose to save and the save failed: the changes are only in memory.
-        if (m_state.Modified &&
+        if (m_state.modified &&
             !m_op->confirm(QStringLiteral("Файл не сохранен. Закрыть программу без сохранения?"))) {
             event->ignore();
             return;
         }
-        m_state.Modified = false;
+        m_state.modified = false;
         runCommand(QStringLiteral("Выход"), [&] { m_commands->closeFile(); });
     }
     event->accept();

@@ -72,8 +72,8 @@ public:
     // command, the progress window hidden, the list and the command state brought in step.
     bool runCommand(const QString& name, const std::function<void()>& body);
 
-    // ShowActiveButton: the enabled commands for the register's state (closed, empty, filled).
-    void ShowActiveButton();
+    // updateCommandStates: the enabled commands for the register's state (closed, empty, filled).
+    void updateCommandStates();
     // Whether the command state enables the item, also for the hidden legacy import.
     bool commandEnabled(const QString& objectName) const;
     static constexpr char CommandEnabledProperty[] = "commandEnabled";

@@ -120,14 +120,14 @@ void MainWindow::importFromTarvik()
 void MainWindow::editInstitution()
 {
     InstitutionDialog form(
-        m_classifiers, m_state, m_location, *m_op, [this] { m_editor->InitVariables(); }, this);
+        m_classifiers, m_state, m_location, *m_op, [this] { m_editor->reloadChoices(); }, this);
     form.exec();
 }
 
 void MainWindow::editSpecialityCatalog()
 {
     SpecialityCatalogDialog form(
-        m_location, *m_op, [this] { m_editor->InitVariables(); }, this);
+        m_location, *m_op, [this] { m_editor->reloadChoices(); }, this);
     form.exec();
 }
 

@@ -126,7 +126,7 @@ void MainWindow::searchList()
         if (!m_list->isColumnHidden(c))
             columns.push_back(c);
     const std::optional<SearchHit> hit = m_search.next(
-        m_edit1->text(), m_state.DiplomList, m_model->cells(), m_model->displayOrder(), columns);
+        m_edit1->text(), m_state.records, m_model->cells(), m_model->displayOrder(), columns);
     if (!hit)
         return;
     const QModelIndex current = m_list->currentIndex();
@@ -151,7 +151,7 @@ void MainWindow::updateFocusedRecordStatus()
 ListPrinter MainWindow::listPrinter() const
 {
     return ListPrinter(*m_model, *m_list->horizontalHeader(),
-                       QDir::toNativeSeparators(m_state.CurrentFileName));
+                       QDir::toNativeSeparators(m_state.fileName));
 }
 
 int MainWindow::printList(QPagedPaintDevice& device) const

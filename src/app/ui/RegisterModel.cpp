@@ -32,9 +32,9 @@ QVariant RegisterModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole || !index.isValid() || size_t(index.row()) >= m_rows.size())
         return {};
     const quint32 record = m_rows[size_t(index.row())];
-    if (record >= quint32(m_state.DiplomList.size()))
+    if (record >= quint32(m_state.records.size()))
         return {};
-    return m_cells->text(m_state.DiplomList.at(record), index.column());
+    return m_cells->text(m_state.records.at(record), index.column());
 }
 
 QVariant RegisterModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -50,7 +50,7 @@ QVariant RegisterModel::headerData(int section, Qt::Orientation orientation, int
 
 Qt::ItemFlags RegisterModel::flags(const QModelIndex& index) const
 {
-    // The rows only show the register: nothing typed into a cell could reach DiplomList.
+    // The rows only show the register: nothing typed into a cell could reach records.
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
@@ -69,7 +69,7 @@ void RegisterModel::sort(int column, Qt::SortOrder order)
     for (const QModelIndex& i : before)
         recordsBefore.push_back(m_rows[size_t(i.row())]);
 
-    m_rows = sortedRecords(m_state.DiplomList, *m_cells, column, order);
+    m_rows = sortedRecords(m_state.records, *m_cells, column, order);
 
     // Selection and focus stay with their records.
     std::vector<quint32> rowOf(m_rows.size());
@@ -87,7 +87,7 @@ void RegisterModel::reload()
 {
     beginResetModel();
     m_cells = std::make_unique<RecordCells>(m_classifiers);
-    m_rows = sortedRecords(m_state.DiplomList, *m_cells, m_sortColumn, m_sortOrder);
+    m_rows = sortedRecords(m_state.records, *m_cells, m_sortColumn, m_sortOrder);
     endResetModel();
 }
 
@@ -100,12 +100,12 @@ void RegisterModel::clear()
 
 qsizetype RegisterModel::sortedRow(quint32 record) const
 {
-    return insertionRow(m_state.DiplomList, *m_cells, m_rows, m_sortColumn, m_sortOrder, record);
+    return insertionRow(m_state.records, *m_cells, m_rows, m_sortColumn, m_sortOrder, record);
 }
 
 void RegisterModel::recordAppended(qsizetype recordIndex)
 {
-    if (recordIndex < 0 || recordIndex >= m_state.DiplomList.size())
+    if (recordIndex < 0 || recordIndex >= m_state.records.size())
         return;
     const auto record = quint32(recordIndex);
     const int row = int(sortedRow(record));
@@ -117,7 +117,7 @@ void RegisterModel::recordAppended(qsizetype recordIndex)
 void RegisterModel::recordChanged(qsizetype recordIndex)
 {
     const int oldRow = rowOfRecord(recordIndex);
-    if (oldRow < 0 || recordIndex >= m_state.DiplomList.size())
+    if (oldRow < 0 || recordIndex >= m_state.records.size())
         return;
     const auto record = quint32(recordIndex);
     m_rows.erase(m_rows.begin() + oldRow);
@@ -144,7 +144,7 @@ void RegisterModel::recordRemoved(qsizetype recordIndex)
         return;
     beginRemoveRows({}, row, row);
     m_rows.erase(m_rows.begin() + row);
-    // Later lines of DiplomList moved up by one.
+    // Later lines of records moved up by one.
     for (quint32& r : m_rows)
         if (r > quint32(recordIndex))
             --r;

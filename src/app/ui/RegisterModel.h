@@ -1,4 +1,4 @@
-// The document list's rows: one per record of DiplomList, in the order of the sorted column.
+// The document list's rows: one per record of records, in the order of the sorted column.
 // Cells are computed from the record line when the view asks for them; nothing is stored per
 // cell, so a million records cost one index per row.
 #pragma once
@@ -33,10 +33,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    // Every record of DiplomList again, in the current sort.
+    // Every record of records again, in the current sort.
     void reload();
     void clear();
-    // Single-record changes between two reloads; recordIndex is the line's index in DiplomList.
+    // Single-record changes between two reloads; recordIndex is the line's index in records.
     void recordAppended(qsizetype recordIndex);
     void recordChanged(qsizetype recordIndex);
     void recordRemoved(qsizetype recordIndex);
@@ -56,7 +56,7 @@ private:
     const RegisterState& m_state;
     const Classifiers& m_classifiers;
     std::unique_ptr<RecordCells> m_cells;
-    std::vector<quint32> m_rows; // display row -> index in DiplomList
+    std::vector<quint32> m_rows; // display row -> index in records
     int m_sortColumn;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

@@ -133,12 +133,12 @@ void NameCorrectionDialog::fillList(const QString& filter)
 {
     // A name is in force on a date within its period, both ends included.
     QStringList names;
-    for (const SchoolNameEntry& s : m_classifiers.SchoolClassifier) {
-        const auto period = m_classifiers.SchoolPeriod(s.Id);
+    for (const SchoolNameEntry& s : m_classifiers.schools) {
+        const auto period = m_classifiers.SchoolPeriod(s.id);
         if (!period || period->from > m_schoolFilterDate || period->to < m_schoolFilterDate)
             continue;
-        if (filter.isEmpty() || s.Name.contains(filter, Qt::CaseSensitive))
-            names.append(s.Name);
+        if (filter.isEmpty() || s.name.contains(filter, Qt::CaseSensitive))
+            names.append(s.name);
     }
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return QString::localeAwareCompare(a, b) < 0;
@@ -148,7 +148,7 @@ void NameCorrectionDialog::fillList(const QString& filter)
     m_schoolCB->setCurrentIndex(-1);
 }
 
-void NameCorrectionDialog::InitSchoolsList(QDate date)
+void NameCorrectionDialog::fillSchoolList(QDate date)
 {
     m_schoolFilterDate = date;
     fillList(QString());
@@ -167,9 +167,9 @@ void NameCorrectionDialog::replaceName()
         return;
     const QString chosen = m_schoolCB->itemText(index);
     m_chosenSchoolId = -1;
-    for (const SchoolNameEntry& s : m_classifiers.SchoolClassifier)
-        if (s.Name == chosen)
-            m_chosenSchoolId = s.Id;
+    for (const SchoolNameEntry& s : m_classifiers.schools)
+        if (s.name == chosen)
+            m_chosenSchoolId = s.id;
     if (m_chosenSchoolId >= 0)
         done(Yes);
 }

@@ -25,11 +25,11 @@ public:
     explicit NameCorrectionDialog(const Classifiers& classifiers, QWidget* parent = nullptr);
 
     // Lists the names in force on date; nothing is selected afterwards.
-    void InitSchoolsList(QDate date);
+    void fillSchoolList(QDate date);
     void setOldSchoolName(const QString& name);
     void setIssueDateText(const QString& text);
 
-    int ChosenSchoolId() const { return m_chosenSchoolId; }
+    int chosenSchoolId() const { return m_chosenSchoolId; }
     QDate SchoolFilterDate() const { return m_schoolFilterDate; }
 
 private:

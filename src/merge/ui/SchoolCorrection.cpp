@@ -9,13 +9,13 @@ std::optional<int> askSchoolCorrection(const Classifiers& classifiers,
 {
     NameCorrectionDialog form(classifiers, parent);
     if (request.listDate)
-        form.InitSchoolsList(*request.listDate);
+        form.fillSchoolList(*request.listDate);
     form.setOldSchoolName(request.oldName);
     if (!request.issueDateText.isEmpty())
         form.setIssueDateText(request.issueDateText);
     if (form.exec() != NameCorrectionDialog::Yes)
         return std::nullopt;
-    return form.ChosenSchoolId();
+    return form.chosenSchoolId();
 }
 
 } // namespace veritan

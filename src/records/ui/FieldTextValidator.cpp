@@ -19,7 +19,7 @@ QValidator::State FieldTextValidator::validate(QString& input, int& pos) const
             return Invalid;
         if (m_kind != Kind::Text && isControlChar(c))
             return Invalid;
-        if (m_kind == Kind::Name && FilterNameChar(c).isNull())
+        if (m_kind == Kind::Name && filterNameChar(c).isNull())
             return Invalid;
         if (m_kind == Kind::Digits && (c < u'0' || c > u'9'))
             return Invalid;

@@ -93,7 +93,7 @@ RecordEditorDialog::RecordEditorDialog(const Classifiers& classifiers, RegisterS
     setFixedSize(686, 511);
     setFont(formFont(0, false));
     buildControls();
-    InitVariables();
+    reloadChoices();
 }
 
 QLabel* RecordEditorDialog::addCaption(const QString& text, int left, int top)
@@ -153,119 +153,119 @@ void RecordEditorDialog::buildControls()
     addCaption(QStringLiteral("Наименование учреждения образования, выдавшего документ об "
                               "образовании:"),
                24, 24);
-    SchoolNameLabel = new QLabel(QStringLiteral("СШ № 1"), this);
-    SchoolNameLabel->setObjectName(QStringLiteral("SchoolNameLabel"));
-    SchoolNameLabel->setWordWrap(true);
-    SchoolNameLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    SchoolNameLabel->setFont(formFont(11, true));
-    SchoolNameLabel->setGeometry(24, 24, 641, 33);
+    m_schoolName = new QLabel(QStringLiteral("СШ № 1"), this);
+    m_schoolName->setObjectName(QStringLiteral("SchoolNameLabel"));
+    m_schoolName->setWordWrap(true);
+    m_schoolName->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_schoolName->setFont(formFont(11, true));
+    m_schoolName->setGeometry(24, 24, 641, 33);
 
     addCaption(QStringLiteral("Тип документа об образовании:"), 24, 72);
-    DType_CB = addComboBox("DType_CB", false, {24, 72, 645, 22});
-    DType_CB->addItem(QStringLiteral("Диплом о высшем образовании"));
+    m_docType = addComboBox("DType_CB", false, {24, 72, 645, 22});
+    m_docType->addItem(QStringLiteral("Диплом о высшем образовании"));
     addCaption(QStringLiteral("Уровень образования:"), 24, 120);
-    EduLevel_CB = addComboBox("EduLevel_CB", false, {24, 120, 300, 22});
-    EduLevel_CB->addItems({QStringLiteral("высшее/специалист"), QStringLiteral("высшее/бакалавр"),
+    m_level = addComboBox("EduLevel_CB", false, {24, 120, 300, 22});
+    m_level->addItems({QStringLiteral("высшее/специалист"), QStringLiteral("высшее/бакалавр"),
                            QStringLiteral("высшее/магистр")});
     addCaption(QStringLiteral("Регистрационный номер документа об образовании:"), 24, 168);
-    RegNo_Edit = addEdit("RegNo_Edit", {24, 168, 300, 24});
+    m_regNum = addEdit("RegNo_Edit", {24, 168, 300, 24});
     addCaption(QStringLiteral("Фамилия:"), 24, 216);
-    F_Edit = addEdit("F_Edit", {24, 216, 300, 24});
+    m_surname = addEdit("F_Edit", {24, 216, 300, 24});
     addCaption(QStringLiteral("Имя:"), 24, 256);
-    I_Edit = addEdit("I_Edit", {24, 256, 300, 24});
+    m_firstName = addEdit("I_Edit", {24, 256, 300, 24});
     addCaption(QStringLiteral("Отчество:"), 24, 296);
-    O_Edit = addEdit("O_Edit", {24, 296, 300, 24});
-    for (QLineEdit* name : {F_Edit, I_Edit, O_Edit})
+    m_patronymic = addEdit("O_Edit", {24, 296, 300, 24});
+    for (QLineEdit* name : {m_surname, m_firstName, m_patronymic})
         name->setValidator(new FieldTextValidator(Kind::Name, -1, name));
 
     addCaption(QStringLiteral("Специальность:"), 24, 352);
-    SName_CB = addComboBox("SName_CB", true, {24, 352, 645, 24});
+    m_speciality = addComboBox("SName_CB", true, {24, 352, 645, 24});
     addCaption(QStringLiteral("Специализация:"), 24, 392);
-    Specialization_CB = addComboBox("Specialization_CB", true, {24, 392, 645, 24});
+    m_specialisation = addComboBox("Specialization_CB", true, {24, 392, 645, 24});
     addCaption(QStringLiteral("Квалификация:"), 24, 432);
-    Kw_CB = addComboBox("Kw_CB", true, {24, 432, 645, 24});
+    m_qualification = addComboBox("Kw_CB", true, {24, 432, 645, 24});
     addCaption(QStringLiteral("Личный номер по паспорту:"), 24, 480);
-    PasportEdit = addEdit("PasportEdit", {24, 480, 300, 21});
-    PasportEdit->setFont(formFont(11, true));
-    PasportEdit->setText(paspNotGivenText());
+    m_personalNumber = addEdit("PasportEdit", {24, 480, 300, 21});
+    m_personalNumber->setFont(formFont(11, true));
+    m_personalNumber->setText(personalNumberNotGivenText());
 
     addCaption(QStringLiteral("Серия документа об образовании:"), 368, 120);
-    DSeria_Edit = addEdit("DSeria_Edit", {368, 120, 300, 24});
-    DSeria_Edit->setValidator(new FieldTextValidator(Kind::Series, 6, DSeria_Edit));
+    m_series = addEdit("DSeria_Edit", {368, 120, 300, 24});
+    m_series->setValidator(new FieldTextValidator(Kind::Series, 6, m_series));
     addCaption(QStringLiteral("Номер документа об образовании:"), 368, 168);
-    DNum_Edit = addEdit("DNum_Edit", {368, 168, 300, 24});
-    DNum_Edit->setValidator(new FieldTextValidator(Kind::Digits, 7, DNum_Edit));
+    m_number = addEdit("DNum_Edit", {368, 168, 300, 24});
+    m_number->setValidator(new FieldTextValidator(Kind::Digits, 7, m_number));
     addCaption(QStringLiteral("Дата выдачи документа об образовании (или прочерк - ):"), 368, 216);
-    IssDate_C = new DateBox(this);
-    IssDate_C->setObjectName(QStringLiteral("IssDate_C"));
-    IssDate_C->setCalendarPopup(true);
-    IssDate_C->setFont(formFont(13, true));
-    IssDate_C->setGeometry(368, 216, 300, 24);
-    watch(IssDate_C);
+    m_issueDate = new DateBox(this);
+    m_issueDate->setObjectName(QStringLiteral("IssDate_C"));
+    m_issueDate->setCalendarPopup(true);
+    m_issueDate->setFont(formFont(13, true));
+    m_issueDate->setGeometry(368, 216, 300, 24);
+    watch(m_issueDate);
     addCaption(QStringLiteral("Год поступления:"), 368, 256);
-    YearBegin_CB = addComboBox("YearBegin_CB", true, {368, 256, 300, 24});
-    YearBegin_CB->addItems(yearTexts(1991, 2006));
-    YearBegin_CB->setEditText(QStringLiteral("1992"));
+    m_entryYear = addComboBox("YearBegin_CB", true, {368, 256, 300, 24});
+    m_entryYear->addItems(yearTexts(1991, 2006));
+    m_entryYear->setEditText(QStringLiteral("1992"));
     addCaption(QStringLiteral("Год окончания:"), 368, 296);
-    YearEnd_CB = addComboBox("YearEnd_CB", true, {368, 296, 300, 24});
-    YearEnd_CB->addItems(yearTexts(1991, 2008));
-    YearEnd_CB->setEditText(QStringLiteral("2006"));
+    m_completionYear = addComboBox("YearEnd_CB", true, {368, 296, 300, 24});
+    m_completionYear->addItems(yearTexts(1991, 2008));
+    m_completionYear->setEditText(QStringLiteral("2006"));
 
     CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->setGeometry(512, 472, 75, 25);
-    AddDiplomButton = new QPushButton(QStringLiteral("ОК"), this);
-    AddDiplomButton->setObjectName(QStringLiteral("AddDiplomButton"));
-    AddDiplomButton->setGeometry(592, 472, 75, 25);
+    m_confirmButton = new QPushButton(QStringLiteral("ОК"), this);
+    m_confirmButton->setObjectName(QStringLiteral("AddDiplomButton"));
+    m_confirmButton->setGeometry(592, 472, 75, 25);
     // Neither button is the default: Enter in a field moves the focus instead of confirming.
-    for (QPushButton* button : {CancelButton, AddDiplomButton}) {
+    for (QPushButton* button : {CancelButton, m_confirmButton}) {
         button->setAutoDefault(false);
         button->setDefault(false);
         watch(button);
     }
-    connect(AddDiplomButton, &QPushButton::clicked, this, &RecordEditorDialog::confirmRecord);
+    connect(m_confirmButton, &QPushButton::clicked, this, &RecordEditorDialog::confirmRecord);
     connect(CancelButton, &QPushButton::clicked, this, &RecordEditorDialog::cancelEditing);
-    connect(SName_CB, &QComboBox::activated, this, &RecordEditorDialog::SName_CBSelect);
-    connect(Specialization_CB, &QComboBox::activated, this,
-            &RecordEditorDialog::Specialization_CBSelect);
+    connect(m_speciality, &QComboBox::activated, this, &RecordEditorDialog::specialityPicked);
+    connect(m_specialisation, &QComboBox::activated, this,
+            &RecordEditorDialog::specialisationPicked);
 
     const QList<QWidget*> tabOrder{
-        DType_CB,          EduLevel_CB, RegNo_Edit,  F_Edit,          I_Edit,      O_Edit,
-        DSeria_Edit,       DNum_Edit,   IssDate_C,   YearBegin_CB,    YearEnd_CB,  SName_CB,
-        Specialization_CB, Kw_CB,       PasportEdit, AddDiplomButton, CancelButton};
+        m_docType,          m_level, m_regNum,  m_surname,          m_firstName,      m_patronymic,
+        m_series,       m_number,   m_issueDate,   m_entryYear,    m_completionYear,  m_speciality,
+        m_specialisation, m_qualification,       m_personalNumber, m_confirmButton, CancelButton};
     for (qsizetype i = 0; i + 1 < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i], tabOrder[i + 1]);
-    SchoolNameLabel->setFocusPolicy(Qt::NoFocus);
+    m_schoolName->setFocusPolicy(Qt::NoFocus);
 
     const QList<QWidget*> enterChain{
-        DType_CB,    EduLevel_CB,       RegNo_Edit, F_Edit,         I_Edit,     O_Edit,
-        DSeria_Edit, DNum_Edit,         IssDate_C,  YearBegin_CB,   YearEnd_CB, PasportEdit,
-        SName_CB,    Specialization_CB, Kw_CB,      AddDiplomButton};
+        m_docType,    m_level,       m_regNum, m_surname,         m_firstName,     m_patronymic,
+        m_series, m_number,         m_issueDate,  m_entryYear,   m_completionYear, m_personalNumber,
+        m_speciality,    m_specialisation, m_qualification,      m_confirmButton};
     for (qsizetype i = 0; i + 1 < enterChain.size(); ++i)
         m_enterChain.insert(enterChain[i], enterChain[i + 1]);
 }
 
-void RecordEditorDialog::InitVariables()
+void RecordEditorDialog::reloadChoices()
 {
-    DType_CB->clear();
-    for (const ClassifierEntry& type : m_classifiers.DocTypeClassifier)
-        DType_CB->addItem(type.Name);
-    DType_CB->setCurrentIndex(DType_CB->count() ? 0 : -1);
-    EduLevel_CB->clear();
-    for (const ClassifierEntry& level : m_classifiers.LevelClassifier)
-        EduLevel_CB->addItem(level.Name);
-    EduLevel_CB->setCurrentIndex(EduLevel_CB->count() ? 0 : -1);
+    m_docType->clear();
+    for (const ClassifierEntry& type : m_classifiers.docTypes)
+        m_docType->addItem(type.name);
+    m_docType->setCurrentIndex(m_docType->count() ? 0 : -1);
+    m_level->clear();
+    for (const ClassifierEntry& level : m_classifiers.levels)
+        m_level->addItem(level.name);
+    m_level->setCurrentIndex(m_level->count() ? 0 : -1);
 
-    YearEnd_CB->setEditText(QString::number(m_state.CurrentYear));
-    YearBegin_CB->setEditText(QString::number(m_state.CurrentYear - 5));
-    IssDate_C->setDate(
-        parseDateText(QString(QStringLiteral("01.03.") + QString::number(m_state.CurrentYear))));
-    SetComboBoxes(0);
-    m_school = m_state.CurrentSchoolId;
-    SchoolNameLabel->setText(m_classifiers.SchoolNameById(m_school));
+    m_completionYear->setEditText(QString::number(m_state.currentYear));
+    m_entryYear->setEditText(QString::number(m_state.currentYear - 5));
+    m_issueDate->setDate(
+        parseDateText(QString(QStringLiteral("01.03.") + QString::number(m_state.currentYear))));
+    fillSpecialityLists(0);
+    m_school = m_state.currentSchoolId;
+    m_schoolName->setText(m_classifiers.SchoolNameById(m_school));
 }
 
-void RecordEditorDialog::SetComboBoxes(int mode)
+void RecordEditorDialog::fillSpecialityLists(int mode)
 {
     // Read first: a catalogue that cannot be read leaves the lists as they were.
     const QString path = m_location.path(QStringLiteral("spec.xml"));
@@ -275,78 +275,78 @@ void RecordEditorDialog::SetComboBoxes(int mode)
         return;
     }
     const SpecChoices choices =
-        specChoices(read.entries, mode, SName_CB->currentText(), Specialization_CB->currentText());
+        specChoices(read.entries, mode, m_speciality->currentText(), m_specialisation->currentText());
     switch (mode) {
     case 0:
-        refill(SName_CB, choices.specialities);
-        refill(Specialization_CB, choices.specializations);
-        refill(Kw_CB, choices.qualifications);
+        refill(m_speciality, choices.specialities);
+        refill(m_specialisation, choices.specializations);
+        refill(m_qualification, choices.qualifications);
         break;
     case 1:
-        refill(Specialization_CB, choices.specializations);
-        refill(Kw_CB, choices.qualifications);
-        selectOnlyItem(Specialization_CB);
-        selectOnlyItem(Kw_CB);
+        refill(m_specialisation, choices.specializations);
+        refill(m_qualification, choices.qualifications);
+        selectOnlyItem(m_specialisation);
+        selectOnlyItem(m_qualification);
         break;
     case 2:
-        refill(Kw_CB, choices.qualifications);
-        selectOnlyItem(Kw_CB);
+        refill(m_qualification, choices.qualifications);
+        selectOnlyItem(m_qualification);
         break;
     default:
         break;
     }
 }
 
-void RecordEditorDialog::SName_CBSelect()
+void RecordEditorDialog::specialityPicked()
 {
-    SetComboBoxes(1);
+    fillSpecialityLists(1);
 }
 
-void RecordEditorDialog::Specialization_CBSelect()
+void RecordEditorDialog::specialisationPicked()
 {
-    SetComboBoxes(2);
+    fillSpecialityLists(2);
 }
 
 void RecordEditorDialog::setFields(const EditorFields& f)
 {
     m_school = f.school;
-    SchoolNameLabel->setText(m_classifiers.SchoolNameById(f.school));
-    DType_CB->setCurrentIndex(f.docTypeIndex);
-    EduLevel_CB->setCurrentIndex(f.levelIndex);
-    RegNo_Edit->setText(f.regNum);
-    F_Edit->setText(f.f);
-    I_Edit->setText(f.i);
-    O_Edit->setText(f.o);
-    YearBegin_CB->setEditText(f.start);
-    YearEnd_CB->setEditText(f.stop);
-    if (f.create.isValid())
-        IssDate_C->setDate(f.create);
-    DSeria_Edit->setText(f.ser);
-    DNum_Edit->setText(f.num);
-    PasportEdit->setText(f.pasp);
-    SName_CB->setEditText(f.spec);
-    Specialization_CB->setEditText(f.spz);
-    Kw_CB->setEditText(f.kw);
+    m_schoolName->setText(m_classifiers.SchoolNameById(f.school));
+    m_docType->setCurrentIndex(f.docTypeIndex);
+    m_level->setCurrentIndex(f.levelIndex);
+    m_regNum->setText(f.regNum);
+    m_surname->setText(f.surname);
+    m_firstName->setText(f.firstName);
+    m_patronymic->setText(f.patronymic);
+    m_entryYear->setEditText(f.entryYear);
+    m_completionYear->setEditText(f.completionYear);
+    if (f.issueDate.isValid())
+        m_issueDate->setDate(f.issueDate);
+    m_series->setText(f.series);
+    m_number->setText(f.number);
+    m_personalNumber->setText(f.personalNumber);
+    m_speciality->setEditText(f.speciality);
+    m_specialisation->setEditText(f.specialisation);
+    m_qualification->setEditText(f.qualification);
 }
 
 EditorFields RecordEditorDialog::currentFields() const
 {
     EditorFields f;
-    f.docTypeIndex = DType_CB->currentIndex();
-    f.levelIndex = EduLevel_CB->currentIndex();
-    f.regNum = RegNo_Edit->text();
-    f.f = F_Edit->text();
-    f.i = I_Edit->text();
-    f.o = O_Edit->text();
-    f.start = YearBegin_CB->currentText();
-    f.stop = YearEnd_CB->currentText();
-    f.create = IssDate_C->date();
-    f.ser = DSeria_Edit->text();
-    f.num = DNum_Edit->text();
-    f.pasp = PasportEdit->text();
-    f.spec = SName_CB->currentText();
-    f.spz = Specialization_CB->currentText();
-    f.kw = Kw_CB->currentText();
+    f.docTypeIndex = m_docType->currentIndex();
+    f.levelIndex = m_level->currentIndex();
+    f.regNum = m_regNum->text();
+    f.surname = m_surname->text();
+    f.firstName = m_firstName->text();
+    f.patronymic = m_patronymic->text();
+    f.entryYear = m_entryYear->currentText();
+    f.completionYear = m_completionYear->currentText();
+    f.issueDate = m_issueDate->date();
+    f.series = m_series->text();
+    f.number = m_number->text();
+    f.personalNumber = m_personalNumber->text();
+    f.speciality = m_speciality->currentText();
+    f.specialisation = m_specialisation->currentText();
+    f.qualification = m_qualification->currentText();
     f.school = m_school;
     return f;
 }
@@ -355,7 +355,7 @@ bool RecordEditorDialog::show(EditorFields& fields, const EditKey& key)
 {
     setFields(fields);
     setEditKey(key);
-    RegNo_Edit->setFocus();
+    m_regNum->setFocus();
     if (exec() != Accepted)
         return false;
     fields = currentFields();
@@ -365,7 +365,7 @@ bool RecordEditorDialog::show(EditorFields& fields, const EditKey& key)
 void RecordEditorDialog::confirmRecord()
 {
     const RecordVerdict verdict =
-        ConfirmRecordFields(currentFields(), m_editKey, m_state, m_classifiers);
+        confirmRecordFields(currentFields(), m_editKey, m_state, m_classifiers);
     if (verdict.accepted) {
         accept();
         return;
@@ -373,9 +373,9 @@ void RecordEditorDialog::confirmRecord()
     if (!verdict.message.isEmpty())
         m_op.message(verdict.message);
     if (verdict.focus == EditorFocus::YearEnd)
-        YearEnd_CB->setFocus();
+        m_completionYear->setFocus();
     else if (verdict.focus == EditorFocus::DocNum)
-        DNum_Edit->setFocus();
+        m_number->setFocus();
 }
 
 void RecordEditorDialog::cancelEditing()
@@ -385,20 +385,20 @@ void RecordEditorDialog::cancelEditing()
 
 bool RecordEditorDialog::acceptsTyped(QWidget* control, const QString& typed) const
 {
-    if (control == F_Edit || control == I_Edit || control == O_Edit) {
+    if (control == m_surname || control == m_firstName || control == m_patronymic) {
         for (const QChar c : typed)
-            if (FilterNameChar(c).isNull())
+            if (filterNameChar(c).isNull())
                 return false;
         return true;
     }
     // The limits count what the box holds, whatever is selected.
-    if (control == DSeria_Edit)
-        return DSeria_Edit->text().size() < 6;
-    if (control == DNum_Edit) {
+    if (control == m_series)
+        return m_series->text().size() < 6;
+    if (control == m_number) {
         for (const QChar c : typed)
             if (c < u'0' || c > u'9')
                 return false;
-        return DNum_Edit->text().size() < 7;
+        return m_number->text().size() < 7;
     }
     return true;
 }
@@ -420,7 +420,7 @@ bool RecordEditorDialog::eventFilter(QObject* watched, QEvent* event)
             return true; // Enter never reaches the dialog: no button is the default one
         }
         // Tab leaves the date picker at once instead of walking its day, month and year.
-        if (control == IssDate_C && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab))
+        if (control == m_issueDate && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab))
             return focusNextPrevChild(key->key() == Qt::Key_Tab);
         if (key->key() == Qt::Key_Backspace)
             return false;
@@ -430,7 +430,7 @@ bool RecordEditorDialog::eventFilter(QObject* watched, QEvent* event)
     }
 
     if (event->type() == QEvent::FocusOut && watched == control &&
-        (control == F_Edit || control == I_Edit || control == O_Edit)) {
+        (control == m_surname || control == m_firstName || control == m_patronymic)) {
         auto* edit = static_cast<QLineEdit*>(control);
         if (!edit->text().isEmpty())
             edit->setText(cp1251::decode(cp1251::capitalise(cp1251::encode(edit->text()))));

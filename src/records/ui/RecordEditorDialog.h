@@ -28,16 +28,16 @@ class RecordEditorDialog final : public QDialog, public RecordEditor
     Q_OBJECT
 
 public:
-    // The classifiers must be loaded: creating the dialog runs InitVariables.
+    // The classifiers must be loaded: creating the dialog runs reloadChoices.
     RecordEditorDialog(const Classifiers& classifiers, RegisterState& state,
                        const SettingsLocation& location, Operator& op, QWidget* parent = nullptr);
 
     // Reloads the type and level lists, the default years and date of issue, the speciality
     // lists and the institution name; the other fields keep their texts.
-    void InitVariables();
+    void reloadChoices();
     // Fills the speciality lists from the catalogue: 0 all of them, 1 those of the speciality
     // shown, 2 those of the speciality and specialization shown.
-    void SetComboBoxes(int mode);
+    void fillSpecialityLists(int mode);
 
     void setFields(const EditorFields& fields);
     EditorFields currentFields() const override;
@@ -54,8 +54,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void SName_CBSelect();
-    void Specialization_CBSelect();
+    void specialityPicked();
+    void specialisationPicked();
 
     void buildControls();
     QLabel* addCaption(const QString& text, int left, int top);
@@ -72,24 +72,24 @@ private:
     EditKey m_editKey;
     int m_school = 1;
 
-    QLabel* SchoolNameLabel = nullptr;
-    QComboBox* DType_CB = nullptr;
-    QComboBox* EduLevel_CB = nullptr;
-    QLineEdit* RegNo_Edit = nullptr;
-    QLineEdit* F_Edit = nullptr;
-    QLineEdit* I_Edit = nullptr;
-    QLineEdit* O_Edit = nullptr;
-    QComboBox* SName_CB = nullptr;
-    QComboBox* Specialization_CB = nullptr;
-    QComboBox* Kw_CB = nullptr;
-    QLineEdit* PasportEdit = nullptr;
-    QLineEdit* DSeria_Edit = nullptr;
-    QLineEdit* DNum_Edit = nullptr;
-    QDateEdit* IssDate_C = nullptr;
-    QComboBox* YearBegin_CB = nullptr;
-    QComboBox* YearEnd_CB = nullptr;
+    QLabel* m_schoolName = nullptr;
+    QComboBox* m_docType = nullptr;
+    QComboBox* m_level = nullptr;
+    QLineEdit* m_regNum = nullptr;
+    QLineEdit* m_surname = nullptr;
+    QLineEdit* m_firstName = nullptr;
+    QLineEdit* m_patronymic = nullptr;
+    QComboBox* m_speciality = nullptr;
+    QComboBox* m_specialisation = nullptr;
+    QComboBox* m_qualification = nullptr;
+    QLineEdit* m_personalNumber = nullptr;
+    QLineEdit* m_series = nullptr;
+    QLineEdit* m_number = nullptr;
+    QDateEdit* m_issueDate = nullptr;
+    QComboBox* m_entryYear = nullptr;
+    QComboBox* m_completionYear = nullptr;
     QPushButton* CancelButton = nullptr;
-    QPushButton* AddDiplomButton = nullptr;
+    QPushButton* m_confirmButton = nullptr;
 
     QHash<QObject*, QWidget*> m_controlOf;  // a watched widget or inner edit -> its control
     QHash<QWidget*, QWidget*> m_enterChain; // where Enter moves the focus from a control

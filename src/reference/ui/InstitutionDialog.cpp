@@ -85,9 +85,9 @@ InstitutionDialog::InstitutionDialog(const Classifiers& classifiers, RegisterSta
 
     showCurrentChoice();
 
-    connect(m_year, &QComboBox::editTextChanged, this, &InstitutionDialog::Year_CBChange);
+    connect(m_year, &QComboBox::editTextChanged, this, &InstitutionDialog::yearChanged);
     connect(filterButton, &QPushButton::clicked, this, &InstitutionDialog::applyFilter);
-    connect(m_schools, &QComboBox::activated, this, &InstitutionDialog::SchoolName_CBChange);
+    connect(m_schools, &QComboBox::activated, this, &InstitutionDialog::schoolNameChanged);
     connect(ok, &QPushButton::clicked, this, &InstitutionDialog::storeChoice);
     connect(cancel, &QPushButton::clicked, this, &InstitutionDialog::cancel);
 }
@@ -98,16 +98,16 @@ void InstitutionDialog::showCurrentChoice()
     m_year->clear();
     for (int y = FirstListedYear; y <= QDate::currentDate().year(); ++y)
         m_year->addItem(QString::number(y));
-    m_year->setEditText(QString::number(m_state.CurrentYear));
-    SelectSchools();
-    for (const SchoolNameEntry& s : m_classifiers.SchoolClassifier) {
-        if (s.Id != m_state.CurrentSchoolId)
+    m_year->setEditText(QString::number(m_state.currentYear));
+    listSchools();
+    for (const SchoolNameEntry& s : m_classifiers.schools) {
+        if (s.id != m_state.currentSchoolId)
             continue;
-        const int index = m_schools->findText(s.Name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        const int index = m_schools->findText(s.name, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (index >= 0)
             m_schools->setCurrentIndex(index);
     }
-    SchoolName_CBChange();
+    schoolNameChanged();
 }
 
 void InstitutionDialog::fillSchoolList(QStringList names)
@@ -117,19 +117,19 @@ void InstitutionDialog::fillSchoolList(QStringList names)
     m_schools->addItems(names);
 }
 
-void InstitutionDialog::SelectSchools()
+void InstitutionDialog::listSchools()
 {
     const auto year = issuingYearOf(m_year->currentText());
     if (!year)
         return;
-    fillSchoolList(namesInForceDuringYear(m_classifiers.SchoolClassifier, *year));
+    fillSchoolList(namesInForceDuringYear(m_classifiers.schools, *year));
     m_schools->setCurrentIndex(m_schools->count() > 0 ? 0 : -1);
 }
 
-void InstitutionDialog::Year_CBChange(const QString& text)
+void InstitutionDialog::yearChanged(const QString& text)
 {
     if (isCompleteYearText(text))
-        SelectSchools();
+        listSchools();
 }
 
 void InstitutionDialog::applyFilter()
@@ -141,13 +141,13 @@ void InstitutionDialog::applyFilter()
     m_schools->setCurrentIndex(-1);
 }
 
-void InstitutionDialog::SchoolName_CBChange()
+void InstitutionDialog::schoolNameChanged()
 {
     const QString name = m_schools->currentIndex() >= 0 ? m_schools->currentText() : QString();
     const NamePeriod period =
-        periodOfName(m_classifiers.SchoolClassifier, name, m_state.PeriodFrom);
-    m_state.PeriodFrom = period.from;
-    m_state.PeriodTo = period.to;
+        periodOfName(m_classifiers.schools, name, m_state.periodFrom);
+    m_state.periodFrom = period.from;
+    m_state.periodTo = period.to;
     m_period->setText(periodLabelText(period));
 }
 
@@ -174,8 +174,8 @@ void InstitutionDialog::storeChoice()
         m_op.message(error);
         return;
     }
-    m_state.CurrentSchoolId = schoolId;
-    m_state.CurrentYear = *year;
+    m_state.currentSchoolId = schoolId;
+    m_state.currentYear = *year;
     if (m_onStored)
         m_onStored();
     accept();

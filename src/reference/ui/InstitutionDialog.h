@@ -31,13 +31,13 @@ public:
                       QWidget* parent = nullptr);
 
     // Fills SchoolName_CB with the names in force during the year of Year_CB.
-    void SelectSchools();
+    void listSchools();
 
 private:
     void showCurrentChoice();
-    void Year_CBChange(const QString& text);
+    void yearChanged(const QString& text);
     void applyFilter();
-    void SchoolName_CBChange();
+    void schoolNameChanged();
     void storeChoice();
     void cancel();
 

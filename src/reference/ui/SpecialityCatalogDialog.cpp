@@ -109,11 +109,11 @@ SpecialityCatalogDialog::SpecialityCatalogDialog(SettingsLocation location, Oper
 
     loadCatalog();
 
-    connect(m_specialities, &QComboBox::activated, this, &SpecialityCatalogDialog::ComboBox1Select);
+    connect(m_specialities, &QComboBox::activated, this, &SpecialityCatalogDialog::specialityChosen);
     connect(m_specializations, &QComboBox::activated, this,
-            &SpecialityCatalogDialog::ComboBox2Select);
+            &SpecialityCatalogDialog::specialisationChosen);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &SpecialityCatalogDialog::dxTreeList1ChangeNode);
+            &SpecialityCatalogDialog::currentEntryChanged);
     connect(add, &QPushButton::clicked, this, &SpecialityCatalogDialog::addSpeciality);
     connect(remove, &QPushButton::clicked, this, &SpecialityCatalogDialog::removeSpeciality);
     connect(ok, &QPushButton::clicked, this, &SpecialityCatalogDialog::storeCatalog);
@@ -122,7 +122,7 @@ SpecialityCatalogDialog::SpecialityCatalogDialog(SettingsLocation location, Oper
 
 SpecialityCatalogDialog::~SpecialityCatalogDialog() = default;
 
-void SpecialityCatalogDialog::LoadTempData()
+void SpecialityCatalogDialog::loadCatalogue()
 {
     const SpecCatalogRead read = readSpecCatalog(m_location.path(QStringLiteral("spec.xml")));
     if (!read.ok())
@@ -136,7 +136,7 @@ void SpecialityCatalogDialog::LoadTempData()
 
 void SpecialityCatalogDialog::loadCatalog()
 {
-    LoadTempData();
+    loadCatalogue();
     // A missing or broken classifier still leaves the catalogue to be edited by hand.
     const SpecWorkbook book =
         readSpecWorkbook(m_location.path(QStringLiteral("spec.xls")), QStringLiteral("spec.xls"));
@@ -158,13 +158,13 @@ void SpecialityCatalogDialog::focusRow(int row)
 {
     const QModelIndex index = m_model->index(row, SpecCatalogModel::CodeColumn);
     if (m_list->currentIndex() == index)
-        dxTreeList1ChangeNode();
+        currentEntryChanged();
     else
         m_list->setCurrentIndex(index);
     m_list->setFocus();
 }
 
-void SpecialityCatalogDialog::ComboBox1Select(int index)
+void SpecialityCatalogDialog::specialityChosen(int index)
 {
     m_specializations->clear();
     const QString code = codeOfItem(m_specialities->itemText(index));
@@ -177,7 +177,7 @@ void SpecialityCatalogDialog::ComboBox1Select(int index)
     focusRow(m_model->insertEntry(entry));
 }
 
-void SpecialityCatalogDialog::dxTreeList1ChangeNode()
+void SpecialityCatalogDialog::currentEntryChanged()
 {
     m_specializations->clear();
     const int row = focusedRow();
@@ -193,7 +193,7 @@ void SpecialityCatalogDialog::dxTreeList1ChangeNode()
     }
 }
 
-void SpecialityCatalogDialog::ComboBox2Select(int index)
+void SpecialityCatalogDialog::specialisationChosen(int index)
 {
     const QString item = m_specializations->itemText(index);
     const int row = focusedRow();

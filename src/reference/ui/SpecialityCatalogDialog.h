@@ -28,13 +28,13 @@ public:
     ~SpecialityCatalogDialog() override;
 
     // Reads the catalogue file into the list.
-    void LoadTempData();
+    void loadCatalogue();
 
 private:
     void loadCatalog();
-    void ComboBox1Select(int index);
-    void dxTreeList1ChangeNode();
-    void ComboBox2Select(int index);
+    void specialityChosen(int index);
+    void currentEntryChanged();
+    void specialisationChosen(int index);
     void addSpeciality();
     void removeSpeciality();
     void storeCatalog();
