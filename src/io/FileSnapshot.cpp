@@ -1,0 +1,113 @@
+#include "io/FileSnapshot.h"
+
+#include "core/Parallel.h"
+#include "io/ReadableFile.h"
+#include "io/TextFile.h"
+
+#include <QFile>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace veritan {
+namespace {
+
+// Pieces of a few megabytes keep every thread busy on a big file and cost one call on a small.
+constexpr qint64 PieceBytes = qint64(4) << 20;
+constexpr int ReadTries = 3;
+
+FileIdentity identityOf(const struct stat& st)
+{
+    FileIdentity id;
+    id.exists = true;
+    id.device = quint64(st.st_dev);
+    id.inode = quint64(st.st_ino);
+    id.size = qint64(st.st_size);
+    id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return id;
+}
+
+enum class PieceRead { Whole, Short, Failed };
+
+// Reads [offset, offset + size) of fd into to; Short when the file ended before.
+PieceRead readPiece(int fd, char* to, qint64 offset, qint64 size, int& error)
+{
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, to, size_t(size), off_t(offset));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return PieceRead::Failed;
+        }
+        if (got == 0)
+            return PieceRead::Short;
+        to += got;
+        offset += got;
+        size -= got;
+    }
+    return PieceRead::Whole;
+}
+
+} // namespace
+
+QString changedWhileReadMessage(const QString& path)
+{
+    return cannotReadMessage(path, QStringLiteral("файл изменился во время чтения"));
+}
+
+QString FileSnapshot::read(const QString& path, qint64 maxBytes)
+{
+    QFile file;
+    if (const QString error = openRegularFile(file, path, maxBytes); !error.isEmpty())
+        return error;
+    const int fd = file.handle();
+    for (int attempt = 0; attempt < ReadTries; ++attempt) {
+        struct stat before = {};
+        if (::fstat(fd, &before) != 0)
+            return cannotReadMessage(path, QString::fromLocal8Bit(strerror(errno)));
+        if (before.st_size > maxBytes)
+            return openRegularFile(file, path, maxBytes); // names the size limit
+        const qint64 size = qint64(before.st_size);
+        // Not value-initialised: every byte is written by the reads below.
+        std::unique_ptr<char[]> data(size > 0 ? new char[size_t(size)] : nullptr);
+        const qsizetype pieces = qsizetype((size + PieceBytes - 1) / PieceBytes);
+        std::atomic<bool> cutShort = false;
+        std::atomic<int> failure = 0;
+        runParallel(pieces, [&](qsizetype i) {
+            const qint64 offset = qint64(i) * PieceBytes;
+            int error = 0;
+            switch (readPiece(fd, data.get() + offset, offset, qMin(PieceBytes, size - offset),
+                              error)) {
+            case PieceRead::Whole:
+                break;
+            case PieceRead::Short:
+                cutShort = true;
+                break;
+            case PieceRead::Failed:
+                failure = error;
+                break;
+            }
+        });
+        if (failure != 0)
+            return cannotReadMessage(path, QString::fromLocal8Bit(strerror(failure)));
+        struct stat after = {};
+        if (::fstat(fd, &after) != 0)
+            return cannotReadMessage(path, QString::fromLocal8Bit(strerror(errno)));
+        // A file that grew, shrank or was written while the pieces were read is read again:
+        // its pieces may come from different versions.
+        if (cutShort || !(identityOf(before) == identityOf(after)))
+            continue;
+        m_data = std::move(data);
+        m_size = qsizetype(size);
+        m_identity = identityOf(after);
+        return {};
+    }
+    return changedWhileReadMessage(path);
+}
+
+} // namespace veritan

@@ -1,0 +1,40 @@
+// The bytes of a file as they were at one moment, copied into memory the program owns. Nothing
+// refers into the file afterwards: another program that writes, replaces or cuts short the file
+// changes nothing already read and cannot raise SIGBUS, as a live mapping of it would.
+#pragma once
+
+#include "io/FileIdentity.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <memory>
+
+namespace veritan {
+
+class FileSnapshot
+{
+public:
+    FileSnapshot() = default;
+    FileSnapshot(const FileSnapshot&) = delete;
+    FileSnapshot& operator=(const FileSnapshot&) = delete;
+
+    // Reads path, a regular file of at most maxBytes, in pieces on the worker threads. The
+    // file's identity is taken before and after: a file that changed meanwhile is read again,
+    // and after a few tries refused. Returns an error text naming the file, or empty.
+    QString read(const QString& path, qint64 maxBytes);
+
+    QByteArrayView bytes() const { return {m_data.get(), m_size}; }
+    // The file the bytes were read from (device, inode, size, modification time).
+    const FileIdentity& identity() const { return m_identity; }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    qsizetype m_size = 0;
+    FileIdentity m_identity;
+};
+
+// Text of the error for a file that kept changing while it was read.
+QString changedWhileReadMessage(const QString& path);
+
+} // namespace veritan
