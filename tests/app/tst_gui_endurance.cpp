@@ -11,7 +11,7 @@
 #include "register/DocumentRecord.h"
 #include "register/RegisterState.h"
 #include "support/Fixtures.h"
-#include "support/ModalSequence.h"
+#include "support/ModalDriver.h"
 #include "support/ScriptedOperator.h"
 
 #include <QComboBox>
@@ -93,7 +93,7 @@ struct Run
 {
     TempApp app;
     ScriptedOperator op;
-    ModalSequence modal;
+    ModalDriver modal;
     std::unique_ptr<MainWindow> form;
     QRandomGenerator rng;
 
@@ -117,9 +117,9 @@ struct Run
         return form->findChild<QAction*>(QString::fromLatin1(name));
     }
     RecordEditorDialog& editor() { return form->editor(); }
-    template <class T> T* control(QDialog& d, const char* name)
+    template <class T> T* control(QWidget* d, const char* name)
     {
-        T* w = d.findChild<T*>(QString::fromLatin1(name));
+        T* w = d->findChild<T*>(QString::fromLatin1(name));
         if (!w)
             qFatal("no control %s", name);
         return w;
@@ -141,7 +141,7 @@ struct Run
     void typeBox(QComboBox* box, const QString& text) { box->setEditText(text); }
 
     // Fields of a new document, typed into the dialog; the expected record gets the same.
-    void fillNew(QDialog& d, Expected& e)
+    void fillNew(QWidget* d, Expected& e)
     {
         const int n = nextNumber++;
         e.set(RegNum, (n % 3 ? "Р-" : "Р/") + QString::number(n));
@@ -185,11 +185,11 @@ struct Run
         typeBox(control<QComboBox>(d, "Kw_CB"), e.raw[Qualification]);
     }
 
-    void confirm(QDialog& d)
+    void confirm(QWidget* d)
     {
         QTest::mouseClick(control<QPushButton>(d, "AddDiplomButton"), Qt::LeftButton);
     }
-    void cancel(QDialog& d)
+    void cancel(QWidget* d)
     {
         QTest::mouseClick(control<QPushButton>(d, "CancelButton"), Qt::LeftButton);
     }
@@ -285,11 +285,11 @@ private Q_SLOTS:
                     const int batch = r.rng.bounded(4); // 0: the operator cancels at once
                     QList<Expected> added(batch);
                     for (int k = 0; k < batch; ++k)
-                        r.modal.enqueue([&r, &added, k](QDialog& d) {
+                        r.modal.addClosing([&r, &added, k](QWidget* d) {
                             r.fillNew(d, added[k]);
                             r.confirm(d);
                         });
-                    r.modal.enqueue([&r](QDialog& d) { r.cancel(d); });
+                    r.modal.addClosing([&r](QWidget* d) { r.cancel(d); });
                     r.action("AddIt")->trigger();
                     r.records += added;
                     if (batch > 0)
@@ -299,7 +299,7 @@ private Q_SLOTS:
                     const qsizetype i = r.focusRandomRow();
                     const bool ok = r.rng.bounded(5) != 0;
                     Expected changed = r.records.at(i);
-                    r.modal.enqueue([&r, &changed, ok](QDialog& d) {
+                    r.modal.addClosing([&r, &changed, ok](QWidget* d) {
                         if (!ok) {
                             r.cancel(d);
                             return;
@@ -352,9 +352,8 @@ private Q_SLOTS:
                 }
             }
             const QString where = at + u' ' + what;
-            QVERIFY2(r.modal.faults.isEmpty(),
-                     qPrintable(where + ": " + r.modal.faults.join("; ")));
-            QVERIFY2(r.modal.pending() == 0, qPrintable(where + ": the editor was not shown"));
+            QVERIFY2(r.modal.stepsLeft() == 0, qPrintable(where + ": the editor was not shown"));
+            QVERIFY2(r.modal.done(), qPrintable(where + ": " + r.modal.failures()));
             QVERIFY2(r.op.errors.isEmpty(), qPrintable(where + ": " + r.op.errors.join("; ")));
             QVERIFY2(r.op.confirmAnswers.isEmpty(), qPrintable(where + ": no question asked"));
             QVERIFY2(r.form->state().fileName == r.openPath, qPrintable(where));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -14,11 +15,15 @@ struct CliRun
     QString err;       // standard error, read as UTF-8
 };
 
-// Runs "veritan-cli --files filesDir args..." in workDir.
-inline CliRun runCli(const QString& filesDir, const QString& workDir, const QStringList& args)
+// Runs "veritan-cli --files filesDir args..." in workDir, in the environment given (by default
+// the test's own).
+inline CliRun
+runCli(const QString& filesDir, const QString& workDir, const QStringList& args,
+       const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setWorkingDirectory(workDir);
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(VERITAN_CLI),
                   QStringList{QStringLiteral("--files"), filesDir} + args);
     if (!process.waitForFinished(120000))
