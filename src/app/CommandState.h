@@ -1,42 +1,90 @@
-// Which commands of the main window are enabled: a register is closed, open and empty, or open
-// with rows in the list.
+// The commands of the main window and which of them are enabled: a register is closed, open and
+// empty, or open with rows in the list.
 #pragma once
 
 #include <QString>
 
+#include <iterator>
+
 namespace veritan {
+
+// Every command the main window offers; each is one action, whether it shows in a menu, on the
+// toolbar, in the list's popup menu or in two of them.
+enum class Command {
+    NewFile,
+    OpenFile,
+    ImportTarvik,
+    Save,
+    Close,
+    AddRecord,
+    DeleteRecord,
+    EditRecord,
+    Merge,
+    Statistics,
+    Search,
+    Preview,
+    Print,
+    Exit,
+    Institution,
+    SpecialityCatalog,
+    ExportXml,
+    About,
+    Manual,
+    VisibleColumns,
+};
+
+inline constexpr int CommandCount = int(Command::VisibleColumns) + 1;
 
 enum class RegisterPhase { Closed, Empty, Filled };
 
 RegisterPhase registerPhase(const QString& currentFileName, qsizetype rowCount);
 
-// The commands that updateCommandStates switches, by the object names of their toolbar button and
-// menu item (either may be absent).
-struct SwitchedCommand
+// Whether a command is enabled in each phase of the register, one row per command in the order
+// of Command. Merging works on files, and exit, the settings, help and the column choice need no
+// register, so they are enabled throughout.
+struct CommandSwitch
 {
-    const char* button;
-    const char* menuItem;
+    Command command;
     bool closed, empty, filled;
 };
 
-inline constexpr SwitchedCommand SwitchedCommands[] = {
-    {"NewFileButton", "NewIt", true, false, false},
-    {"OpenFileButton", "OpenIt", true, false, false},
-    {nullptr, "ImportFromZelk", true, false, false},
-    {"SaveFileButton", "SaveIt", false, true, true},
-    {"CloseItButton", "CloseIt", false, true, true},
-    {"AddRecordButton", "AddIt", false, true, true},
-    {"DeleteRecordButton", "DelIt", false, false, true},
-    {"EditButton", "EditIt", false, false, true},
-    {"FileStatisticButton", "StatIt", false, false, true},
-    {"SearchButton", nullptr, false, false, true},
-    {"PreViewButton", "PreviewIt", false, false, true},
-    {"PrintButton", "PrintIt", false, false, true},
-    {nullptr, "Export_to_XML", false, false, true},
+inline constexpr CommandSwitch CommandSwitches[] = {
+    {Command::NewFile, true, false, false},
+    {Command::OpenFile, true, false, false},
+    {Command::ImportTarvik, true, false, false},
+    {Command::Save, false, true, true},
+    {Command::Close, false, true, true},
+    {Command::AddRecord, false, true, true},
+    {Command::DeleteRecord, false, false, true},
+    {Command::EditRecord, false, false, true},
+    {Command::Merge, true, true, true},
+    {Command::Statistics, false, false, true},
+    {Command::Search, false, false, true},
+    {Command::Preview, false, false, true},
+    {Command::Print, false, false, true},
+    {Command::Exit, true, true, true},
+    {Command::Institution, true, true, true},
+    {Command::SpecialityCatalog, true, true, true},
+    {Command::ExportXml, false, false, true},
+    {Command::About, true, true, true},
+    {Command::Manual, true, true, true},
+    {Command::VisibleColumns, true, true, true},
 };
 
-inline bool enabledIn(const SwitchedCommand& c, RegisterPhase phase)
+constexpr bool switchesInCommandOrder()
 {
+    if (std::size(CommandSwitches) != size_t(CommandCount))
+        return false;
+    for (int i = 0; i < CommandCount; ++i)
+        if (CommandSwitches[i].command != Command(i))
+            return false;
+    return true;
+}
+static_assert(switchesInCommandOrder(), "one row of CommandSwitches per Command, in its order");
+
+constexpr bool enabledIn(Command command, RegisterPhase phase)
+{
+    const CommandSwitch& c = CommandSwitches[int(command)];
     switch (phase) {
     case RegisterPhase::Closed:
         return c.closed;

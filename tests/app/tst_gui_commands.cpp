@@ -191,7 +191,7 @@ private Q_SLOTS:
         w.op.inputAnswers.enqueue(u"uni"_qs);
         w.action("NewIt")->trigger();
         QVERIFY(w.form->state().isOpen());
-        QVERIFY(!w.form->commandEnabled(u"EditIt"_qs));
+        QVERIFY(!w.form->commandEnabled(Command::EditRecord));
         w.op.messages.clear();
 
         QStringList secondPass;
@@ -213,8 +213,8 @@ private Q_SLOTS:
         QCOMPARE(w.form->model().rowCount(), 1);
         QCOMPARE(w.form->state().records.size(), 1);
         QVERIFY(w.form->state().modified);
-        for (const char* name : {"EditIt", "DelIt", "EditButton", "DeleteRecordButton", "StatIt"})
-            QVERIFY2(w.form->commandEnabled(QString::fromLatin1(name)), name);
+        for (const Command c : {Command::EditRecord, Command::DeleteRecord, Command::Statistics})
+            QVERIFY2(w.form->commandEnabled(c), qPrintable(w.form->action(c)->objectName()));
         QCOMPARE(w.column(11), QStringList{u"Не установлен"_qs});
         QCOMPARE(w.column(15), QStringList{w.form->classifiers().SchoolNameById(1)});
 
@@ -400,10 +400,10 @@ private Q_SLOTS:
         QCOMPARE(w.form->statusText(1), focusedAfter);
         if (filledAfter)
             QCOMPARE(w.currentRow() + 1, focusedAfter.section(u' ', -1).toInt());
-        QCOMPARE(w.form->commandEnabled(u"DelIt"_qs), filledAfter);
-        QCOMPARE(w.form->commandEnabled(u"EditButton"_qs), filledAfter);
-        QVERIFY(w.form->commandEnabled(u"AddIt"_qs));
-        QVERIFY(w.form->commandEnabled(u"SaveIt"_qs));
+        QCOMPARE(w.form->commandEnabled(Command::DeleteRecord), filledAfter);
+        QCOMPARE(w.form->commandEnabled(Command::EditRecord), filledAfter);
+        QVERIFY(w.form->commandEnabled(Command::AddRecord));
+        QVERIFY(w.form->commandEnabled(Command::Save));
     }
 
     void institutionChosenAfterStart()
@@ -546,7 +546,7 @@ private Q_SLOTS:
                                 legacy(u"10001"_qs, u"Жуков"_qs, u"Борисович"_qs, u"1"_qs),
                                 legacy(u"10002"_qs, u"Ежов"_qs, u"Ильич"_qs, u"2"_qs)});
         w.op.fileAnswers.enqueue(path);
-        QVERIFY(w.form->commandEnabled(u"ImportFromZelk"_qs));
+        QVERIFY(w.form->commandEnabled(Command::ImportTarvik));
         w.action("ImportFromZelk")->trigger();
         QVERIFY(w.op.errors.isEmpty());
         QVERIFY(w.op.corrections.isEmpty());
@@ -557,8 +557,8 @@ private Q_SLOTS:
         QCOMPARE(w.column(3), (QStringList{u"Жуков"_qs, u"Ежов"_qs}));
         QCOMPARE(w.column(15), (QStringList{Polytech, Academy}));
         QCOMPARE(w.form->statusText(0), u"Записей: 2"_qs);
-        QVERIFY(w.form->commandEnabled(u"EditIt"_qs));
-        QVERIFY(!w.form->commandEnabled(u"ImportFromZelk"_qs));
+        QVERIFY(w.form->commandEnabled(Command::EditRecord));
+        QVERIFY(!w.form->commandEnabled(Command::ImportTarvik));
     }
 };
 

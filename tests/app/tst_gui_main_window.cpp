@@ -12,16 +12,22 @@
 #include "support/MainWindowSession.h"
 #include "support/ScriptedOperator.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPdfWriter>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
@@ -31,6 +37,43 @@ using namespace veritan::test;
 namespace {
 
 using Window = MainWindowSession;
+
+// What each phase of the register enables, written out here rather than taken from the window's
+// own table: per command the name of its menu item (main menu or the list's popup menu) and of
+// its toolbar button, either absent, and whether the command is enabled with the register
+// closed, open and empty, and open with rows; its menu item and its button both show that.
+struct ExpectedCommand
+{
+    Command command;
+    const char* menuItem;
+    const char* button;
+    bool closed, empty, filled;
+};
+
+const ExpectedCommand expectedCommands[] = {
+    {Command::NewFile, "NewIt", "NewFileButton", true, false, false},
+    {Command::OpenFile, "OpenIt", "OpenFileButton", true, false, false},
+    {Command::ImportTarvik, "ImportFromZelk", nullptr, true, false, false},
+    {Command::Save, "SaveIt", "SaveFileButton", false, true, true},
+    {Command::Close, "CloseIt", "CloseItButton", false, true, true},
+    {Command::AddRecord, "AddIt", "AddRecordButton", false, true, true},
+    {Command::DeleteRecord, "DelIt", "DeleteRecordButton", false, false, true},
+    {Command::EditRecord, "EditIt", "EditButton", false, false, true},
+    {Command::Merge, "ContactIt", "ContactFilesButton", true, true, true},
+    {Command::Statistics, "StatIt", "FileStatisticButton", false, false, true},
+    {Command::Search, nullptr, "SearchButton", false, false, true},
+    {Command::Preview, "PreviewIt", "PreViewButton", false, false, true},
+    {Command::Print, "PrintIt", "PrintButton", false, false, true},
+    {Command::Exit, "ExitIt", "CloseButton", true, true, true},
+    {Command::Institution, "SchoolIt", nullptr, true, true, true},
+    {Command::SpecialityCatalog, "N3", nullptr, true, true, true},
+    {Command::ExportXml, "Export_to_XML", nullptr, false, false, true},
+    {Command::About, "AboutIt", nullptr, true, true, true},
+    {Command::Manual, "N2", nullptr, true, true, true},
+    {Command::VisibleColumns, "ColumnViewOptions", nullptr, true, true, true},
+};
+// A command added to the window gets its expected states written here.
+static_assert(std::size(expectedCommands) == size_t(CommandCount));
 
 const QList<QByteArray> threeRecords{
     sampleRecord(u"0001"_qs, u"Жуков"_qs, u"Пётр"_qs, u"Ильич"_qs),
@@ -48,17 +91,33 @@ private Q_SLOTS:
     void commandState_data()
     {
         QTest::addColumn<QString>("steps");
-        QTest::addColumn<int>("phase");
-        QTest::newRow("at start") << QString() << int(RegisterPhase::Closed);
-        QTest::newRow("new register") << u"new"_qs << int(RegisterPhase::Empty);
-        QTest::newRow("empty file opened") << u"open-empty"_qs << int(RegisterPhase::Empty);
-        QTest::newRow("file with rows opened") << u"open"_qs << int(RegisterPhase::Filled);
-        QTest::newRow("closed again") << u"open close"_qs << int(RegisterPhase::Closed);
+        QTest::addColumn<int>("expected"); // a row of expectedCommands
+        QTest::addColumn<bool>("enabled");
+        const struct
+        {
+            const char* name;
+            const char* steps;
+            bool ExpectedCommand::*phase;
+        } routes[] = {
+            {"at start", "", &ExpectedCommand::closed},
+            {"new register", "new", &ExpectedCommand::empty},
+            {"empty file opened", "open-empty", &ExpectedCommand::empty},
+            {"file with rows opened", "open", &ExpectedCommand::filled},
+            {"closed again", "open close", &ExpectedCommand::closed},
+        };
+        for (const auto& route : routes)
+            for (int i = 0; i < int(std::size(expectedCommands)); ++i) {
+                const ExpectedCommand& e = expectedCommands[i];
+                QTest::addRow("%s: %s", route.name, e.menuItem ? e.menuItem : e.button)
+                    << QString::fromLatin1(route.steps) << i << e.*route.phase;
+            }
     }
     void commandState()
     {
         QFETCH(QString, steps);
-        QFETCH(int, phase);
+        QFETCH(int, expected);
+        QFETCH(bool, enabled);
+        const ExpectedCommand& e = expectedCommands[expected];
         Window w;
         for (const QString& step : steps.split(u' ', Qt::SkipEmptyParts)) {
             if (step == u"new") {
@@ -72,20 +131,24 @@ private Q_SLOTS:
                 w.action("CloseIt")->trigger();
             }
         }
-        for (const SwitchedCommand& c : SwitchedCommands)
-            for (const char* name : {c.button, c.menuItem})
-                if (name) {
-                    QAction* a = w.action(name);
-                    QVERIFY2(a, name);
-                    const bool expected = enabledIn(c, RegisterPhase(phase));
-                    QVERIFY2(w.form->commandEnabled(QString::fromLatin1(name)) == expected, name);
-                    if (a->isVisible())
-                        QVERIFY2(a->isEnabled() == expected, name);
-                }
-        // Merging works on files, and exit, settings, help and search text always work.
-        for (const char* name : {"ContactFilesButton", "ContactIt", "CloseButton", "ExitIt",
-                                 "SchoolIt", "N3", "AboutIt", "N2", "ColumnViewOptions"})
-            QVERIFY2(w.action(name)->isEnabled(), name);
+        QAction* a = w.form->action(e.command);
+        QVERIFY(a);
+        QCOMPARE(w.form->commandEnabled(e.command), enabled);
+        if (e.menuItem) {
+            QCOMPARE(a->objectName(), QString::fromLatin1(e.menuItem));
+            const QObjectList shownBy = a->associatedObjects();
+            QVERIFY(std::any_of(shownBy.begin(), shownBy.end(),
+                                [](QObject* o) { return qobject_cast<QMenu*>(o); }));
+            // The hidden legacy import reads as disabled whatever its state.
+            if (a->isVisible())
+                QCOMPARE(a->isEnabled(), enabled);
+        }
+        if (e.button) {
+            auto* button = w.form->findChild<QToolButton*>(QString::fromLatin1(e.button));
+            QVERIFY(button);
+            QCOMPARE(button->defaultAction(), a);
+            QCOMPARE(button->isEnabled(), enabled);
+        }
         QVERIFY(w.form->findChild<QLineEdit*>(u"Edit1"_qs)->isEnabled());
         QVERIFY(!w.action("ImportFromZelk")->isVisible());
         QVERIFY(w.op.errors.isEmpty());
@@ -101,6 +164,8 @@ private Q_SLOTS:
                 shown.append(u"  "_qs + item->objectName() + u'=' +
                              (item->isSeparator() ? u"-"_qs : item->text()));
                 QVERIFY(item->shortcut().isEmpty());
+                // No item shows a picture, not even one that is also a toolbar button.
+                QVERIFY(item->icon().isNull());
             }
         }
         const QStringList expected{
@@ -131,21 +196,46 @@ private Q_SLOTS:
             u"  N2=Помощь"_qs,
         };
         QCOMPARE(shown, expected);
+        QCOMPARE(w.action("ContactIt")->statusTip(), u"Объединение файлов"_qs);
     }
 
+    // The buttons keep their pictures, hints and names whatever the command state switched.
+    void toolbarItemsAndHints_data()
+    {
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("at start") << false;
+        QTest::newRow("file with rows opened") << true;
+    }
     void toolbarItemsAndHints()
     {
+        QFETCH(bool, opened);
         Window w;
+        if (opened)
+            QVERIFY(w.open(threeRecords));
+        w.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
         auto* bar = w.form->findChild<QToolBar*>(u"ToolBar1"_qs);
         QVERIFY(bar);
         QStringList shown;
         for (QAction* a : bar->actions()) {
-            QString item = a->objectName();
-            if (qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
-                item += u'=' + a->toolTip();
-                QCOMPARE(a->icon().actualSize(QSize(32, 32)), QSize(32, 32));
+            auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+            if (!button) {
+                shown.append(a->objectName());
+                continue;
             }
+            QString item = button->objectName() + u'=' + button->toolTip();
+            QHelpEvent help(QEvent::ToolTip, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
+            QApplication::sendEvent(button, &help);
+            // A tip that was shown fades out later; the one just asked for shows this hint.
+            if (!QToolTip::isVisible() || QToolTip::text() != button->toolTip())
+                item += u" (no tip shown)"_qs;
+            QToolTip::hideText();
             shown.append(item);
+            QCOMPARE(button->icon().actualSize(QSize(32, 32)), QSize(32, 32));
+            // Hovering a button leaves the status bar as it is.
+            QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), button->mapToGlobal(QPointF(4, 4)));
+            QApplication::sendEvent(button, &enter);
+            QCOMPARE(w.form->statusBar()->currentMessage(), QString());
         }
         const QStringList expected{
             u"NewFileButton=Создать новый"_qs,
@@ -163,10 +253,10 @@ private Q_SLOTS:
             u"Panel1Action"_qs,
             u"SearchButton=Поиск"_qs,
             u"ToolButton6"_qs,
-            u"PreViewButton=Просмотр документа"_qs,
+            u"PreViewButton=Просмотр документа (no tip shown)"_qs,
             u"PrintButton=Печать"_qs,
             u"ToolButton2"_qs,
-            u"CloseButton=Выход"_qs,
+            u"CloseButton=Выход (no tip shown)"_qs,
         };
         QCOMPARE(shown, expected);
         QCOMPARE(w.form->findChild<QLineEdit*>(u"Edit1"_qs)->text(), u"Диплом"_qs);
@@ -359,7 +449,7 @@ private Q_SLOTS:
         QVERIFY(w.form->menuBar()->isEnabled());
         QVERIFY(w.form->list().isEnabled());
         // Commands the state disables stay disabled.
-        QVERIFY(!w.action("NewFileButton")->isEnabled());
+        QVERIFY(!w.form->action(Command::NewFile)->isEnabled());
         QVERIFY(w.op.questions.isEmpty());
     }
 

@@ -25,8 +25,8 @@ private Q_SLOTS:
         QCOMPARE(s.form->windowTitle(), u"Веритан - \"uni\""_s);
         QCOMPARE(s.form->state().fileName, path);
         QCOMPARE(s.form->statusText(0), u"Записей: 1"_s);
-        QVERIFY(s.form->commandEnabled(u"SaveFileButton"_s));
-        QVERIFY(!s.form->commandEnabled(u"OpenFileButton"_s));
+        QVERIFY(s.form->commandEnabled(Command::Save));
+        QVERIFY(!s.form->commandEnabled(Command::OpenFile));
         QCOMPARE(s.op.messages, QStringList());
     }
 

@@ -15,6 +15,7 @@
 #include "reference/ClassifierLoader.h"
 #include "reference/ui/InstitutionDialog.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -58,6 +59,7 @@ MainWindow::MainWindow(Operator* op, const SettingsLocation& location, StartScre
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(995 / 2, 531 / 2));
 
+    buildActions();
     buildToolBar();
     buildMenu();
     buildList();
@@ -113,13 +115,11 @@ void MainWindow::askInstitutionAttributes()
     form.exec();
 }
 
-bool MainWindow::commandEnabled(const QString& objectName) const
+bool MainWindow::commandEnabled(Command command) const
 {
-    const QAction* action = findChild<QAction*>(objectName);
-    if (!action)
-        return false;
-    const QVariant switched = action->property(CommandEnabledProperty);
-    return switched.isValid() ? switched.toBool() : action->isEnabled();
+    const QAction* a = action(command);
+    const QVariant switched = a->property(CommandEnabledProperty);
+    return switched.isValid() ? switched.toBool() : a->isEnabled();
 }
 
 bool MainWindow::runCommand(const QString& name, const std::function<void()>& body)
@@ -143,14 +143,12 @@ void MainWindow::resyncAfterFailure()
 void MainWindow::updateCommandStates()
 {
     const RegisterPhase phase = registerPhase(m_state.fileName, m_model->rowCount());
-    for (const SwitchedCommand& c : SwitchedCommands) {
-        for (const char* name : {c.button, c.menuItem})
-            if (name)
-                if (QAction* action = findChild<QAction*>(QString::fromLatin1(name))) {
-                    action->setEnabled(enabledIn(c, phase));
-                    // An invisible action reads as disabled; its state is kept here as well.
-                    action->setProperty(CommandEnabledProperty, enabledIn(c, phase));
-                }
+    for (int c = 0; c < CommandCount; ++c) {
+        const bool enabled = enabledIn(Command(c), phase);
+        QAction* a = action(Command(c));
+        a->setEnabled(enabled);
+        // An invisible action reads as disabled; its state is kept here as well.
+        a->setProperty(CommandEnabledProperty, enabled);
     }
 }
 

@@ -2,6 +2,7 @@
 // the application starts from one of its buttons or menu items and runs inside one guard.
 #pragma once
 
+#include "app/CommandState.h"
 #include "list/ListSearch.h"
 #include "core/RegisterView.h"
 #include "reference/ClassifierFiles.h"
@@ -11,9 +12,11 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -72,10 +75,13 @@ public:
     // command, the progress window hidden, the list and the command state brought in step.
     bool runCommand(const QString& name, const std::function<void()>& body);
 
+    // The one action of a command: its menu item, toolbar button and popup item all show it.
+    QAction* action(Command command) const { return m_actions[size_t(command)]; }
+
     // updateCommandStates: the enabled commands for the register's state (closed, empty, filled).
     void updateCommandStates();
-    // Whether the command state enables the item, also for the hidden legacy import.
-    bool commandEnabled(const QString& objectName) const;
+    // Whether the command state enables the command, also for the hidden legacy import.
+    bool commandEnabled(Command command) const;
     static constexpr char CommandEnabledProperty[] = "commandEnabled";
 
     void applyColumnVisibility(const ColumnVisibility& visibility);
@@ -137,12 +143,11 @@ private:
     MainWindow(Operator* op, const SettingsLocation& location, StartScreen startScreen,
                QWidget* parent);
 
+    void buildActions();
     void buildToolBar();
     void buildMenu();
     void buildList();
     void buildStatusBar();
-    QAction* commandAction(const char* objectName, const QString& text, const QString& command,
-                           void (MainWindow::*slot)());
     void startUp(StartScreen startScreen);
     void confirmClose(QCloseEvent* event);
     void showStartScreen();
@@ -158,6 +163,7 @@ private:
     ListSearch m_search;
     bool m_started = false;
 
+    std::array<QAction*, CommandCount> m_actions{};
     QToolBar* m_toolBar = nullptr;
     QLineEdit* m_edit1 = nullptr;
     QTableView* m_list = nullptr;

@@ -61,9 +61,7 @@ void MainWindow::buildList()
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction* columns =
-        commandAction("ColumnViewOptions", QStringLiteral("Видимость столбцов"),
-                      QStringLiteral("Видимость столбцов"), &MainWindow::editColumnVisibility);
+    QAction* columns = action(Command::VisibleColumns);
     columns->setIcon(columnsIcon());
     m_popup->addAction(columns);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);

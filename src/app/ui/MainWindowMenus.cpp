@@ -1,4 +1,5 @@
-// The main window's toolbar and main menu: every command item, its caption, hint and handler.
+// The main window's commands, one action each with its caption, hint and handler, and the
+// toolbar and main menu that show them.
 #include "app/ui/MainWindow.h"
 
 #include "app/ui/ToolbarIcons.h"
@@ -10,7 +11,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QToolButton>
 
+#include <algorithm>
 #include <vector>
 
 namespace veritan {
@@ -32,14 +35,63 @@ QWidget* toolbarDivider(int width, QWidget* parent)
 
 } // namespace
 
-QAction* MainWindow::commandAction(const char* objectName, const QString& text,
-                                   const QString& command, void (MainWindow::*slot)())
+void MainWindow::buildActions()
 {
-    auto* action = new QAction(text, this);
-    action->setObjectName(QString::fromLatin1(objectName));
-    connect(action, &QAction::triggered, this,
-            [this, command, slot] { runCommand(command, [this, slot] { (this->*slot)(); }); });
-    return action;
+    struct Item
+    {
+        Command command;
+        const char* name;        // the action's object name, the one of its menu item if it has one
+        const char16_t* caption; // the menu caption, also the command's name in failure reports
+        const char16_t* hint;    // the toolbar button's tooltip when it is not the caption
+        void (MainWindow::*slot)();
+    };
+    using F = MainWindow;
+    const Item items[] = {
+        {Command::NewFile, "NewIt", u"Новый", u"Создать новый", &F::newFile},
+        {Command::OpenFile, "OpenIt", u"Открыть", u"Открыть файл", &F::openFile},
+        {Command::ImportTarvik, "ImportFromZelk", u"Импорт данных из tarvik", nullptr,
+         &F::importFromTarvik},
+        {Command::Save, "SaveIt", u"Сохранить", u"Сохранить файл", &F::saveFile},
+        {Command::Close, "CloseIt", u"Закрыть", u"Закрыть файл", &F::closeFile},
+        {Command::AddRecord, "AddIt", u"Добавить", u"Добавить новую запись", &F::addRecord},
+        {Command::DeleteRecord, "DelIt", u"Удалить", nullptr, &F::deleteRecord},
+        {Command::EditRecord, "EditIt", u"Исправить", u"Исправить запись", &F::editRecord},
+        {Command::Merge, "ContactIt", u"Объединение файлов", nullptr, &F::mergeFiles},
+        {Command::Statistics, "StatIt", u"Статистика", u"Статистика по файлу", &F::showStatistics},
+        // On the toolbar only, so it keeps the button's name.
+        {Command::Search, "SearchButton", u"Поиск", nullptr, &F::searchList},
+        {Command::Preview, "PreviewIt", u"Предварительный просмотр", u"Просмотр документа",
+         &F::showPrintPreview},
+        {Command::Print, "PrintIt", u"Печать", nullptr, &F::printOnPrinter},
+        {Command::Exit, "ExitIt", u"Выход", nullptr, &F::exitApplication},
+        {Command::Institution, "SchoolIt", u"Учреждение образования", nullptr, &F::editInstitution},
+        {Command::SpecialityCatalog, "N3", u"Специальности и квалификации", nullptr,
+         &F::editSpecialityCatalog},
+        {Command::ExportXml, "Export_to_XML", u"Экспорт в XML", nullptr, &F::exportToXml},
+        {Command::About, "AboutIt", u"О программе", nullptr, &F::showAbout},
+        {Command::Manual, "N2", u"Помощь", nullptr, &F::showManual},
+        {Command::VisibleColumns, "ColumnViewOptions", u"Видимость столбцов", nullptr,
+         &F::editColumnVisibility},
+    };
+    for (const Item& item : items) {
+        const QString caption = QString::fromUtf16(item.caption);
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(item.name));
+        if (item.hint) {
+            // The button shows the hint as its tooltip and carries it as its text.
+            a->setToolTip(QString::fromUtf16(item.hint));
+            a->setIconText(QString::fromUtf16(item.hint));
+        }
+        connect(a, &QAction::triggered, this, [this, caption, slot = item.slot] {
+            runCommand(caption, [this, slot] { (this->*slot)(); });
+        });
+        m_actions[size_t(item.command)] = a;
+    }
+    Q_ASSERT(std::find(m_actions.begin(), m_actions.end(), nullptr) == m_actions.end());
+
+    // The legacy import stays hidden; the command state still switches it.
+    action(Command::ImportTarvik)->setVisible(false);
+    action(Command::Merge)->setStatusTip(QStringLiteral("Объединение файлов"));
 }
 
 void MainWindow::buildToolBar()
@@ -55,21 +107,29 @@ void MainWindow::buildToolBar()
 
     struct Button
     {
+        Command command;
         const char* name;
-        const char16_t* hint;
-        const char16_t* command;
         ToolbarImage image;
-        void (MainWindow::*slot)();
         bool showHint;
     };
     auto addButton = [this](const Button& b) {
-        QAction* action = commandAction(b.name, QString::fromUtf16(b.hint),
-                                        QString::fromUtf16(b.command), b.slot);
-        action->setIcon(toolbarIcon(b.image));
-        m_toolBar->addAction(action);
-        QWidget* button = m_toolBar->widgetForAction(action);
-        button->setObjectName(action->objectName());
+        QAction* a = action(b.command);
+        m_toolBar->addAction(a);
+        QWidget* button = m_toolBar->widgetForAction(a);
+        button->setObjectName(QString::fromLatin1(b.name));
         button->setFixedSize(46, 38);
+        // The picture is the button's own: on the action it would open an icon column in the
+        // menu that holds the same action. Nor does the button show the menu item's status tip.
+        // The button takes both from the action anew at every change of it, so they are put
+        // back after each.
+        auto* tool = qobject_cast<QToolButton*>(button);
+        const QIcon icon = toolbarIcon(b.image);
+        auto ownLook = [tool, icon] {
+            tool->setIcon(icon);
+            tool->setStatusTip(QString());
+        };
+        ownLook();
+        connect(a, &QAction::changed, tool, ownLook);
         if (!b.showHint)
             button->installEventFilter(this);
     };
@@ -78,33 +138,25 @@ void MainWindow::buildToolBar()
         action->setObjectName(QString::fromLatin1(name));
     };
 
-    using F = MainWindow;
     const Button files[] = {
-        {"NewFileButton", u"Создать новый", u"Новый", ToolbarImage::NewFile, &F::newFile, true},
-        {"OpenFileButton", u"Открыть файл", u"Открыть", ToolbarImage::OpenFile, &F::openFile, true},
-        {"SaveFileButton", u"Сохранить файл", u"Сохранить", ToolbarImage::SaveFile, &F::saveFile,
-         true},
-        {"CloseItButton", u"Закрыть файл", u"Закрыть", ToolbarImage::CloseFile, &F::closeFile,
-         true},
+        {Command::NewFile, "NewFileButton", ToolbarImage::NewFile, true},
+        {Command::OpenFile, "OpenFileButton", ToolbarImage::OpenFile, true},
+        {Command::Save, "SaveFileButton", ToolbarImage::SaveFile, true},
+        {Command::Close, "CloseItButton", ToolbarImage::CloseFile, true},
     };
     for (const Button& b : files)
         addButton(b);
     addDivider("ToolButton4", 30);
     const Button records[] = {
-        {"AddRecordButton", u"Добавить новую запись", u"Добавить", ToolbarImage::AddRecord,
-         &F::addRecord, true},
-        {"DeleteRecordButton", u"Удалить", u"Удалить", ToolbarImage::DeleteRecord, &F::deleteRecord,
-         true},
-        {"EditButton", u"Исправить запись", u"Исправить", ToolbarImage::EditRecord, &F::editRecord,
-         true},
+        {Command::AddRecord, "AddRecordButton", ToolbarImage::AddRecord, true},
+        {Command::DeleteRecord, "DeleteRecordButton", ToolbarImage::DeleteRecord, true},
+        {Command::EditRecord, "EditButton", ToolbarImage::EditRecord, true},
     };
     for (const Button& b : records)
         addButton(b);
     addDivider("ToolButton1", 30);
-    addButton({"ContactFilesButton", u"Объединение файлов", u"Объединение файлов",
-               ToolbarImage::ContactFiles, &F::mergeFiles, true});
-    addButton({"FileStatisticButton", u"Статистика по файлу", u"Статистика",
-               ToolbarImage::Statistics, &F::showStatistics, true});
+    addButton({Command::Merge, "ContactFilesButton", ToolbarImage::ContactFiles, true});
+    addButton({Command::Statistics, "FileStatisticButton", ToolbarImage::Statistics, true});
     addDivider("ToolButton3", 30);
 
     auto* panel = new QWidget(m_toolBar);
@@ -116,62 +168,47 @@ void MainWindow::buildToolBar()
     m_edit1->move(2, (38 - m_edit1->sizeHint().height()) / 2);
     m_toolBar->addWidget(panel)->setObjectName(QStringLiteral("Panel1Action"));
 
-    addButton({"SearchButton", u"Поиск", u"Поиск", ToolbarImage::Search, &F::searchList, true});
+    addButton({Command::Search, "SearchButton", ToolbarImage::Search, true});
     addDivider("ToolButton6", 30);
-    addButton({"PreViewButton", u"Просмотр документа", u"Предварительный просмотр",
-               ToolbarImage::Preview, &F::showPrintPreview, false});
-    addButton({"PrintButton", u"Печать", u"Печать", ToolbarImage::Print, &F::printOnPrinter, true});
+    addButton({Command::Preview, "PreViewButton", ToolbarImage::Preview, false});
+    addButton({Command::Print, "PrintButton", ToolbarImage::Print, true});
     addDivider("ToolButton2", 26);
-    addButton({"CloseButton", u"Выход", u"Выход", ToolbarImage::Exit, &F::exitApplication, false});
+    addButton({Command::Exit, "CloseButton", ToolbarImage::Exit, false});
 }
 
 void MainWindow::buildMenu()
 {
     struct Item
     {
-        const char* name; // nullptr: a separator with objectName separatorName
-        const char16_t* caption;
-        void (MainWindow::*slot)();
-        const char* separatorName;
+        Command command;
+        const char* separatorName = nullptr; // set: a separator of this name stands here instead
     };
+    auto separator = [](const char* name) { return Item{Command{}, name}; };
     struct Menu
     {
         const char* name;
         const char16_t* caption;
         std::vector<Item> items;
     };
-    using F = MainWindow;
     const Menu menus[] = {
-        {"NastrIt",
-         u"Настройки",
-         {{"SchoolIt", u"Учреждение образования", &F::editInstitution, nullptr},
-          {"N3", u"Специальности и квалификации", &F::editSpecialityCatalog, nullptr}}},
+        {"NastrIt", u"Настройки", {{Command::Institution}, {Command::SpecialityCatalog}}},
         {"FileIt",
          u"Файл",
-         {{"NewIt", u"Новый", &F::newFile, nullptr},
-          {"OpenIt", u"Открыть", &F::openFile, nullptr},
-          {"ImportFromZelk", u"Импорт данных из tarvik", &F::importFromTarvik, nullptr},
-          {"SaveIt", u"Сохранить", &F::saveFile, nullptr},
-          {"CloseIt", u"Закрыть", &F::closeFile, nullptr},
-          {nullptr, nullptr, nullptr, "N16"},
-          {"PreviewIt", u"Предварительный просмотр", &F::showPrintPreview, nullptr},
-          {"PrintIt", u"Печать", &F::printOnPrinter, nullptr},
-          {nullptr, nullptr, nullptr, "N8"},
-          {"ExitIt", u"Выход", &F::exitApplication, nullptr}}},
+         {{Command::NewFile},
+          {Command::OpenFile},
+          {Command::ImportTarvik},
+          {Command::Save},
+          {Command::Close},
+          separator("N16"),
+          {Command::Preview},
+          {Command::Print},
+          separator("N8"),
+          {Command::Exit}}},
         {"FormatIt",
          u"Формирование",
-         {{"AddIt", u"Добавить", &F::addRecord, nullptr},
-          {"EditIt", u"Исправить", &F::editRecord, nullptr},
-          {"DelIt", u"Удалить", &F::deleteRecord, nullptr}}},
-        {"ServisIt",
-         u"Сервис",
-         {{"StatIt", u"Статистика", &F::showStatistics, nullptr},
-          {"ContactIt", u"Объединение файлов", &F::mergeFiles, nullptr},
-          {"Export_to_XML", u"Экспорт в XML", &F::exportToXml, nullptr}}},
-        {"HelpIt",
-         u"Справка",
-         {{"AboutIt", u"О программе", &F::showAbout, nullptr},
-          {"N2", u"Помощь", &F::showManual, nullptr}}},
+         {{Command::AddRecord}, {Command::EditRecord}, {Command::DeleteRecord}}},
+        {"ServisIt", u"Сервис", {{Command::Statistics}, {Command::Merge}, {Command::ExportXml}}},
+        {"HelpIt", u"Справка", {{Command::About}, {Command::Manual}}},
     };
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
@@ -180,18 +217,12 @@ void MainWindow::buildMenu()
         menu->setObjectName(QString::fromLatin1(m.name));
         menu->menuAction()->setObjectName(QString::fromLatin1(m.name));
         for (const Item& item : m.items) {
-            if (!item.name) {
+            if (item.separatorName)
                 menu->addSeparator()->setObjectName(QString::fromLatin1(item.separatorName));
-                continue;
-            }
-            const QString caption = QString::fromUtf16(item.caption);
-            menu->addAction(commandAction(item.name, caption, caption, item.slot));
+            else
+                menu->addAction(action(item.command));
         }
     }
-    // The legacy import stays hidden; the command state still switches it.
-    findChild<QAction*>(QStringLiteral("ImportFromZelk"))->setVisible(false);
-    findChild<QAction*>(QStringLiteral("ContactIt"))
-        ->setStatusTip(QStringLiteral("Объединение файлов"));
 }
 
 } // namespace veritan
