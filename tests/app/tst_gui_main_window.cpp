@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -339,6 +340,41 @@ private Q_SLOTS:
             QCOMPARE(w.currentRow(), expected < 0 ? before : expected);
         }
         QCOMPARE(w.form->searchPosition(), qsizetype(position));
+    }
+
+    // A save cleans every record on the worker threads and lets pending events run between
+    // pieces; a repaint then must not read lines that the workers are replacing.
+    void listReadsNothingWhileWorkersRewriteIt()
+    {
+        MainWindowSession w;
+        QList<QByteArray> lines;
+        for (int i = 0; i < 60000; ++i) // trailing blanks: the clean-up rewrites every record
+            lines.append(sampleRecord(QString::number(i + 1), u"Иванов "_qs, u"Иван "_qs,
+                                      u"Иванович "_qs));
+        QVERIFY(w.open(lines));
+        auto* list = w.form->findChild<QTableView*>();
+        QVERIFY(list);
+        list->show();
+        const QModelIndex first = w.form->model().index(0, 3);
+        QVERIFY(first.data().isValid());
+        int repaintsDuringWork = 0;
+        bool readWhileWorking = false;
+        QTimer poll;
+        poll.setInterval(0);
+        connect(&poll, &QTimer::timeout, [&] {
+            const auto* wait = w.form->findChild<ProgressWindow*>();
+            if (!wait || !wait->isShown())
+                return;
+            list->viewport()->repaint();
+            ++repaintsDuringWork;
+            readWhileWorking = readWhileWorking || first.data().isValid();
+        });
+        poll.start();
+        w.action("SaveIt")->trigger();
+        poll.stop();
+        QVERIFY(repaintsDuringWork > 0);
+        QVERIFY(!readWhileWorking);
+        QCOMPARE(first.data().toString(), u"Иванов"_qs);
     }
 
     void searchPositionSurvivesCloseAndOpen()

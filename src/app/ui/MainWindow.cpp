@@ -70,6 +70,7 @@ MainWindow::MainWindow(Operator* op, const SettingsLocation& location, StartScre
     // The progress window comes after the window's own start, hidden until an operation runs.
     m_waitForm = new ProgressWindow(this);
     m_waitForm->setHeldOffWidgets({m_toolBar, menuBar(), m_list});
+    connect(m_waitForm, &ProgressWindow::shownChanged, m_model, &RegisterModel::setHeld);
     m_commands = std::make_unique<RegisterCommands>(m_state, m_classifiers, m_location, *m_op,
                                                     *m_waitForm, *this);
     // The record editor fills its lists from the classifiers and its defaults from the

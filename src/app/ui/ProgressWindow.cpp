@@ -50,6 +50,7 @@ void ProgressWindow::show(const QString& text)
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             move(screen->availableGeometry().center() - rect().center());
         holdOff(true);
+        Q_EMIT shownChanged(true);
         QWidget::show();
     }
     pumpEvents();
@@ -57,8 +58,11 @@ void ProgressWindow::show(const QString& text)
 
 void ProgressWindow::hide()
 {
+    const bool wasShown = isVisible();
     QWidget::hide();
     holdOff(false);
+    if (wasShown)
+        Q_EMIT shownChanged(false);
 }
 
 void ProgressWindow::setPosition(int position)

@@ -38,6 +38,11 @@ public:
 
     static constexpr int PumpIntervalMs = 30;
 
+Q_SIGNALS:
+    // Emitted as the window comes up (before any pending event runs) and goes away: while it is
+    // shown, worker threads may be rewriting the register's lines.
+    void shownChanged(bool shown);
+
 private:
     void holdOff(bool held);
     void pumpEvents();

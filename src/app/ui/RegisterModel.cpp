@@ -29,12 +29,22 @@ int RegisterModel::columnCount(const QModelIndex& parent) const
 
 QVariant RegisterModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || size_t(index.row()) >= m_rows.size())
+    if (m_held || role != Qt::DisplayRole || !index.isValid() ||
+        size_t(index.row()) >= m_rows.size())
         return {};
     const quint32 record = m_rows[size_t(index.row())];
     if (record >= quint32(m_state.records.size()))
         return {};
     return m_cells->text(m_state.records.at(record), index.column());
+}
+
+void RegisterModel::setHeld(bool held)
+{
+    if (held == m_held)
+        return;
+    m_held = held;
+    if (!held && !m_rows.empty())
+        Q_EMIT dataChanged(index(0, 0), index(int(m_rows.size()) - 1, FieldCount - 1));
 }
 
 QVariant RegisterModel::headerData(int section, Qt::Orientation orientation, int role) const

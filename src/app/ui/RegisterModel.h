@@ -46,6 +46,11 @@ public:
     int rowOfRecord(qsizetype recordIndex) const;
     std::span<const quint32> displayOrder() const { return m_rows; }
 
+    // While held, no cell reads the register: a long command's worker threads are rewriting its
+    // lines, and the view may repaint whenever the command lets pending events run.
+    void setHeld(bool held);
+    bool isHeld() const { return m_held; }
+
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
     const RecordCells& cells() const { return *m_cells; }
@@ -59,6 +64,7 @@ private:
     std::vector<quint32> m_rows; // display row -> index in records
     int m_sortColumn;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_held = false;
 };
 
 } // namespace veritan
