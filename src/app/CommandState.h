@@ -96,4 +96,17 @@ constexpr bool enabledIn(Command command, RegisterPhase phase)
     return false;
 }
 
+// A register opened read-only (another holds it, or it cannot be locked) takes no change that
+// it could never save: adding, editing and deleting records are off. Save stays, to say why.
+constexpr bool changesTheRegister(Command command)
+{
+    return command == Command::AddRecord || command == Command::EditRecord ||
+           command == Command::DeleteRecord;
+}
+
+constexpr bool enabledIn(Command command, RegisterPhase phase, bool readOnly)
+{
+    return enabledIn(command, phase) && !(readOnly && changesTheRegister(command));
+}
+
 } // namespace veritan

@@ -1,6 +1,7 @@
 // The locks and the recovery journal through the real main window: a second window is told who
 // holds a register and may look at it read-only; documents added in the record editor are in
 // the journal before the editor opens again and come back after the program died.
+#include "app/CommandState.h"
 #include "register/RecoveryJournal.h"
 #include "support/MainWindowSession.h"
 #include "support/ModalDriver.h"
@@ -83,6 +84,15 @@ private Q_SLOTS:
         second.action("OpenIt")->trigger();
         QVERIFY(second.form->state().isOpen());
         QCOMPARE(second.form->model().rowCount(), 2);
+        // It says so, and takes no change it could never save.
+        QVERIFY2(second.form->windowTitle().endsWith(u" (только чтение)"_qs),
+                 qPrintable(second.form->windowTitle()));
+        QVERIFY(!first.form->windowTitle().contains(u"только чтение"_qs));
+        for (const Command c : {Command::AddRecord, Command::EditRecord, Command::DeleteRecord}) {
+            QVERIFY(!second.form->commandEnabled(c));
+            QVERIFY(first.form->commandEnabled(c));
+        }
+        QVERIFY(second.form->commandEnabled(Command::Save));
         QVERIFY2(second.op.questions.value(0).contains(QDir::toNativeSeparators(path)),
                  qPrintable(second.op.questions.value(0)));
         second.form->state().modified = true;

@@ -145,7 +145,8 @@ void MainWindow::updateCommandStates()
 {
     const RegisterPhase phase = registerPhase(m_state.fileName, m_model->rowCount());
     for (int c = 0; c < CommandCount; ++c) {
-        const bool enabled = enabledIn(Command(c), phase);
+        const bool enabled =
+            enabledIn(Command(c), phase, m_state.isOpen() && m_state.isReadOnly());
         QAction* a = action(Command(c));
         a->setEnabled(enabled);
         // An invisible action reads as disabled; its state is kept here as well.
@@ -167,7 +168,9 @@ void MainWindow::registerClosed()
 
 void MainWindow::setTitle(const QString& title)
 {
-    setWindowTitle(title);
+    setWindowTitle(m_state.isOpen() && m_state.isReadOnly()
+                       ? title + QStringLiteral(" (только чтение)")
+                       : title);
 }
 
 void MainWindow::setRecordCountText(const QString& text)
