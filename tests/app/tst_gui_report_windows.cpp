@@ -19,6 +19,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,7 +110,13 @@ private Q_SLOTS:
         QCOMPARE(window->windowTitle(), caption);
         QCOMPARE(window->bytes(), asReportFile(text));
         const auto* shown = window->findChild<QPlainTextEdit*>(u"ReportText"_qs);
-        QCOMPARE(QFontInfo(shown->font()).fixedPitch(), fixedPitch);
+        // Columns line up when every letter, digit and blank takes one width (fontconfig calls
+        // some such fonts, Noto Sans Mono among them, not fixed-pitch).
+        const QFontMetrics metrics(shown->font());
+        bool oneWidth = true;
+        for (const QString& glyph : {u"i"_qs, u"W"_qs, u"Ш"_qs, u"ы"_qs, u"1"_qs, u"."_qs})
+            oneWidth = oneWidth && metrics.horizontalAdvance(glyph) == metrics.horizontalAdvance(u' ');
+        QCOMPARE(oneWidth, fixedPitch);
     }
 
     void oneWindowPerKindReadAnewWhenShownAgain()
