@@ -73,7 +73,7 @@ struct ShortText
 };
 
 // Whether every two neighbouring keys of different texts are in the collator's order, strictly.
-bool inCollatorOrder(const FillVector<ByteKey>& keys, std::span<const QByteArrayView> texts,
+bool inCollatorOrder(const UninitializedVector<ByteKey>& keys, std::span<const QByteArrayView> texts,
                      bool ascending)
 {
     std::array<char16_t, 256> decoded{};

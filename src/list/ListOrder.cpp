@@ -51,7 +51,7 @@ bool mostlyDistinct(std::span<const QByteArrayView> texts)
 }
 
 // The records of the keys, in the keys' order.
-void recordsOfKeys(const FillVector<ByteKey>& keys, std::vector<quint32>& records)
+void recordsOfKeys(const UninitializedVector<ByteKey>& keys, std::vector<quint32>& records)
 {
     forPieces(keys.size(), 65536, [&](size_t begin, size_t end) {
         for (size_t k = begin; k < end; ++k)
@@ -66,7 +66,7 @@ std::vector<quint32> sortByBytes(std::span<const QByteArrayView> texts, bool sho
     const bool ascending = order == Qt::AscendingOrder;
     std::vector<quint32> records(texts.size());
     if (shortTexts) {
-        FillVector<ByteKey> keys(texts.size());
+        UninitializedVector<ByteKey> keys(texts.size());
         forPieces(texts.size(), 65536, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i)
                 keys[i] = byteKeyOf(texts[i], quint32(i));
@@ -88,12 +88,12 @@ std::vector<quint32> sortByBytes(std::span<const QByteArrayView> texts, bool sho
 // The distinct texts of a column and, for every record, the index of its text among them.
 struct DistinctTexts
 {
-    FillVector<quint32> of;
+    UninitializedVector<quint32> of;
     std::vector<QByteArrayView> texts;
 };
 
 // From keys sorted by text: equal neighbours share a text.
-DistinctTexts distinctOfSorted(const FillVector<ByteKey>& keys,
+DistinctTexts distinctOfSorted(const UninitializedVector<ByteKey>& keys,
                                std::span<const QByteArrayView> cellTexts)
 {
     DistinctTexts d;
@@ -236,7 +236,7 @@ std::vector<quint32> recordsByRank(const DistinctTexts& d, const std::vector<qui
     const qsizetype pieces = qBound(qsizetype(1), qsizetype(n) / 16384, qsizetype(64));
     const auto bound = [&](qsizetype p) { return n * size_t(p) / size_t(pieces); };
     if (ranks * size_t(pieces) > n) {
-        FillVector<quint64> packed(n);
+        UninitializedVector<quint64> packed(n);
         forPieces(n, 65536, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i)
                 packed[i] = quint64(rankOf[d.of[i]]) << 32 | i;
@@ -286,7 +286,7 @@ std::vector<quint32> sortedRecords(const QList<QByteArray>& lines, const RecordC
 
     // The cell of every record, on the worker threads; the views point into the lines and the
     // classifier names, which stay unchanged while the order is computed.
-    FillVector<QByteArrayView> cellTexts(n);
+    UninitializedVector<QByteArrayView> cellTexts(n);
     std::atomic<bool> bytewise{true}, shortTexts{true};
     const qsizetype pieces = qBound(qsizetype(1), qsizetype(n) / 16384, qsizetype(64));
     runParallel(pieces, [&](qsizetype p) {

@@ -1,42 +1,18 @@
-// Sorting on the worker threads for the document list: a merge sort of pieces, texts of at most
-// 16 bytes packed into two numbers that compare as the texts do, and buffers the threads fill.
+// Sorting on the worker threads for the document list: a merge sort of pieces, and texts of at
+// most 16 bytes packed into two numbers that compare as the texts do.
 #pragma once
 
 #include "core/Parallel.h"
+#include "core/UninitializedVector.h"
 
 #include <QByteArrayView>
 
 #include <algorithm>
 #include <bit>
-#include <memory>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace veritan {
-
-// Leaves items made without a value unwritten. A buffer of a million items that the worker
-// threads fill then has its pages first touched, and cleared by the system, on those threads
-// instead of all on the caller's before the work starts.
-template <typename T> struct UnwrittenAllocator : std::allocator<T>
-{
-    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
-    template <typename U> struct rebind
-    {
-        using other = UnwrittenAllocator<U>;
-    };
-    UnwrittenAllocator() = default;
-    template <typename U> UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
-
-    template <typename U> void construct(U*) noexcept {}
-    template <typename U, typename... Args> void construct(U* at, Args&&... args)
-    {
-        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-    }
-};
-
-// Every item must be written before it is read.
-template <typename T> using FillVector = std::vector<T, UnwrittenAllocator<T>>;
 
 // Pieces are sorted apart and then merged pairwise, round by round. before must be a strict
 // total order, so the result is the same for any cut.
@@ -100,7 +76,7 @@ inline ByteKey byteKeyOf(QByteArrayView text, quint32 record, const quint8* rank
 }
 
 // Keys in order of their texts, ascending or descending, equal texts in register order.
-inline void sortByteKeys(FillVector<ByteKey>& keys, bool ascending)
+inline void sortByteKeys(UninitializedVector<ByteKey>& keys, bool ascending)
 {
     parallelSort(keys, [ascending](const ByteKey& a, const ByteKey& b) {
         if (a.high != b.high)

@@ -11,6 +11,7 @@
 #include "io/GeneratedFile.h"
 #include "core/HashCounts.h"
 #include "register/RegisterState.h"
+#include "core/UninitializedVector.h"
 #include "io/TextFile.h"
 
 #include <QCollator>
@@ -32,21 +33,6 @@ QString duplicateReportHeading()
 }
 
 namespace {
-
-// Leaves new elements uninitialised: the rebuild writes every one on the worker threads, so a
-// grown table is neither cleared nor first touched on the calling thread alone.
-template <typename T> struct UnclearedAllocator : std::allocator<T>
-{
-    template <typename U> struct rebind
-    {
-        using other = UnclearedAllocator<U>;
-    };
-    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template <typename U, typename... Args> void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
 
 // A record of the name history keeps its institution unless a name in force at its date of
 // issue is known: an unknown id, a date that is no date, or no earlier name all leave it alone.
@@ -178,7 +164,7 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     // how the records are cut into pieces.
     // The working tables are kept from one rebuild to the next (a save rebuilds right after the
     // open did), so their pages are not cleared by the system again each time.
-    static std::vector<quint64, UnclearedAllocator<quint64>> hashes, docKeys;
+    static UninitializedVector<quint64> hashes, docKeys;
     const bool buildKeys = keys == KeyIndexPass::Build;
     hashes.resize(static_cast<size_t>(n));
     docKeys.resize(buildKeys ? static_cast<size_t>(n) : 0);
