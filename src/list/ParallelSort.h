@@ -4,11 +4,11 @@
 
 #include "core/Parallel.h"
 #include "core/UninitializedVector.h"
+#include "core/WorkPieces.h"
 
 #include <QByteArrayView>
 
 #include <algorithm>
-#include <bit>
 #include <utility>
 #include <vector>
 
@@ -19,8 +19,7 @@ namespace veritan {
 template <typename Items, typename Before> void parallelSort(Items& items, Before before)
 {
     const size_t n = items.size();
-    const size_t pieces =
-        std::clamp<size_t>(n / 65536, 1, size_t(std::bit_ceil(unsigned(workerCount()))));
+    const size_t pieces = std::max<size_t>(1, size_t(Pieces(qsizetype(n), ListSortPieces).count()));
     std::vector<size_t> bounds(pieces + 1);
     for (size_t p = 0; p <= pieces; ++p)
         bounds[p] = n * p / pieces;
@@ -39,14 +38,12 @@ template <typename Items, typename Before> void parallelSort(Items& items, Befor
     }
 }
 
-// Runs task(begin, end) over [0, n) cut into about equal pieces of at least minPiece items
-// each, at most 64 of them.
-template <typename Task> void forPieces(size_t n, size_t minPiece, Task task)
+// Runs task(begin, end) over [0, n) cut into the pieces of size.
+template <typename Task> void forPieces(size_t n, PieceSize size, Task task)
 {
-    const qsizetype pieces = qBound(qsizetype(1), qsizetype(n / minPiece), qsizetype(64));
-    runParallel(pieces, [&](qsizetype p) {
-        task(n * size_t(p) / size_t(pieces), n * size_t(p + 1) / size_t(pieces));
-    });
+    const Pieces pieces(qsizetype(n), size);
+    runParallel(pieces.count(),
+                [&](qsizetype p) { task(size_t(pieces.begin(p)), size_t(pieces.end(p))); });
 }
 
 // A text of at most 16 bytes as two numbers that compare as the bytes do (no text here holds

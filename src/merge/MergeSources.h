@@ -58,11 +58,10 @@ public:
     MergeSources(const MergeSources&) = delete;
     MergeSources& operator=(const MergeSources&) = delete;
 
-    // Opens every file in order, cutting each into pieces of about pieceBytes. A file that
+    // Opens every file in order, cutting each into pieces (MergeSourcePieces). A file that
     // cannot be read keeps its error in its Source and gives no pieces. exchangeLines holds the
     // lines of every exchange file, by path, read before.
-    void open(const QStringList& paths, const QHash<QString, QList<QByteArray>>& exchangeLines,
-              qsizetype pieceBytes);
+    void open(const QStringList& paths, const QHash<QString, QList<QByteArray>>& exchangeLines);
 
     qsizetype sourceCount() const { return qsizetype(m_sources.size()); }
     const Source& source(qsizetype i) const { return m_sources[size_t(i)]; }

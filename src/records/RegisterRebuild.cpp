@@ -3,6 +3,7 @@
 #include "core/Operator.h"
 #include "core/Parallel.h"
 #include "core/Progress.h"
+#include "core/WorkPieces.h"
 #include "records/ErrorCheck.h"
 #include "reference/Classifiers.h"
 #include "io/Cp1251.h"
@@ -86,13 +87,6 @@ struct DuplicateGroup
     qsizetype count;
 };
 
-// The records are cut into pieces of consecutive lines, several per thread.
-qsizetype pieceCountFor(qsizetype records)
-{
-    constexpr qsizetype LinesPerPiece = 16384;
-    return qBound(qsizetype(1), records / LinesPerPiece, qsizetype(workerCount()) * 4);
-}
-
 // Finds the records whose long keys are equal, among those whose hash falls into one part of
 // the hash range (its top bits), with an open-addressing table of that part. A slot holds a
 // record index and the high half of its hash, so most probes need no look at the records; the
@@ -172,16 +166,15 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     // first write into it.
     QByteArray* records = lines.data();
     const bool clean = pass == RedrawPass::CleanFirst;
-    const qsizetype pieces = pieceCountFor(n);
-    // The bar is moved in steps of at most a thousand records, of one for small registers.
-    const qsizetype reportEvery = qBound(qsizetype(1), n / 1024, qsizetype(1024));
+    const Pieces pieces(n, RecordWorkPieces);
     std::atomic<qsizetype> schoolsUpdated{0}, cleaned{0};
     {
         ParallelProgress shared(progress, n);
-        runParallel(pieces, [&](qsizetype piece) {
-            const qsizetype begin = n * piece / pieces, end = n * (piece + 1) / pieces;
+        runParallel(pieces.count(), [&](qsizetype piece) {
+            const qsizetype begin = pieces.begin(piece), end = pieces.end(piece);
             PeriodMemo memo;
-            qsizetype updatedHere = 0, cleanedHere = 0, reported = begin;
+            ParallelProgress::Piece share(shared);
+            qsizetype updatedHere = 0, cleanedHere = 0;
             for (qsizetype i = begin; i < end; ++i) {
                 QByteArray& line = records[i];
                 RecordFieldViews f = splitRecordViews(line);
@@ -205,11 +198,9 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
                 const char separator = FieldSeparator;
                 hashes[size_t(i)] = finishHash(
                     fnvHash(fnvHash(h, &separator, 1), f[School].data(), f[School].size()));
-                if (i + 1 - reported == reportEvery || i + 1 == end) {
-                    shared.add(i + 1 - reported);
-                    reported = i + 1;
-                }
+                share.at(i + 1 - begin);
             }
+            share.end(end - begin);
             schoolsUpdated += updatedHere;
             cleaned += cleanedHere;
         });
@@ -223,7 +214,7 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     // Second walk: equal long keys are found by part of the hash range, each part on a thread
     // of its own, and the key index is counted the same way. Only the keys that repeat are put
     // in the locale's order for the report.
-    const int partBits = workerCount() > 1 ? 4 : 0;
+    const int partBits = hashRangeParts(pieces.count()) > 1 ? 4 : 0;
     const qsizetype parts = qsizetype(1) << partBits;
     static std::vector<std::vector<quint64>> slotsOf;
     slotsOf.resize(size_t(parts));

@@ -2,6 +2,7 @@
 
 #include "core/Parallel.h"
 #include "core/ParallelInOrder.h"
+#include "core/WorkPieces.h"
 #include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
 #include "io/FileWriteback.h"
@@ -101,12 +102,9 @@ ReadRegisterResult ReadDiplomFile(const QString& path)
         return result;
     const QByteArrayView text = withoutByteOrderMark(mapped->bytes());
 
-    // Pieces of a few megabytes each, several per thread so that a slow thread holds up little;
-    // the lines of each piece are collected apart and put together in file order.
-    constexpr qsizetype PieceBytes = 4 << 20;
-    const int parts =
-        int(qBound(qsizetype(1), text.size() / PieceBytes, qsizetype(workerCount()) * 4));
-    const QList<QByteArrayView> pieces = cutAtLineEnds(text, parts);
+    // The lines of each piece are collected apart and put together in file order.
+    const QList<QByteArrayView> pieces =
+        cutAtLineEnds(text, int(Pieces(text.size(), RegisterTextPieces).count()));
     std::vector<std::vector<QByteArrayView>> linesOf(size_t(pieces.size()));
     std::vector<char> skippedIn(size_t(pieces.size()), 0);
     runParallel(pieces.size(), [&](qsizetype p) {
@@ -151,25 +149,19 @@ QString writeRegisterFile(const QString& path, const QList<QByteArray>& lines,
         return cannotWriteMessage(path, file.errorString());
     const QByteArray heading = cp1251::encode(registerHeading()) + "\r\n";
     bool failed = !writeFully(file, heading);
-    // The lines are gathered on every core into buffers of some thousands of lines and written
-    // in their order. Chunk c fills buffer c % ahead, free again by then: no chunk starts more
-    // than ahead chunks beyond the last one written. The disk starts on what is written while
-    // the rest is formatted, so that the sync of the commit has little left to do.
-    constexpr qsizetype LinesPerChunk = 16384;
-    const qsizetype chunks = (lines.size() + LinesPerChunk - 1) / LinesPerChunk;
-    const qsizetype ahead = 2 * qsizetype(workerCount());
-    std::vector<QByteArray> buffers(size_t(qMin(chunks, ahead)));
+    // The lines are gathered on every core in chunks of some thousands of lines and written in
+    // their order. The disk starts on what is written while the rest is formatted, so that the
+    // sync of the commit has little left to do.
+    const Pieces chunks(lines.size(), SavedLinePieces);
     FileWriteback writeback(file);
     if (!failed)
-        runParallelInOrder(
-            chunks, ahead,
-            [&](qsizetype c) {
-                const qsizetype begin = c * LinesPerChunk;
-                const qsizetype end = qMin(lines.size(), begin + LinesPerChunk);
+        writeChunksInOrder<QByteArray>(
+            chunks.count(),
+            [&](QByteArray& buffer, qsizetype c) {
+                const qsizetype begin = chunks.begin(c), end = chunks.end(c);
                 qsizetype size = 0;
                 for (qsizetype i = begin; i < end; ++i)
                     size += lines.at(i).size() + 2;
-                QByteArray& buffer = buffers[size_t(c % ahead)];
                 // resize keeps the buffer's memory from its last chunk.
                 buffer.resize(size);
                 char* at = buffer.data();
@@ -181,18 +173,15 @@ QString writeRegisterFile(const QString& path, const QList<QByteArray>& lines,
                     *at++ = '\n';
                 }
             },
-            [&](qsizetype c) {
-                const QByteArray& buffer = buffers[size_t(c % ahead)];
+            [&](const QByteArray& buffer, qsizetype c) {
                 if (!writeFully(file, buffer)) {
                     failed = true;
                     return false;
                 }
                 writeback.written(buffer.size());
-                if (onLine) {
-                    const qsizetype end = qMin(lines.size(), (c + 1) * LinesPerChunk);
-                    for (qsizetype i = c * LinesPerChunk; i < end; ++i)
+                if (onLine)
+                    for (qsizetype i = chunks.begin(c); i < chunks.end(c); ++i)
                         onLine(i);
-                }
                 return true;
             });
     if (failed) {

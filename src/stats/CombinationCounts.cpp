@@ -2,6 +2,7 @@
 
 #include "core/Parallel.h"
 #include "core/Progress.h"
+#include "core/WorkPieces.h"
 #include "reference/Classifiers.h"
 #include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
@@ -9,8 +10,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 namespace veritan {
 namespace {
@@ -146,28 +145,20 @@ qsizetype partOf(size_t hash, qsizetype parts)
 } // namespace
 
 CombinationCounts countCombinations(const QList<QByteArray>& records,
-                                    const Classifiers& classifiers, Progress& progress,
-                                    qsizetype recordsPerChunk)
+                                    const Classifiers& classifiers, Progress& progress)
 {
-    // By default one chunk per thread: each chunk finds most combinations again, so more
-    // chunks than threads cost more in the merge than they gain in balance.
-    const qsizetype perChunk =
-        recordsPerChunk > 0
-            ? recordsPerChunk
-            : qMax<qsizetype>(4096, (records.size() + workerCount() - 1) / workerCount());
-    const qsizetype chunkCount = (records.size() + perChunk - 1) / perChunk;
-    const qsizetype parts = chunkCount > 1 ? qsizetype(workerCount()) : 1;
+    const Pieces pieces(records.size(), CombinationCountPieces);
+    const qsizetype chunkCount = pieces.count();
+    const qsizetype parts = hashRangeParts(chunkCount);
     std::vector<Chunk> chunks(static_cast<size_t>(chunkCount));
 
     // The chunks are counted on every core; the calling thread, which counts chunks too, moves
     // the bar by the records counted so far.
-    ProgressSteps steps(progress, records.size());
-    std::atomic<qsizetype> done{0};
-    const std::thread::id caller = std::this_thread::get_id();
+    ParallelProgress shared(progress, records.size());
     runParallel(chunkCount, [&](qsizetype c) {
-        const bool reports = std::this_thread::get_id() == caller;
-        const qsizetype begin = c * perChunk;
-        const qsizetype end = qMin(records.size(), begin + perChunk);
+        ParallelProgress::Piece share(shared);
+        const qsizetype begin = pieces.begin(c);
+        const qsizetype end = pieces.end(c);
         ChunkTypes types(classifiers);
         CombinationTable table;
         for (qsizetype i = begin; i < end; ++i) {
@@ -176,10 +167,9 @@ CombinationCounts countCombinations(const QList<QByteArray>& records,
             Entry& e = table.find(combinationHash(types.hash(type), f[School], f[Stop], f[Spec]),
                                   type, f[School], f[Stop], f[Spec]);
             ++e.combination.count;
-            if (reports)
-                steps.at(done.load(std::memory_order_relaxed) + i - begin);
+            share.at(i - begin);
         }
-        done.fetch_add(end - begin, std::memory_order_relaxed);
+        share.end(end - begin);
 
         // Grouped by part, each part keeping the order of first records.
         Chunk& out = chunks[size_t(c)];

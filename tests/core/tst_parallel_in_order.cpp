@@ -17,8 +17,6 @@ class TestParallelInOrder : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { setWorkerCount(0); }
-
     void consumedInOrderOnTheCallingThread_data()
     {
         QTest::addColumn<int>("workers");
@@ -32,7 +30,7 @@ private Q_SLOTS:
     {
         QFETCH(int, workers);
         QFETCH(int, ahead);
-        setWorkerCount(workers);
+        const ParallelScope threads(workers);
         constexpr qsizetype Count = 300;
         std::vector<std::atomic<int>> produced(Count);
         std::atomic<qsizetype> consumedSoFar{0};
@@ -64,7 +62,7 @@ private Q_SLOTS:
 
     void consumerStopsTheWork()
     {
-        setWorkerCount(8);
+        const ParallelScope threads(8);
         std::atomic<qsizetype> highest{-1};
         qsizetype last = -1;
         runParallelInOrder(
@@ -92,7 +90,7 @@ private Q_SLOTS:
     void failureReachesCaller()
     {
         QFETCH(int, workers);
-        setWorkerCount(workers);
+        const ParallelScope threads(workers);
         qsizetype consumedUpTo = -1;
         bool thrown = false;
         try {
