@@ -100,8 +100,7 @@ bool MergeSources::addsItselfUnchanged(qsizetype p) const
     QByteArrayView line;
     while (cursor.next(line)) {
         const char* const after = line.data() + line.size();
-        if (line.isEmpty() || line.front() == '<' || end - after < 2 || after[0] != '\r' ||
-            after[1] != '\n')
+        if (!isRecordLine(line) || end - after < 2 || after[0] != '\r' || after[1] != '\n')
             return false;
     }
     return true;

@@ -13,7 +13,7 @@
 #include "io/FileWriteback.h"
 #include "io/GeneratedFile.h"
 #include "core/HashCounts.h"
-#include "register/RegisterFile.h"
+#include "register/RecordLines.h"
 #include "io/TextFile.h"
 #include "exchange/XmlExchange.h"
 
@@ -102,8 +102,7 @@ bool RegisterMerge::CollectKeyHashes()
     const qsizetype n = m_sources.sourceCount();
     const qsizetype pieces = m_sources.pieceCount();
     m_repeatedHashes.reset(pieces);
-    std::vector<qsizetype> records(size_t(pieces), 0);
-    std::vector<char> skippedRecordText(size_t(pieces), 0);
+    std::vector<RecordLineTally> tallyOf(static_cast<size_t>(pieces));
     qsizetype nextSource = 0;
     // Settles every source whose pieces all lie below consumed; false at one that failed.
     const auto settleSources = [&](qsizetype consumed) {
@@ -113,14 +112,10 @@ bool RegisterMerge::CollectKeyHashes()
                 return true;
             m_error = s.error;
             if (m_error.isEmpty() && s.kind == MergeSources::Kind::Register) {
-                qsizetype count = 0;
-                bool skipped = false;
-                for (qsizetype p = s.firstPiece; p < s.firstPiece + s.pieceCount; ++p) {
-                    count += records[size_t(p)];
-                    skipped = skipped || skippedRecordText[size_t(p)];
-                }
-                if (count == 0 && skipped)
-                    m_error = noRecordsMessage(s.path);
+                RecordLineTally tally;
+                for (qsizetype p = s.firstPiece; p < s.firstPiece + s.pieceCount; ++p)
+                    tally.add(tallyOf[size_t(p)]);
+                m_error = recordLinesError(s.path, tally);
             }
             if (!m_error.isEmpty())
                 return false;
@@ -139,11 +134,10 @@ bool RegisterMerge::CollectKeyHashes()
             hashes.reserve(
                 size_t(m_sources.piece(p).text.size() / 64 + m_sources.piece(p).lineCount + 16));
             QByteArray key;
-            skippedRecordText[size_t(p)] = m_sources.forEachRecordLine(p, [&](QByteArrayView line) {
+            tallyOf[size_t(p)] = m_sources.forEachRecordLine(p, [&](QByteArrayView line) {
                 MergeSources::writeKey(key, kind, line, types);
                 hashes.push_back(keyHash(key));
             });
-            records[size_t(p)] = qsizetype(hashes.size());
             m_repeatedHashes.setPiece(p, hashes);
         },
         [&](qsizetype p) { return settleSources(p + 1); });

@@ -5,19 +5,17 @@
 #include "core/WorkPieces.h"
 #include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
+#include "register/RecordLines.h"
 #include "io/FileWriteback.h"
 #include "io/LineCursor.h"
 #include "io/MappedFile.h"
 #include "io/ReadableFile.h"
 #include "io/TextFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <algorithm>
-#include <limits>
 #include <new>
 #include <vector>
 
@@ -28,67 +26,6 @@ namespace veritan {
 QString registerHeading()
 {
     return QStringLiteral("<Список выданных документов>");
-}
-
-// A file whose record text sits only in lines that begin with "<" would open as an empty
-// register.
-QString noRecordsMessage(const QString& path)
-{
-    return QStringLiteral("Файл \"") + QDir::toNativeSeparators(path) +
-           QStringLiteral("\" не открыт: в нём есть текст записей, но ни одна строка не "
-                          "прочитана как запись (все такие строки начинаются с \"<\")");
-}
-
-namespace {
-
-// Hands every record line of text to onLine; true when a skipped line holds a field separator.
-template <typename OnLine> bool forEachRecordLine(QByteArrayView text, OnLine&& onLine)
-{
-    LineCursor cursor(text);
-    QByteArrayView line;
-    bool skippedRecordText = false;
-    while (cursor.next(line)) {
-        if (line.isEmpty())
-            continue;
-        if (line.front() == '<')
-            skippedRecordText = skippedRecordText || line.contains(FieldSeparator);
-        else
-            onLine(line);
-    }
-    return skippedRecordText;
-}
-
-} // namespace
-
-QString readRegisterLines(const QString& path, QByteArray& buffer,
-                          const std::function<void(QByteArrayView)>& onLine)
-{
-    QFile file;
-    if (const QString error = openRegularFile(file, path, RegisterFileMaxBytes); !error.isEmpty())
-        return error;
-    const qint64 fileSize = file.size();
-    if (fileSize > qint64(std::numeric_limits<int>::max()))
-        return cannotReadMessage(path, QStringLiteral("файл слишком велик"));
-    // resize keeps the memory of a buffer used before, so reading file after file into it
-    // touches no new pages.
-    buffer.resize(qsizetype(fileSize));
-    qint64 got = 0;
-    while (got < fileSize) {
-        const qint64 n = file.read(buffer.data() + got, fileSize - got);
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    if (file.error() != QFileDevice::NoError || got != fileSize) {
-        buffer.resize(0);
-        return cannotReadMessage(path, file.errorString());
-    }
-    qsizetype records = 0;
-    const bool skipped = forEachRecordLine(withoutByteOrderMark(buffer), [&](QByteArrayView line) {
-        ++records;
-        onLine(line);
-    });
-    return records == 0 && skipped ? noRecordsMessage(path) : QString();
 }
 
 ReadRegisterResult ReadDiplomFile(const QString& path)
@@ -106,22 +43,24 @@ ReadRegisterResult ReadDiplomFile(const QString& path)
     const QList<QByteArrayView> pieces =
         cutAtLineEnds(text, int(Pieces(text.size(), RegisterTextPieces).count()));
     std::vector<std::vector<QByteArrayView>> linesOf(size_t(pieces.size()));
-    std::vector<char> skippedIn(size_t(pieces.size()), 0);
+    std::vector<RecordLineTally> tallyOf(size_t(pieces.size()));
     runParallel(pieces.size(), [&](qsizetype p) {
         std::vector<QByteArrayView>& lines = linesOf[size_t(p)];
         // Record lines average about a hundred bytes.
         lines.reserve(size_t(pieces.at(p).size() / 64 + 16));
-        skippedIn[size_t(p)] =
+        tallyOf[size_t(p)] =
             forEachRecordLine(pieces.at(p), [&](QByteArrayView line) { lines.push_back(line); });
     });
     std::vector<qsizetype> firstOf(pieces.size() + 1, 0);
-    for (size_t p = 0; p < linesOf.size(); ++p)
+    RecordLineTally tally;
+    for (size_t p = 0; p < linesOf.size(); ++p) {
         firstOf[p + 1] = firstOf[p] + qsizetype(linesOf[p].size());
-    const qsizetype total = firstOf.back();
-    if (total == 0 && std::find(skippedIn.begin(), skippedIn.end(), 1) != skippedIn.end()) {
-        result.error = noRecordsMessage(path);
-        return result;
+        tally.add(tallyOf[p]);
     }
+    const qsizetype total = firstOf.back();
+    result.error = recordLinesError(path, tally);
+    if (!result.error.isEmpty())
+        return result;
     // The list's storage is taken uninitialised and every thread constructs the lines of its
     // pieces in place: a resize would first clear the whole list on this thread alone.
     QPair<QTypedArrayData<QByteArray>*, QByteArray*> block =
