@@ -11,8 +11,8 @@
 #include "register/DocumentRecord.h"
 #include "io/GeneratedFile.h"
 #include "core/HashCounts.h"
+#include "core/HashIndex.h"
 #include "register/RegisterState.h"
-#include "core/UninitializedVector.h"
 #include "io/TextFile.h"
 
 #include <QCollator>
@@ -88,52 +88,38 @@ struct DuplicateGroup
 };
 
 // Finds the records whose long keys are equal, among those whose hash falls into one part of
-// the hash range (its top bits), with an open-addressing table of that part. A slot holds a
-// record index and the high half of its hash, so most probes need no look at the records; the
-// slot of a later record is fetched ahead, as the table is far larger than the caches.
+// the hash range (its top bits), with a table of that part; the slot of a later record is
+// fetched ahead, as the table is far larger than the caches.
 std::vector<DuplicateGroup> findDuplicates(const QList<QByteArray>& lines,
                                            std::span<const quint64> hashes, int partBits,
-                                           quint64 part, std::vector<quint64>& slots)
+                                           quint64 part, HashIndex& table)
 {
     const qsizetype n = qsizetype(hashes.size());
     const auto inPart = [&](quint64 h) { return partBits == 0 || (h >> (64 - partBits)) == part; };
     qsizetype members = 0;
     for (const quint64 h : hashes)
         members += inPart(h);
-    size_t capacity = 16;
-    while (capacity < size_t(members) * 2)
-        capacity <<= 1;
-    const size_t mask = capacity - 1;
-    constexpr quint64 Empty = ~quint64(0);
-    slots.assign(capacity, Empty);
+    table.reset(members);
     std::vector<DuplicateGroup> groups;
     std::unordered_map<quint32, size_t> groupByFirst;
     constexpr qsizetype Ahead = 16;
     for (qsizetype i = 0; i < n; ++i) {
         if (i + Ahead < n && inPart(hashes[size_t(i + Ahead)]))
-            __builtin_prefetch(&slots[hashes[size_t(i + Ahead)] & mask]);
+            table.prefetch(hashes[size_t(i + Ahead)]);
         const quint64 h = hashes[size_t(i)];
         if (!inPart(h))
             continue;
-        const quint64 tag = h & 0xFFFFFFFF00000000ULL;
-        for (size_t slot = h & mask;; slot = (slot + 1) & mask) {
-            const quint64 entry = slots[slot];
-            if (entry == Empty) {
-                slots[slot] = tag | quint32(i);
-                break;
-            }
-            const quint32 other = quint32(entry);
-            if ((entry & 0xFFFFFFFF00000000ULL) == tag &&
-                sameLongKey(lines.at(other), lines.at(i))) {
-                auto it = groupByFirst.find(other);
-                if (it == groupByFirst.end()) {
-                    groups.push_back({QString(), other, 1});
-                    it = groupByFirst.emplace(other, groups.size() - 1).first;
-                }
-                ++groups[it->second].count;
-                break;
-            }
+        const auto [other, added] = table.findOrAdd(h, quint32(i), [&](quint32 earlier) {
+            return sameLongKey(lines.at(earlier), lines.at(i));
+        });
+        if (added)
+            continue;
+        auto it = groupByFirst.find(other);
+        if (it == groupByFirst.end()) {
+            groups.push_back({QString(), other, 1});
+            it = groupByFirst.emplace(other, groups.size() - 1).first;
         }
+        ++groups[it->second].count;
     }
     return groups;
 }
@@ -156,9 +142,8 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     // asked for, the institution update and the hash of each record's key (type, series,
     // number, institution). Every record is handled alone, so the outcome does not depend on
     // how the records are cut into pieces.
-    // The working tables are kept from one rebuild to the next (a save rebuilds right after the
-    // open did), so their pages are not cleared by the system again each time.
-    static UninitializedVector<quint64> hashes, docKeys;
+    UninitializedVector<quint64>& hashes = state.Rebuild.keyHashes;
+    UninitializedVector<quint64>& docKeys = state.Rebuild.docKeys;
     const bool buildKeys = keys == KeyIndexPass::Build;
     hashes.resize(static_cast<size_t>(n));
     docKeys.resize(buildKeys ? static_cast<size_t>(n) : 0);
@@ -216,8 +201,8 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     // in the locale's order for the report.
     const int partBits = hashRangeParts(pieces.count()) > 1 ? 4 : 0;
     const qsizetype parts = qsizetype(1) << partBits;
-    static std::vector<std::vector<quint64>> slotsOf;
-    slotsOf.resize(size_t(parts));
+    std::vector<HashIndex>& tables = state.Rebuild.tables;
+    tables.resize(size_t(parts));
     std::vector<std::vector<DuplicateGroup>> groupsOf(static_cast<size_t>(parts));
     // Both in one batch of tasks, so that no thread waits for the last part of the first.
     if (buildKeys)
@@ -228,7 +213,7 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     runParallel(parts + keyParts, [&](qsizetype task) {
         if (task < parts)
             groupsOf[size_t(task)] =
-                findDuplicates(lines, hashes, partBits, quint64(task), slotsOf[size_t(task)]);
+                findDuplicates(lines, hashes, partBits, quint64(task), tables[size_t(task)]);
         else
             state.DocKeyList.rebuildPart(task - parts, docKeys);
     });

@@ -1,5 +1,6 @@
 #include "stats/CombinationCounts.h"
 
+#include "core/HashIndex.h"
 #include "core/Parallel.h"
 #include "core/Progress.h"
 #include "core/WorkPieces.h"
@@ -80,8 +81,8 @@ bool sameTexts(const RecordCombination& a, QByteArrayView school, QByteArrayView
     return a.school == school && a.year == year && a.speciality == speciality;
 }
 
-// Combinations in the order they were first added, found through an open-addressing table of
-// their places: one probe or two per record, no allocation per record.
+// Combinations in the order they were first added, found through a table of their places: one
+// probe or two per record, no allocation per record.
 class CombinationTable
 {
 public:
@@ -91,40 +92,25 @@ public:
     Entry& find(size_t hash, qsizetype type, QByteArrayView school, QByteArrayView year,
                 QByteArrayView speciality)
     {
-        if (2 * (entries.size() + 1) > m_slots.size())
-            grow();
-        const size_t mask = m_slots.size() - 1;
-        for (size_t s = hash & mask;; s = (s + 1) & mask) {
-            const quint32 slot = m_slots[s];
-            if (slot == 0) {
-                m_slots[s] = quint32(entries.size() + 1);
-                Entry& e = entries.emplace_back();
-                e.combination = {type, school, year, speciality, 0};
-                e.hash = hash;
-                return e;
-            }
-            Entry& e = entries[slot - 1];
-            if (e.hash == hash && e.combination.type == type &&
-                sameTexts(e.combination, school, year, speciality))
-                return e;
+        if (m_places.full())
+            m_places.grow([&](quint32 place) { return entries[place].hash; });
+        const auto [place, added] =
+            m_places.findOrAdd(hash, quint32(entries.size()), [&](quint32 earlier) {
+                const Entry& e = entries[earlier];
+                return e.hash == hash && e.combination.type == type &&
+                       sameTexts(e.combination, school, year, speciality);
+            });
+        if (added) {
+            Entry& e = entries.emplace_back();
+            e.combination = {type, school, year, speciality, 0};
+            e.hash = hash;
+            return e;
         }
+        return entries[place];
     }
 
 private:
-    void grow()
-    {
-        std::vector<quint32> slots(std::max<size_t>(64, m_slots.size() * 2), 0);
-        const size_t mask = slots.size() - 1;
-        for (size_t i = 0; i < entries.size(); ++i) {
-            size_t s = entries[i].hash & mask;
-            while (slots[s] != 0)
-                s = (s + 1) & mask;
-            slots[s] = quint32(i + 1);
-        }
-        m_slots = std::move(slots);
-    }
-
-    std::vector<quint32> m_slots;
+    HashIndex m_places;
 };
 
 // The counts of one chunk, its combinations grouped by the part of the hash range they fall
