@@ -1,5 +1,6 @@
 #include "register/RegisterFile.h"
 
+#include "core/ListInPlace.h"
 #include "core/Parallel.h"
 #include "core/ParallelInOrder.h"
 #include "core/WorkPieces.h"
@@ -61,20 +62,15 @@ ReadRegisterResult ReadDiplomFile(const QString& path)
     result.error = recordLinesError(path, tally);
     if (!result.error.isEmpty())
         return result;
-    // The list's storage is taken uninitialised and every thread constructs the lines of its
-    // pieces in place: a resize would first clear the whole list on this thread alone.
-    QPair<QTypedArrayData<QByteArray>*, QByteArray*> block =
-        QTypedArrayData<QByteArray>::allocate(total);
-    if (total > 0 && !block.second)
-        throw std::bad_alloc();
-    QByteArray* out = block.second;
-    runParallel(pieces.size(), [&](qsizetype p) {
-        QByteArray* at = out + firstOf[size_t(p)];
-        for (const QByteArrayView line : linesOf[size_t(p)])
-            new (at++) QByteArray(QByteArray::fromRawData(line.data(), line.size()));
-        linesOf[size_t(p)] = {};
+    // Every thread constructs the lines of its pieces in place in the list.
+    result.lines = listConstructedInPlace<QByteArray>(total, [&](QByteArray* out) {
+        runParallel(pieces.size(), [&](qsizetype p) {
+            QByteArray* at = out + firstOf[size_t(p)];
+            for (const QByteArrayView line : linesOf[size_t(p)])
+                new (at++) QByteArray(QByteArray::fromRawData(line.data(), line.size()));
+            linesOf[size_t(p)] = {};
+        });
     });
-    result.lines = QList<QByteArray>(QArrayDataPointer<QByteArray>(block, total));
     result.storage = std::move(mapped);
     return result;
 }
