@@ -110,6 +110,40 @@ private Q_SLOTS:
         QVERIFY(thrown);
         QVERIFY(consumedUpTo < 37);
     }
+
+    // The ring of buffers: a buffer is made again only once its chunk is written, so every
+    // chunk is written as it was made, in order, however many threads make them.
+    void chunksWrittenAsMade_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("three threads") << 3;
+        QTest::newRow("sixteen threads") << 16;
+    }
+    void chunksWrittenAsMade()
+    {
+        QFETCH(int, workers);
+        const ParallelScope threads(workers);
+        constexpr qsizetype Count = 500;
+        QByteArray written;
+        QByteArray expected;
+        for (qsizetype c = 0; c < Count; ++c)
+            expected += QByteArray::number(c) + ';';
+        writeChunksInOrder<QByteArray>(
+            Count,
+            [](QByteArray& buffer, qsizetype c) {
+                buffer = QByteArray::number(c);
+                // A slow chunk now and then lets others run ahead of it.
+                if (c % 37 == 0)
+                    QThread::usleep(200);
+                buffer += ';';
+            },
+            [&](const QByteArray& buffer, qsizetype) {
+                written += buffer;
+                return true;
+            });
+        QCOMPARE(written, expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestParallelInOrder)
