@@ -1,4 +1,4 @@
-// HashCounts, the table of key hashes behind the key index and the merge, against the flat
+// HashCounts, the table of key hashes behind the key index, against the flat
 // hash maps of Boost (boost::unordered_flat_map) and Abseil (absl::flat_hash_map) on the key
 // index's work for a register of a million records:
 //   build    reserve, then count each record's key hash once, fetching the slot 16 keys ahead

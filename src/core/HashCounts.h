@@ -1,6 +1,7 @@
 // How often each 64-bit key hash occurs, in one open-addressing table: no allocation per key,
 // a few tens of megabytes for millions of keys. Callers settle a hash shared by two different
-// keys themselves, where exactness matters.
+// keys themselves, where exactness matters. The hash is the whole key and its count lives in
+// the slot, which counts fall and rise in; HashIndex serves items that are kept elsewhere.
 #pragma once
 
 #include <QtGlobal>

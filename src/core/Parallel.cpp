@@ -12,7 +12,8 @@
 namespace veritan {
 namespace {
 
-std::atomic<int> g_workerOverride{0};
+std::atomic<int> g_scopeThreads{0};
+std::atomic<qsizetype> g_scopePieceSize{0};
 
 int workersFromEnvironment()
 {
@@ -59,13 +60,26 @@ struct ParallelRun
 
 int workerCount()
 {
-    const int n = g_workerOverride.load();
+    const int n = g_scopeThreads.load(std::memory_order_relaxed);
     return n >= 1 ? n : workersFromEnvironment();
 }
 
-void setWorkerCount(int count)
+ParallelScope::ParallelScope(int threads, qsizetype pieceSize)
+    : m_threadsBefore(g_scopeThreads.exchange(qMax(0, threads))),
+      m_pieceSizeBefore(pieceSize > 0 ? g_scopePieceSize.exchange(pieceSize)
+                                      : g_scopePieceSize.load())
 {
-    g_workerOverride.store(qMax(0, count));
+}
+
+ParallelScope::~ParallelScope()
+{
+    g_scopeThreads.store(m_threadsBefore);
+    g_scopePieceSize.store(m_pieceSizeBefore);
+}
+
+qsizetype ParallelScope::pieceSize()
+{
+    return g_scopePieceSize.load(std::memory_order_relaxed);
 }
 
 void runParallel(qsizetype count, const std::function<void(qsizetype)>& task)

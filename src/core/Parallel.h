@@ -11,10 +11,29 @@
 namespace veritan {
 
 // The number of threads that parallel work uses: the environment's VERITAN_THREADS when it
-// is a number from 1 up, else one per core. setWorkerCount(n) overrides both (0: back to them),
-// so that tests run the same work on one thread and on all.
+// is a number from 1 up, else one per core; within a ParallelScope, the scope's.
 int workerCount();
-void setWorkerCount(int count);
+
+// Runs the parallel work started within its lifetime on threads worker threads (0: as many as
+// the program uses outside any scope) and, when pieceSize is above 0, cut into pieces of pieceSize
+// bytes or items each, whatever the kind of work (see WorkPieces.h). Tests use it to run the same
+// work on one thread and on many, cut every way; the settings before it come back when it ends.
+// Scopes nest, but are meant for one thread of the program at a time.
+class ParallelScope
+{
+public:
+    explicit ParallelScope(int threads, qsizetype pieceSize = 0);
+    ~ParallelScope();
+    ParallelScope(const ParallelScope&) = delete;
+    ParallelScope& operator=(const ParallelScope&) = delete;
+
+    // The piece size of the innermost scope that sets one, or 0.
+    static qsizetype pieceSize();
+
+private:
+    int m_threadsBefore;
+    qsizetype m_pieceSizeBefore;
+};
 
 // Runs task(i) for every i in [0, count) on up to workerCount() threads, the calling thread
 // among them, and returns when all have run. The first exception a task throws is thrown

@@ -69,6 +69,11 @@ struct OrderedRun
 
 } // namespace
 
+qsizetype chunksAhead()
+{
+    return 2 * qsizetype(workerCount());
+}
+
 void runParallelInOrder(qsizetype count, qsizetype ahead,
                         const std::function<void(qsizetype)>& produce,
                         const std::function<bool(qsizetype)>& consume)

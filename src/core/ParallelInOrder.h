@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <vector>
 
 namespace veritan {
 
@@ -20,5 +21,25 @@ namespace veritan {
 void runParallelInOrder(qsizetype count, qsizetype ahead,
                         const std::function<void(qsizetype)>& produce,
                         const std::function<bool(qsizetype)>& consume);
+
+// How many chunks are made ahead of the one written: two per worker thread, so that every
+// thread finds a chunk to make while the calling thread writes.
+qsizetype chunksAhead();
+
+// Writes count chunks in their order while they are made on every core, each chunk in a buffer
+// of a ring of chunksAhead() buffers: chunk c fills buffer c % ring size, which chunk c - ring
+// size has given up by then, as no chunk starts more than that many beyond the last one written.
+// A buffer keeps its memory from one chunk to the next, so that its pages are not faulted in
+// afresh. make(buffer, c) runs on any thread; write(buffer, c) on the calling thread, in order,
+// returns false to stop, as runParallelInOrder's consume does.
+template <typename Buffer, typename Make, typename Write>
+void writeChunksInOrder(qsizetype count, Make&& make, Write&& write)
+{
+    const qsizetype ahead = chunksAhead();
+    std::vector<Buffer> ring(size_t(qMin(count, ahead)));
+    runParallelInOrder(
+        count, ahead, [&](qsizetype c) { make(ring[size_t(c % ahead)], c); },
+        [&](qsizetype c) { return write(ring[size_t(c % ahead)], c); });
+}
 
 } // namespace veritan

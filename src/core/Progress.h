@@ -30,14 +30,22 @@ public:
 };
 
 // Moves a bar through k × 28 ÷ n, telling the window only when the position changes, so a loop
-// over a million records pays for at most 29 updates.
+// over a million records pays for at most 29 updates, and for one comparison per record while
+// the position stays.
 class ProgressSteps
 {
 public:
     ProgressSteps(Progress& progress, qsizetype total) : m_progress(progress), m_total(total) {}
     void at(qsizetype k)
     {
+        if (k >= m_from && k < m_to)
+            return;
         const int position = m_total > 0 ? int(k * ProgressMax / m_total) : 0;
+        if (m_total > 0) {
+            // The counts that give this position: [ceil(p × n ÷ 28), ceil((p + 1) × n ÷ 28)).
+            m_from = (position * m_total + ProgressMax - 1) / ProgressMax;
+            m_to = ((position + 1) * m_total + ProgressMax - 1) / ProgressMax;
+        }
         if (position != m_last) {
             m_last = position;
             m_progress.setPosition(position);
@@ -48,11 +56,13 @@ private:
     Progress& m_progress;
     qsizetype m_total;
     int m_last = -1;
+    qsizetype m_from = 0, m_to = 0; // the counts of position m_last
 };
 
-// Progress of work spread over threads: every thread adds what it has done to one atomic count,
-// and the thread that owns the window moves the bar from that count whenever it adds its own
-// share (the window may only be touched from its thread, which also works through pieces).
+// Progress of work spread over threads in pieces: each piece adds what it has done to one atomic
+// count when it ends, and the thread that owns the window moves the bar from that count and what
+// its own current piece has done so far (the window may only be touched from its thread, which
+// also works through pieces). No thread writes the shared count more than once a piece.
 class ParallelProgress
 {
 public:
@@ -60,12 +70,30 @@ public:
         : m_steps(progress, total), m_owner(QThread::currentThread())
     {
     }
-    void add(qsizetype done)
+
+    // The share of one piece, made on the thread that works it.
+    class Piece
     {
-        const qsizetype now = m_done.fetch_add(done, std::memory_order_relaxed) + done;
-        if (QThread::currentThread() == m_owner)
-            m_steps.at(now);
-    }
+    public:
+        explicit Piece(ParallelProgress& shared)
+            : m_shared(shared), m_owner(QThread::currentThread() == shared.m_owner)
+        {
+        }
+        // done items of this piece are done; on the owner's thread the bar shows them together
+        // with those of every piece that has ended.
+        void at(qsizetype done)
+        {
+            if (m_owner)
+                m_shared.m_steps.at(m_shared.m_done.load(std::memory_order_relaxed) + done);
+        }
+        // The piece has ended, having done done items.
+        void end(qsizetype done) { m_shared.m_done.fetch_add(done, std::memory_order_relaxed); }
+
+    private:
+        ParallelProgress& m_shared;
+        bool m_owner;
+    };
+
     // Called by the owner once every thread has finished: the bar shows all that was done.
     void finish() { m_steps.at(m_done.load()); }
 

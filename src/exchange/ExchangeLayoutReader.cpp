@@ -1,6 +1,7 @@
 #include "exchange/ExchangeLayoutReader.h"
 
 #include "core/Parallel.h"
+#include "core/WorkPieces.h"
 #include "reference/Classifiers.h"
 #include "io/Cp1251.h"
 #include "exchange/ExchangeRecordSink.h"
@@ -407,7 +408,7 @@ std::optional<QList<Part>> cutAtDocuments(const FileBytes& bytes, qint64 begin, 
 
 } // namespace
 
-bool readExportLayout(QIODevice& file, RecordSink& sink, qsizetype partBytes)
+bool readExportLayout(QIODevice& file, RecordSink& sink)
 {
     static constexpr QByteArrayView prolog =
         "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<diploms>\r\n";
@@ -419,8 +420,10 @@ bool readExportLayout(QIODevice& file, RecordSink& sink, qsizetype partBytes)
         edge != prolog || !bytes.read(size - rootEnd.size(), rootEnd.size(), edge) ||
         edge != rootEnd)
         return false;
+    const qint64 begin = prolog.size(), end = size - rootEnd.size();
+    const qsizetype partBytes = Pieces(qsizetype(end - begin), ExchangeFilePieces).largest();
     const std::optional<QList<Part>> parts =
-        cutAtDocuments(bytes, prolog.size(), size - rootEnd.size(), qMax<qsizetype>(1, partBytes));
+        cutAtDocuments(bytes, begin, end, qMax<qsizetype>(1, partBytes));
     if (!parts)
         return false;
 

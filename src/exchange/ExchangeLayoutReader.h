@@ -12,9 +12,7 @@ class RecordSink;
 
 // Whether the whole file was read into sink. False when the file strays from the export's
 // layout anywhere; the caller then reads it again with the general reader. The file is read on
-// every core in parts of about partBytes; sink gets the same whatever the number of threads.
-inline constexpr qsizetype ExportLayoutPartBytes = qsizetype(4) << 20;
-bool readExportLayout(QIODevice& file, RecordSink& sink,
-                      qsizetype partBytes = ExportLayoutPartBytes);
+// every core in parts (ExchangeFilePieces); sink gets the same whatever the number of threads.
+bool readExportLayout(QIODevice& file, RecordSink& sink);
 
 } // namespace veritan

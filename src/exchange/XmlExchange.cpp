@@ -1,8 +1,8 @@
 #include "exchange/XmlExchange.h"
 
 #include "core/Operator.h"
-#include "core/Parallel.h"
 #include "core/ParallelInOrder.h"
+#include "core/WorkPieces.h"
 #include "reference/Classifiers.h"
 #include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
@@ -364,7 +364,7 @@ QString exportFilePath(const QString& registerPath)
 }
 
 QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
-                          const Classifiers& classifiers, qsizetype recordsPerChunk)
+                          const Classifiers& classifiers)
 {
     auto writeFailed = [&]() -> QString {
         return QStringLiteral("ошибка записи: ") + out.errorString();
@@ -373,29 +373,21 @@ QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
     if (!writeFully(out, "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<diploms>\r\n"))
         return writeFailed();
 
-    // The chunks are formatted on every core and written in their order. Chunk c fills buffer
-    // c % ahead, free again by then: no chunk starts more than ahead chunks beyond the last one
-    // written.
-    const qsizetype perChunk = qMax<qsizetype>(1, recordsPerChunk);
-    const qsizetype chunks = (lines.size() + perChunk - 1) / perChunk;
-    const qsizetype ahead = 2 * qsizetype(workerCount());
+    // The chunks are formatted on every core and written in their order.
+    const Pieces chunks(lines.size(), ExportedRecordPieces);
     struct Chunk
     {
         OutBuffer buffer;
         RecordFault fault;
     };
-    std::vector<Chunk> buffers(size_t(qMin(chunks, ahead)));
     QString failure;
-    runParallelInOrder(
-        chunks, ahead,
-        [&](qsizetype c) {
-            Chunk& chunk = buffers[size_t(c % ahead)];
+    writeChunksInOrder<Chunk>(
+        chunks.count(),
+        [&](Chunk& chunk, qsizetype c) {
             chunk.buffer.clear();
-            chunk.fault = format.records(chunk.buffer, lines, c * perChunk,
-                                         qMin(lines.size(), (c + 1) * perChunk));
+            chunk.fault = format.records(chunk.buffer, lines, chunks.begin(c), chunks.end(c));
         },
-        [&](qsizetype c) {
-            const Chunk& chunk = buffers[size_t(c % ahead)];
+        [&](const Chunk& chunk, qsizetype) {
             // The records before a faulty one are written whole, nothing of that one.
             if (!writeFully(out, chunk.buffer.data(), chunk.buffer.size())) {
                 failure = writeFailed();

@@ -26,11 +26,9 @@ QString exportFilePath(const QString& registerPath);
 // Writes the exchange file of the given record lines, line by line as other systems expect it
 // (Windows-1251, CR LF). Gives an error text naming the record or the write that failed; the
 // records before that one are then written whole. The records are formatted on every core in
-// chunks of recordsPerChunk, written in order: the file is the same whatever the threads.
-inline constexpr qsizetype ExportRecordsPerChunk = 8192;
+// chunks written in order: the file is the same whatever the threads and the chunks.
 QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
-                          const Classifiers& classifiers,
-                          qsizetype recordsPerChunk = ExportRecordsPerChunk);
+                          const Classifiers& classifiers);
 
 // Writes the export of the open register; an earlier export stays whole when writing fails.
 // Gives the full path of the file, or an empty text with the reason in *error.

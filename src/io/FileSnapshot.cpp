@@ -1,6 +1,7 @@
 #include "io/FileSnapshot.h"
 
 #include "core/Parallel.h"
+#include "core/WorkPieces.h"
 #include "io/ReadableFile.h"
 #include "io/TextFile.h"
 
@@ -16,8 +17,6 @@
 namespace veritan {
 namespace {
 
-// Pieces of a few megabytes keep every thread busy on a big file and cost one call on a small.
-constexpr qint64 PieceBytes = qint64(4) << 20;
 constexpr int ReadTries = 3;
 
 FileIdentity identityOf(const struct stat& st)
@@ -75,14 +74,13 @@ QString FileSnapshot::read(const QString& path, qint64 maxBytes)
         const qint64 size = qint64(before.st_size);
         // Not value-initialised: every byte is written by the reads below.
         std::unique_ptr<char[]> data(size > 0 ? new char[size_t(size)] : nullptr);
-        const qsizetype pieces = qsizetype((size + PieceBytes - 1) / PieceBytes);
+        const Pieces pieces(qsizetype(size), FileReadPieces);
         std::atomic<bool> cutShort = false;
         std::atomic<int> failure = 0;
-        runParallel(pieces, [&](qsizetype i) {
-            const qint64 offset = qint64(i) * PieceBytes;
+        runParallel(pieces.count(), [&](qsizetype i) {
+            const qint64 offset = pieces.begin(i);
             int error = 0;
-            switch (readPiece(fd, data.get() + offset, offset, qMin(PieceBytes, size - offset),
-                              error)) {
+            switch (readPiece(fd, data.get() + offset, offset, pieces.end(i) - offset, error)) {
             case PieceRead::Whole:
                 break;
             case PieceRead::Short:

@@ -18,7 +18,7 @@ using CharacterSet = std::array<quint64, 4>;
 CharacterSet charactersOf(std::span<const QByteArrayView> texts)
 {
     std::array<std::atomic<quint64>, 4> used{};
-    forPieces(texts.size(), 16384, [&](size_t begin, size_t end) {
+    forPieces(texts.size(), ListTextPieces, [&](size_t begin, size_t end) {
         CharacterSet own{};
         for (size_t i = begin; i < end; ++i)
             for (const char c : texts[i])
@@ -73,7 +73,7 @@ struct ShortText
 };
 
 // Whether every two neighbouring keys of different texts are in the collator's order, strictly.
-bool inCollatorOrder(const FillVector<ByteKey>& keys, std::span<const QByteArrayView> texts,
+bool inCollatorOrder(const UninitializedVector<ByteKey>& keys, std::span<const QByteArrayView> texts,
                      bool ascending)
 {
     std::array<char16_t, 256> decoded{};
@@ -82,7 +82,7 @@ bool inCollatorOrder(const FillVector<ByteKey>& keys, std::span<const QByteArray
         decoded[size_t(c)] = cp1251::decode(QByteArrayView(&byte, 1)).at(0).unicode();
     }
     std::atomic<bool> ordered{true};
-    forPieces(keys.size(), 16384, [&](size_t begin, size_t end) {
+    forPieces(keys.size(), ListTextPieces, [&](size_t begin, size_t end) {
         const QCollator collator = listCollator();
         for (size_t k = std::max<size_t>(begin, 1); k < end && ordered.load(); ++k) {
             if (keys[k].sameText(keys[k - 1]))
@@ -106,7 +106,7 @@ CharacterOrder sortByCharacterOrder(std::span<const QByteArrayView> texts, Qt::S
     const std::optional<std::array<quint8, 256>> place = placesOf(charactersOf(texts));
     CharacterOrder result;
     result.keys.resize(texts.size());
-    forPieces(texts.size(), 16384, [&](size_t begin, size_t end) {
+    forPieces(texts.size(), ListTextPieces, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i)
             result.keys[i] = byteKeyOf(texts[i], quint32(i), place ? place->data() : nullptr);
     });

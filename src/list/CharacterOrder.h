@@ -19,7 +19,7 @@ struct CharacterOrder
 {
     // One per text, sorted (descending when asked, equal texts in register order); runs of equal
     // keys are equal texts, whether or not the order is the collator's.
-    FillVector<ByteKey> keys;
+    UninitializedVector<ByteKey> keys;
     // The keys' order is the collator's, and no two distinct texts are equal to it.
     bool collatorOrder = false;
 };

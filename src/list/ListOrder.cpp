@@ -51,9 +51,9 @@ bool mostlyDistinct(std::span<const QByteArrayView> texts)
 }
 
 // The records of the keys, in the keys' order.
-void recordsOfKeys(const FillVector<ByteKey>& keys, std::vector<quint32>& records)
+void recordsOfKeys(const UninitializedVector<ByteKey>& keys, std::vector<quint32>& records)
 {
-    forPieces(keys.size(), 65536, [&](size_t begin, size_t end) {
+    forPieces(keys.size(), ListCopyPieces, [&](size_t begin, size_t end) {
         for (size_t k = begin; k < end; ++k)
             records[k] = keys[k].record;
     });
@@ -66,8 +66,8 @@ std::vector<quint32> sortByBytes(std::span<const QByteArrayView> texts, bool sho
     const bool ascending = order == Qt::AscendingOrder;
     std::vector<quint32> records(texts.size());
     if (shortTexts) {
-        FillVector<ByteKey> keys(texts.size());
-        forPieces(texts.size(), 65536, [&](size_t begin, size_t end) {
+        UninitializedVector<ByteKey> keys(texts.size());
+        forPieces(texts.size(), ListCopyPieces, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i)
                 keys[i] = byteKeyOf(texts[i], quint32(i));
         });
@@ -88,12 +88,12 @@ std::vector<quint32> sortByBytes(std::span<const QByteArrayView> texts, bool sho
 // The distinct texts of a column and, for every record, the index of its text among them.
 struct DistinctTexts
 {
-    FillVector<quint32> of;
+    UninitializedVector<quint32> of;
     std::vector<QByteArrayView> texts;
 };
 
 // From keys sorted by text: equal neighbours share a text.
-DistinctTexts distinctOfSorted(const FillVector<ByteKey>& keys,
+DistinctTexts distinctOfSorted(const UninitializedVector<ByteKey>& keys,
                                std::span<const QByteArrayView> cellTexts)
 {
     DistinctTexts d;
@@ -113,8 +113,9 @@ DistinctTexts distinctByHash(std::span<const QByteArrayView> cellTexts)
     const size_t n = cellTexts.size();
     DistinctTexts d;
     d.of.resize(n);
-    const qsizetype pieces = qBound(qsizetype(1), qsizetype(n) / 16384, qsizetype(64));
-    const auto bound = [&](qsizetype p) { return n * size_t(p) / size_t(pieces); };
+    const Pieces cut(qsizetype(n), ListTextPieces);
+    const qsizetype pieces = cut.count();
+    const auto bound = [&](qsizetype p) { return size_t(cut.begin(p)); };
     std::vector<std::vector<QByteArrayView>> pieceTexts(static_cast<size_t>(pieces));
     runParallel(pieces, [&](qsizetype p) {
         QHash<QByteArrayView, quint32> idOf;
@@ -181,7 +182,7 @@ std::vector<quint32> collationRanks(const std::vector<QByteArrayView>& distinctT
     quint32 rank = 0;
     QList<QString> texts(static_cast<qsizetype>(distinct));
     QString* decoded = texts.data();
-    forPieces(distinct, 16384, [&](size_t begin, size_t end) {
+    forPieces(distinct, ListTextPieces, [&](size_t begin, size_t end) {
         for (size_t k = begin; k < end; ++k)
             decoded[k] = cp1251::decode(distinctTexts[k]);
     });
@@ -189,7 +190,7 @@ std::vector<quint32> collationRanks(const std::vector<QByteArrayView>& distinctT
     if (distinct > SortKeyThreshold) {
         // The keys are built on the worker threads, each piece with a collator of its own.
         std::vector<std::optional<QCollatorSortKey>> built(distinct);
-        forPieces(distinct, 4096, [&](size_t begin, size_t end) {
+        forPieces(distinct, CollationKeyPieces, [&](size_t begin, size_t end) {
             const QCollator own = listCollator();
             for (size_t k = begin; k < end; ++k)
                 built[k] = own.sortKey(texts.at(qsizetype(k)));
@@ -233,16 +234,17 @@ std::vector<quint32> recordsByRank(const DistinctTexts& d, const std::vector<qui
     const size_t n = d.of.size();
     const size_t ranks = size_t(top) + 1;
     std::vector<quint32> result(n);
-    const qsizetype pieces = qBound(qsizetype(1), qsizetype(n) / 16384, qsizetype(64));
-    const auto bound = [&](qsizetype p) { return n * size_t(p) / size_t(pieces); };
+    const Pieces cut(qsizetype(n), ListTextPieces);
+    const qsizetype pieces = cut.count();
+    const auto bound = [&](qsizetype p) { return size_t(cut.begin(p)); };
     if (ranks * size_t(pieces) > n) {
-        FillVector<quint64> packed(n);
-        forPieces(n, 65536, [&](size_t begin, size_t end) {
+        UninitializedVector<quint64> packed(n);
+        forPieces(n, ListCopyPieces, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i)
                 packed[i] = quint64(rankOf[d.of[i]]) << 32 | i;
         });
         parallelSort(packed, std::less<quint64>());
-        forPieces(n, 65536, [&](size_t begin, size_t end) {
+        forPieces(n, ListCopyPieces, [&](size_t begin, size_t end) {
             for (size_t k = begin; k < end; ++k)
                 result[k] = quint32(packed[k]);
         });
@@ -286,14 +288,13 @@ std::vector<quint32> sortedRecords(const QList<QByteArray>& lines, const RecordC
 
     // The cell of every record, on the worker threads; the views point into the lines and the
     // classifier names, which stay unchanged while the order is computed.
-    FillVector<QByteArrayView> cellTexts(n);
+    UninitializedVector<QByteArrayView> cellTexts(n);
     std::atomic<bool> bytewise{true}, shortTexts{true};
-    const qsizetype pieces = qBound(qsizetype(1), qsizetype(n) / 16384, qsizetype(64));
-    runParallel(pieces, [&](qsizetype p) {
+    const Pieces pieces(qsizetype(n), ListTextPieces);
+    runParallel(pieces.count(), [&](qsizetype p) {
         bool allDigits = true;
         qsizetype longest = 0;
-        for (size_t i = n * size_t(p) / size_t(pieces); i < n * size_t(p + 1) / size_t(pieces);
-             ++i) {
+        for (size_t i = size_t(pieces.begin(p)); i < size_t(pieces.end(p)); ++i) {
             cellTexts[i] = cells.cellOfLine(lines.at(qsizetype(i)), column);
             allDigits = allDigits && digitsAndStops(cellTexts[i]);
             longest = std::max(longest, cellTexts[i].size());

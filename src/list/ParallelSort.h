@@ -1,50 +1,25 @@
-// Sorting on the worker threads for the document list: a merge sort of pieces, texts of at most
-// 16 bytes packed into two numbers that compare as the texts do, and buffers the threads fill.
+// Sorting on the worker threads for the document list: a merge sort of pieces, and texts of at
+// most 16 bytes packed into two numbers that compare as the texts do.
 #pragma once
 
 #include "core/Parallel.h"
+#include "core/UninitializedVector.h"
+#include "core/WorkPieces.h"
 
 #include <QByteArrayView>
 
 #include <algorithm>
-#include <bit>
-#include <memory>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace veritan {
-
-// Leaves items made without a value unwritten. A buffer of a million items that the worker
-// threads fill then has its pages first touched, and cleared by the system, on those threads
-// instead of all on the caller's before the work starts.
-template <typename T> struct UnwrittenAllocator : std::allocator<T>
-{
-    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
-    template <typename U> struct rebind
-    {
-        using other = UnwrittenAllocator<U>;
-    };
-    UnwrittenAllocator() = default;
-    template <typename U> UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
-
-    template <typename U> void construct(U*) noexcept {}
-    template <typename U, typename... Args> void construct(U* at, Args&&... args)
-    {
-        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-    }
-};
-
-// Every item must be written before it is read.
-template <typename T> using FillVector = std::vector<T, UnwrittenAllocator<T>>;
 
 // Pieces are sorted apart and then merged pairwise, round by round. before must be a strict
 // total order, so the result is the same for any cut.
 template <typename Items, typename Before> void parallelSort(Items& items, Before before)
 {
     const size_t n = items.size();
-    const size_t pieces =
-        std::clamp<size_t>(n / 65536, 1, size_t(std::bit_ceil(unsigned(workerCount()))));
+    const size_t pieces = std::max<size_t>(1, size_t(Pieces(qsizetype(n), ListSortPieces).count()));
     std::vector<size_t> bounds(pieces + 1);
     for (size_t p = 0; p <= pieces; ++p)
         bounds[p] = n * p / pieces;
@@ -63,14 +38,12 @@ template <typename Items, typename Before> void parallelSort(Items& items, Befor
     }
 }
 
-// Runs task(begin, end) over [0, n) cut into about equal pieces of at least minPiece items
-// each, at most 64 of them.
-template <typename Task> void forPieces(size_t n, size_t minPiece, Task task)
+// Runs task(begin, end) over [0, n) cut into the pieces of size.
+template <typename Task> void forPieces(size_t n, PieceSize size, Task task)
 {
-    const qsizetype pieces = qBound(qsizetype(1), qsizetype(n / minPiece), qsizetype(64));
-    runParallel(pieces, [&](qsizetype p) {
-        task(n * size_t(p) / size_t(pieces), n * size_t(p + 1) / size_t(pieces));
-    });
+    const Pieces pieces(qsizetype(n), size);
+    runParallel(pieces.count(),
+                [&](qsizetype p) { task(size_t(pieces.begin(p)), size_t(pieces.end(p))); });
 }
 
 // A text of at most 16 bytes as two numbers that compare as the bytes do (no text here holds
@@ -100,7 +73,7 @@ inline ByteKey byteKeyOf(QByteArrayView text, quint32 record, const quint8* rank
 }
 
 // Keys in order of their texts, ascending or descending, equal texts in register order.
-inline void sortByteKeys(FillVector<ByteKey>& keys, bool ascending)
+inline void sortByteKeys(UninitializedVector<ByteKey>& keys, bool ascending)
 {
     parallelSort(keys, [ascending](const ByteKey& a, const ByteKey& b) {
         if (a.high != b.high)

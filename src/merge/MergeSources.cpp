@@ -1,6 +1,7 @@
 #include "merge/MergeSources.h"
 
 #include "core/Parallel.h"
+#include "core/WorkPieces.h"
 #include "merge/MergeKey.h"
 #include "merge/MergeTypeIndex.h"
 #include "io/MappedFile.h"
@@ -9,13 +10,6 @@
 #include <QFileInfo>
 
 namespace veritan {
-namespace {
-
-// Exchange lines are a hundred bytes or so each.
-constexpr qsizetype ExchangeLineBytes = 100;
-
-} // namespace
-
 MergeSources::Kind MergeSources::kindOfFile(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toUpper();
@@ -32,13 +26,11 @@ MergeSources::MergeSources() = default;
 MergeSources::~MergeSources() = default;
 
 void MergeSources::open(const QStringList& paths,
-                        const QHash<QString, QList<QByteArray>>& exchangeLines,
-                        qsizetype pieceBytes)
+                        const QHash<QString, QList<QByteArray>>& exchangeLines)
 {
     m_sources.clear();
     m_pieces.clear();
     m_sources.resize(size_t(paths.size()));
-    pieceBytes = qMax<qsizetype>(1, pieceBytes);
     for (qsizetype i = 0; i < paths.size(); ++i) {
         Source& s = m_sources[size_t(i)];
         s.path = paths.at(i);
@@ -58,9 +50,9 @@ void MergeSources::open(const QStringList& paths,
             break;
         case Kind::Exchange: {
             s.exchangeLines = exchangeLines.value(s.path);
-            const qsizetype perPiece = qMax<qsizetype>(1, pieceBytes / ExchangeLineBytes);
-            for (qsizetype first = 0; first < s.exchangeLines.size(); first += perPiece)
-                m_pieces.push_back({i, {}, first, qMin(perPiece, s.exchangeLines.size() - first)});
+            const Pieces cut(s.exchangeLines.size(), MergeExchangeLinePieces);
+            for (qsizetype p = 0; p < cut.count(); ++p)
+                m_pieces.push_back({i, {}, cut.begin(p), cut.end(p) - cut.begin(p)});
             break;
         }
         case Kind::Other:
@@ -69,8 +61,7 @@ void MergeSources::open(const QStringList& paths,
         if (!s.error.isEmpty())
             continue;
         if (s.kind == Kind::Register || s.kind == Kind::Legacy) {
-            const int parts =
-                int(qBound(qsizetype(1), text.size() / pieceBytes, qsizetype(1) << 20));
+            const int parts = int(Pieces(text.size(), MergeSourcePieces).count());
             for (const QByteArrayView cut : cutAtLineEnds(text, parts))
                 if (!cut.isEmpty())
                     m_pieces.push_back({i, cut, 0, 0});
@@ -93,7 +84,8 @@ void MergeSources::writeKey(QByteArray& key, Kind kind, QByteArrayView line, Mer
 QByteArray MergeSources::resultLines(qsizetype p) const
 {
     QByteArray lines;
-    lines.reserve(piece(p).text.size() + piece(p).lineCount * ExchangeLineBytes + 64);
+    // Exchange lines are a hundred bytes or so each.
+    lines.reserve(piece(p).text.size() + piece(p).lineCount * 100 + 64);
     forEachRecordLine(p, [&](QByteArrayView line) { lines.append(line).append("\r\n", 2); });
     return lines;
 }
@@ -108,8 +100,7 @@ bool MergeSources::addsItselfUnchanged(qsizetype p) const
     QByteArrayView line;
     while (cursor.next(line)) {
         const char* const after = line.data() + line.size();
-        if (line.isEmpty() || line.front() == '<' || end - after < 2 || after[0] != '\r' ||
-            after[1] != '\n')
+        if (!isRecordLine(line) || end - after < 2 || after[0] != '\r' || after[1] != '\n')
             return false;
     }
     return true;

@@ -6,6 +6,7 @@
 
 #include "merge/TarvikFile.h"
 #include "register/DocumentRecord.h"
+#include "register/RecordLines.h"
 #include "io/LineCursor.h"
 
 #include <QByteArray>
@@ -58,11 +59,10 @@ public:
     MergeSources(const MergeSources&) = delete;
     MergeSources& operator=(const MergeSources&) = delete;
 
-    // Opens every file in order, cutting each into pieces of about pieceBytes. A file that
+    // Opens every file in order, cutting each into pieces (MergeSourcePieces). A file that
     // cannot be read keeps its error in its Source and gives no pieces. exchangeLines holds the
     // lines of every exchange file, by path, read before.
-    void open(const QStringList& paths, const QHash<QString, QList<QByteArray>>& exchangeLines,
-              qsizetype pieceBytes);
+    void open(const QStringList& paths, const QHash<QString, QList<QByteArray>>& exchangeLines);
 
     qsizetype sourceCount() const { return qsizetype(m_sources.size()); }
     const Source& source(qsizetype i) const { return m_sources[size_t(i)]; }
@@ -70,9 +70,11 @@ public:
     const Piece& piece(qsizetype p) const { return m_pieces[size_t(p)]; }
     Kind kindOf(qsizetype p) const { return source(piece(p).source).kind; }
 
-    // Hands each record line of piece p to onLine, in file order. Returns whether a line passed
-    // over as no record holds a field separator (record text that was not read).
-    template <typename OnLine> bool forEachRecordLine(qsizetype p, OnLine&& onLine) const;
+    // Hands each record line of piece p to onLine, in file order, and tells what they came to:
+    // a register's lines as RecordLines.h has them, an exchange file's the same way (no text of
+    // its is passed over unread), an older file's every line.
+    template <typename OnLine>
+    RecordLineTally forEachRecordLine(qsizetype p, OnLine&& onLine) const;
 
     // The merge key of a record line of a source of this kind, written into key.
     // The kind of a source, by the extension of its name.
@@ -89,32 +91,31 @@ private:
     std::vector<Piece> m_pieces;
 };
 
-template <typename OnLine> bool MergeSources::forEachRecordLine(qsizetype p, OnLine&& onLine) const
+template <typename OnLine>
+RecordLineTally MergeSources::forEachRecordLine(qsizetype p, OnLine&& onLine) const
 {
     const Piece& pc = piece(p);
     const Source& s = source(pc.source);
-    bool skippedRecordText = false;
+    if (s.kind == Kind::Register)
+        return veritan::forEachRecordLine(pc.text, onLine);
+    RecordLineTally tally;
     if (s.kind == Kind::Exchange) {
         for (qsizetype i = pc.firstLine; i < pc.firstLine + pc.lineCount; ++i) {
             const QByteArray& line = s.exchangeLines.at(i);
-            if (!line.isEmpty() && !line.startsWith('<'))
+            if (isRecordLine(line)) {
+                ++tally.records;
                 onLine(QByteArrayView(line));
+            }
         }
-        return false;
+        return tally;
     }
     LineCursor cursor(pc.text);
     QByteArrayView line;
     while (cursor.next(line)) {
-        if (s.kind == Kind::Legacy)
-            onLine(line);
-        else if (line.isEmpty())
-            continue;
-        else if (line.front() == '<')
-            skippedRecordText = skippedRecordText || line.contains(FieldSeparator);
-        else
-            onLine(line);
+        ++tally.records;
+        onLine(line);
     }
-    return skippedRecordText;
+    return tally;
 }
 
 } // namespace veritan

@@ -13,14 +13,13 @@
 #include "io/FileWriteback.h"
 #include "io/GeneratedFile.h"
 #include "core/HashCounts.h"
-#include "register/RegisterFile.h"
+#include "register/RecordLines.h"
 #include "io/TextFile.h"
 #include "exchange/XmlExchange.h"
 
 #include <QDir>
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <vector>
 
@@ -34,17 +33,6 @@ constexpr qsizetype MaxReportedErrors = 100;
 // lines repeats one key a million times) is listed up to here and the rest only counted, so
 // that the report stays small whatever the sources hold.
 constexpr qsizetype MaxListedRecords = 100;
-
-// Pieces of about a megabyte: many per thread for ten registers of 10^5 records, so that a slow
-// thread holds up little, and each still large enough that handing it out costs nothing.
-constexpr qsizetype DefaultPieceBytes = qsizetype(1) << 20;
-std::atomic<qsizetype> g_pieceBytes{0};
-
-qsizetype pieceBytes()
-{
-    const qsizetype bytes = g_pieceBytes.load();
-    return bytes > 0 ? bytes : DefaultPieceBytes;
-}
 
 QByteArray enc(const QString& text)
 {
@@ -87,11 +75,6 @@ QString RegisterMerge::tooManyErrorsMessage()
     return QStringLiteral("Слишком много ошибок (более 100)\n\rПродолжение невозможно!!");
 }
 
-void RegisterMerge::setPieceBytes(qsizetype bytes)
-{
-    g_pieceBytes.store(qMax<qsizetype>(0, bytes));
-}
-
 bool RegisterMerge::readExchangeSources()
 {
     // Read once, on the calling thread: the reader tells the operator about names the
@@ -119,8 +102,7 @@ bool RegisterMerge::collectKeyHashes()
     const qsizetype n = m_sources.sourceCount();
     const qsizetype pieces = m_sources.pieceCount();
     m_repeatedHashes.reset(pieces);
-    std::vector<qsizetype> records(size_t(pieces), 0);
-    std::vector<char> skippedRecordText(size_t(pieces), 0);
+    std::vector<RecordLineTally> tallyOf(static_cast<size_t>(pieces));
     qsizetype nextSource = 0;
     // Settles every source whose pieces all lie below consumed; false at one that failed.
     const auto settleSources = [&](qsizetype consumed) {
@@ -130,14 +112,10 @@ bool RegisterMerge::collectKeyHashes()
                 return true;
             m_error = s.error;
             if (m_error.isEmpty() && s.kind == MergeSources::Kind::Register) {
-                qsizetype count = 0;
-                bool skipped = false;
-                for (qsizetype p = s.firstPiece; p < s.firstPiece + s.pieceCount; ++p) {
-                    count += records[size_t(p)];
-                    skipped = skipped || skippedRecordText[size_t(p)];
-                }
-                if (count == 0 && skipped)
-                    m_error = noRecordsMessage(s.path);
+                RecordLineTally tally;
+                for (qsizetype p = s.firstPiece; p < s.firstPiece + s.pieceCount; ++p)
+                    tally.add(tallyOf[size_t(p)]);
+                m_error = recordLinesError(s.path, tally);
             }
             if (!m_error.isEmpty())
                 return false;
@@ -156,11 +134,10 @@ bool RegisterMerge::collectKeyHashes()
             hashes.reserve(
                 size_t(m_sources.piece(p).text.size() / 64 + m_sources.piece(p).lineCount + 16));
             QByteArray key;
-            skippedRecordText[size_t(p)] = m_sources.forEachRecordLine(p, [&](QByteArrayView line) {
+            tallyOf[size_t(p)] = m_sources.forEachRecordLine(p, [&](QByteArrayView line) {
                 MergeSources::writeKey(key, kind, line, types);
                 hashes.push_back(keyHash(key));
             });
-            records[size_t(p)] = qsizetype(hashes.size());
             m_repeatedHashes.setPiece(p, hashes);
         },
         [&](qsizetype p) { return settleSources(p + 1); });
@@ -384,26 +361,26 @@ bool RegisterMerge::appendRegisterFile(qsizetype source, GeneratedFile& result,
     // A piece whose every line is a record ended by CR LF is written straight from the
     // mapping; any other piece is gathered with CR LF line ends first.
     const MergeSources::Source& s = m_sources.source(source);
-    std::vector<QByteArray> lines(size_t(s.pieceCount));
-    std::vector<char> unchanged(size_t(s.pieceCount), 0);
-    runParallelInOrder(
-        s.pieceCount, 2 * qsizetype(workerCount()),
-        [&](qsizetype k) {
+    struct Chunk
+    {
+        bool unchanged = false;
+        QByteArray lines;
+    };
+    writeChunksInOrder<Chunk>(
+        s.pieceCount,
+        [&](Chunk& chunk, qsizetype k) {
             const qsizetype p = s.firstPiece + k;
-            unchanged[size_t(k)] = m_sources.addsItselfUnchanged(p);
-            if (!unchanged[size_t(k)])
-                lines[size_t(k)] = m_sources.resultLines(p);
+            chunk.unchanged = m_sources.addsItselfUnchanged(p);
+            chunk.lines = chunk.unchanged ? QByteArray() : m_sources.resultLines(p);
         },
-        [&](qsizetype k) {
-            const QByteArrayView bytes = unchanged[size_t(k)]
-                                             ? m_sources.piece(s.firstPiece + k).text
-                                             : QByteArrayView(lines[size_t(k)]);
+        [&](const Chunk& chunk, qsizetype k) {
+            const QByteArrayView bytes = chunk.unchanged ? m_sources.piece(s.firstPiece + k).text
+                                                         : QByteArrayView(chunk.lines);
             if (bytes.isEmpty())
                 return true;
             if (!write(result, bytes))
                 return false;
             writeback.written(bytes.size());
-            lines[size_t(k)] = {};
             return true;
         });
     return m_error.isEmpty();
@@ -465,10 +442,9 @@ bool RegisterMerge::appendLegacyFile(qsizetype source, GeneratedFile& result,
     const TarvikFile& file = *s.legacy;
     const char* cut = nullptr;
     const QHash<QByteArray, int> schoolOfKey = settleLegacySchools(source, cut);
-    std::vector<QByteArray> lines(size_t(s.pieceCount));
-    runParallelInOrder(
-        s.pieceCount, 2 * qsizetype(workerCount()),
-        [&](qsizetype k) {
+    writeChunksInOrder<QByteArray>(
+        s.pieceCount,
+        [&](QByteArray& chunk, qsizetype k) {
             const qsizetype p = s.firstPiece + k;
             // Gathered apart and moved in at the end: the pieces' arrays lie side by side, and
             // one thread growing its own there would slow down those next to it.
@@ -489,10 +465,9 @@ bool RegisterMerge::appendLegacyFile(qsizetype source, GeneratedFile& result,
                 appendLegacyRecord(out, file, types, l, school);
                 out.append("\r\n", 2);
             });
-            lines[size_t(k)] = std::move(out);
+            chunk = std::move(out);
         },
-        [&](qsizetype k) {
-            QByteArray& out = lines[size_t(k)];
+        [&](QByteArray& out, qsizetype) {
             if (!out.isEmpty() && !write(result, out))
                 return false;
             writeback.written(out.size());
@@ -520,7 +495,7 @@ MergeOutcome RegisterMerge::mergeFiles(const QStringList& sourceFiles, const QSt
     if (!readExchangeSources())
         return fail();
     // Every source is read once, here; the passes below walk what is kept.
-    m_sources.open(m_sourceFiles, m_exchangeLines, pieceBytes());
+    m_sources.open(m_sourceFiles, m_exchangeLines);
     m_exchangeLines.clear();
     if (!collectKeyHashes())
         return fail();

@@ -41,10 +41,6 @@ public:
     static QString reportFileName(); // "Error.txt"
     static QString tooManyErrorsMessage();
 
-    // The size of the pieces the sources are cut into for the work on all cores; tests make it
-    // small so that small sources give many pieces. 0 brings back the default.
-    static void setPieceBytes(qsizetype bytes);
-
 private:
     struct DuplicateRecord
     {

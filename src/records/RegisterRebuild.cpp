@@ -3,6 +3,7 @@
 #include "core/Operator.h"
 #include "core/Parallel.h"
 #include "core/Progress.h"
+#include "core/WorkPieces.h"
 #include "records/ErrorCheck.h"
 #include "reference/Classifiers.h"
 #include "io/Cp1251.h"
@@ -10,6 +11,7 @@
 #include "register/DocumentRecord.h"
 #include "io/GeneratedFile.h"
 #include "core/HashCounts.h"
+#include "core/HashIndex.h"
 #include "register/RegisterState.h"
 #include "io/TextFile.h"
 
@@ -32,21 +34,6 @@ QString duplicateReportHeading()
 }
 
 namespace {
-
-// Leaves new elements uninitialised: the rebuild writes every one on the worker threads, so a
-// grown table is neither cleared nor first touched on the calling thread alone.
-template <typename T> struct UnclearedAllocator : std::allocator<T>
-{
-    template <typename U> struct rebind
-    {
-        using other = UnclearedAllocator<U>;
-    };
-    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template <typename U, typename... Args> void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
 
 // A record of the name history keeps its institution unless a name in force at its date of
 // issue is known: an unknown id, a date that is no date, or no earlier name all leave it alone.
@@ -100,60 +87,39 @@ struct DuplicateGroup
     qsizetype count;
 };
 
-// The records are cut into pieces of consecutive lines, several per thread.
-qsizetype pieceCountFor(qsizetype records)
-{
-    constexpr qsizetype LinesPerPiece = 16384;
-    return qBound(qsizetype(1), records / LinesPerPiece, qsizetype(workerCount()) * 4);
-}
-
 // Finds the records whose long keys are equal, among those whose hash falls into one part of
-// the hash range (its top bits), with an open-addressing table of that part. A slot holds a
-// record index and the high half of its hash, so most probes need no look at the records; the
-// slot of a later record is fetched ahead, as the table is far larger than the caches.
+// the hash range (its top bits), with a table of that part; the slot of a later record is
+// fetched ahead, as the table is far larger than the caches.
 std::vector<DuplicateGroup> findDuplicates(const QList<QByteArray>& lines,
                                            std::span<const quint64> hashes, int partBits,
-                                           quint64 part, std::vector<quint64>& slots)
+                                           quint64 part, HashIndex& table)
 {
     const qsizetype n = qsizetype(hashes.size());
     const auto inPart = [&](quint64 h) { return partBits == 0 || (h >> (64 - partBits)) == part; };
     qsizetype members = 0;
     for (const quint64 h : hashes)
         members += inPart(h);
-    size_t capacity = 16;
-    while (capacity < size_t(members) * 2)
-        capacity <<= 1;
-    const size_t mask = capacity - 1;
-    constexpr quint64 Empty = ~quint64(0);
-    slots.assign(capacity, Empty);
+    table.reset(members);
     std::vector<DuplicateGroup> groups;
     std::unordered_map<quint32, size_t> groupByFirst;
     constexpr qsizetype Ahead = 16;
     for (qsizetype i = 0; i < n; ++i) {
         if (i + Ahead < n && inPart(hashes[size_t(i + Ahead)]))
-            __builtin_prefetch(&slots[hashes[size_t(i + Ahead)] & mask]);
+            table.prefetch(hashes[size_t(i + Ahead)]);
         const quint64 h = hashes[size_t(i)];
         if (!inPart(h))
             continue;
-        const quint64 tag = h & 0xFFFFFFFF00000000ULL;
-        for (size_t slot = h & mask;; slot = (slot + 1) & mask) {
-            const quint64 entry = slots[slot];
-            if (entry == Empty) {
-                slots[slot] = tag | quint32(i);
-                break;
-            }
-            const quint32 other = quint32(entry);
-            if ((entry & 0xFFFFFFFF00000000ULL) == tag &&
-                sameLongKey(lines.at(other), lines.at(i))) {
-                auto it = groupByFirst.find(other);
-                if (it == groupByFirst.end()) {
-                    groups.push_back({QString(), other, 1});
-                    it = groupByFirst.emplace(other, groups.size() - 1).first;
-                }
-                ++groups[it->second].count;
-                break;
-            }
+        const auto [other, added] = table.findOrAdd(h, quint32(i), [&](quint32 earlier) {
+            return sameLongKey(lines.at(earlier), lines.at(i));
+        });
+        if (added)
+            continue;
+        auto it = groupByFirst.find(other);
+        if (it == groupByFirst.end()) {
+            groups.push_back({QString(), other, 1});
+            it = groupByFirst.emplace(other, groups.size() - 1).first;
         }
+        ++groups[it->second].count;
     }
     return groups;
 }
@@ -176,9 +142,8 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     // asked for, the institution update and the hash of each record's key (type, series,
     // number, institution). Every record is handled alone, so the outcome does not depend on
     // how the records are cut into pieces.
-    // The working tables are kept from one rebuild to the next (a save rebuilds right after the
-    // open did), so their pages are not cleared by the system again each time.
-    static std::vector<quint64, UnclearedAllocator<quint64>> hashes, docKeys;
+    UninitializedVector<quint64>& hashes = state.Rebuild.keyHashes;
+    UninitializedVector<quint64>& docKeys = state.Rebuild.docKeys;
     const bool buildKeys = keys == KeyIndexPass::Build;
     hashes.resize(static_cast<size_t>(n));
     docKeys.resize(buildKeys ? static_cast<size_t>(n) : 0);
@@ -186,16 +151,15 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     // first write into it.
     QByteArray* records = lines.data();
     const bool clean = pass == RedrawPass::CleanFirst;
-    const qsizetype pieces = pieceCountFor(n);
-    // The bar is moved in steps of at most a thousand records, of one for small registers.
-    const qsizetype reportEvery = qBound(qsizetype(1), n / 1024, qsizetype(1024));
+    const Pieces pieces(n, RecordWorkPieces);
     std::atomic<qsizetype> schoolsUpdated{0}, cleaned{0};
     {
         ParallelProgress shared(progress, n);
-        runParallel(pieces, [&](qsizetype piece) {
-            const qsizetype begin = n * piece / pieces, end = n * (piece + 1) / pieces;
+        runParallel(pieces.count(), [&](qsizetype piece) {
+            const qsizetype begin = pieces.begin(piece), end = pieces.end(piece);
             PeriodMemo memo;
-            qsizetype updatedHere = 0, cleanedHere = 0, reported = begin;
+            ParallelProgress::Piece share(shared);
+            qsizetype updatedHere = 0, cleanedHere = 0;
             for (qsizetype i = begin; i < end; ++i) {
                 QByteArray& line = records[i];
                 RecordFieldViews f = splitRecordViews(line);
@@ -219,11 +183,9 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
                 const char separator = FieldSeparator;
                 hashes[size_t(i)] = finishHash(
                     fnvHash(fnvHash(h, &separator, 1), f[School].data(), f[School].size()));
-                if (i + 1 - reported == reportEvery || i + 1 == end) {
-                    shared.add(i + 1 - reported);
-                    reported = i + 1;
-                }
+                share.at(i + 1 - begin);
             }
+            share.end(end - begin);
             schoolsUpdated += updatedHere;
             cleaned += cleanedHere;
         });
@@ -237,10 +199,10 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     // Second walk: equal long keys are found by part of the hash range, each part on a thread
     // of its own, and the key index is counted the same way. Only the keys that repeat are put
     // in the locale's order for the report.
-    const int partBits = workerCount() > 1 ? 4 : 0;
+    const int partBits = hashRangeParts(pieces.count()) > 1 ? 4 : 0;
     const qsizetype parts = qsizetype(1) << partBits;
-    static std::vector<std::vector<quint64>> slotsOf;
-    slotsOf.resize(size_t(parts));
+    std::vector<HashIndex>& tables = state.Rebuild.tables;
+    tables.resize(size_t(parts));
     std::vector<std::vector<DuplicateGroup>> groupsOf(static_cast<size_t>(parts));
     // Both in one batch of tasks, so that no thread waits for the last part of the first.
     if (buildKeys)
@@ -251,7 +213,7 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     runParallel(parts + keyParts, [&](qsizetype task) {
         if (task < parts)
             groupsOf[size_t(task)] =
-                findDuplicates(lines, hashes, partBits, quint64(task), slotsOf[size_t(task)]);
+                findDuplicates(lines, hashes, partBits, quint64(task), tables[size_t(task)]);
         else
             state.keyIndex.rebuildPart(task - parts, docKeys);
     });

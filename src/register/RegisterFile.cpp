@@ -1,22 +1,22 @@
 #include "register/RegisterFile.h"
 
+#include "core/ListInPlace.h"
 #include "core/Parallel.h"
 #include "core/ParallelInOrder.h"
+#include "core/WorkPieces.h"
 #include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
+#include "register/RecordLines.h"
 #include "io/FileWriteback.h"
 #include "io/LineCursor.h"
 #include "io/MappedFile.h"
 #include "io/ReadableFile.h"
 #include "io/TextFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <algorithm>
-#include <limits>
 #include <new>
 #include <vector>
 
@@ -27,67 +27,6 @@ namespace veritan {
 QString registerHeading()
 {
     return QStringLiteral("<Список выданных документов>");
-}
-
-// A file whose record text sits only in lines that begin with "<" would open as an empty
-// register.
-QString noRecordsMessage(const QString& path)
-{
-    return QStringLiteral("Файл \"") + QDir::toNativeSeparators(path) +
-           QStringLiteral("\" не открыт: в нём есть текст записей, но ни одна строка не "
-                          "прочитана как запись (все такие строки начинаются с \"<\")");
-}
-
-namespace {
-
-// Hands every record line of text to onLine; true when a skipped line holds a field separator.
-template <typename OnLine> bool forEachRecordLine(QByteArrayView text, OnLine&& onLine)
-{
-    LineCursor cursor(text);
-    QByteArrayView line;
-    bool skippedRecordText = false;
-    while (cursor.next(line)) {
-        if (line.isEmpty())
-            continue;
-        if (line.front() == '<')
-            skippedRecordText = skippedRecordText || line.contains(FieldSeparator);
-        else
-            onLine(line);
-    }
-    return skippedRecordText;
-}
-
-} // namespace
-
-QString readRegisterLines(const QString& path, QByteArray& buffer,
-                          const std::function<void(QByteArrayView)>& onLine)
-{
-    QFile file;
-    if (const QString error = openRegularFile(file, path, RegisterFileMaxBytes); !error.isEmpty())
-        return error;
-    const qint64 fileSize = file.size();
-    if (fileSize > qint64(std::numeric_limits<int>::max()))
-        return cannotReadMessage(path, QStringLiteral("файл слишком велик"));
-    // resize keeps the memory of a buffer used before, so reading file after file into it
-    // touches no new pages.
-    buffer.resize(qsizetype(fileSize));
-    qint64 got = 0;
-    while (got < fileSize) {
-        const qint64 n = file.read(buffer.data() + got, fileSize - got);
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    if (file.error() != QFileDevice::NoError || got != fileSize) {
-        buffer.resize(0);
-        return cannotReadMessage(path, file.errorString());
-    }
-    qsizetype records = 0;
-    const bool skipped = forEachRecordLine(withoutByteOrderMark(buffer), [&](QByteArrayView line) {
-        ++records;
-        onLine(line);
-    });
-    return records == 0 && skipped ? noRecordsMessage(path) : QString();
 }
 
 ReadRegisterResult readRegisterFile(const QString& path)
@@ -101,43 +40,37 @@ ReadRegisterResult readRegisterFile(const QString& path)
         return result;
     const QByteArrayView text = withoutByteOrderMark(mapped->bytes());
 
-    // Pieces of a few megabytes each, several per thread so that a slow thread holds up little;
-    // the lines of each piece are collected apart and put together in file order.
-    constexpr qsizetype PieceBytes = 4 << 20;
-    const int parts =
-        int(qBound(qsizetype(1), text.size() / PieceBytes, qsizetype(workerCount()) * 4));
-    const QList<QByteArrayView> pieces = cutAtLineEnds(text, parts);
+    // The lines of each piece are collected apart and put together in file order.
+    const QList<QByteArrayView> pieces =
+        cutAtLineEnds(text, int(Pieces(text.size(), RegisterTextPieces).count()));
     std::vector<std::vector<QByteArrayView>> linesOf(size_t(pieces.size()));
-    std::vector<char> skippedIn(size_t(pieces.size()), 0);
+    std::vector<RecordLineTally> tallyOf(size_t(pieces.size()));
     runParallel(pieces.size(), [&](qsizetype p) {
         std::vector<QByteArrayView>& lines = linesOf[size_t(p)];
         // Record lines average about a hundred bytes.
         lines.reserve(size_t(pieces.at(p).size() / 64 + 16));
-        skippedIn[size_t(p)] =
+        tallyOf[size_t(p)] =
             forEachRecordLine(pieces.at(p), [&](QByteArrayView line) { lines.push_back(line); });
     });
     std::vector<qsizetype> firstOf(pieces.size() + 1, 0);
-    for (size_t p = 0; p < linesOf.size(); ++p)
+    RecordLineTally tally;
+    for (size_t p = 0; p < linesOf.size(); ++p) {
         firstOf[p + 1] = firstOf[p] + qsizetype(linesOf[p].size());
-    const qsizetype total = firstOf.back();
-    if (total == 0 && std::find(skippedIn.begin(), skippedIn.end(), 1) != skippedIn.end()) {
-        result.error = noRecordsMessage(path);
-        return result;
+        tally.add(tallyOf[p]);
     }
-    // The list's storage is taken uninitialised and every thread constructs the lines of its
-    // pieces in place: a resize would first clear the whole list on this thread alone.
-    QPair<QTypedArrayData<QByteArray>*, QByteArray*> block =
-        QTypedArrayData<QByteArray>::allocate(total);
-    if (total > 0 && !block.second)
-        throw std::bad_alloc();
-    QByteArray* out = block.second;
-    runParallel(pieces.size(), [&](qsizetype p) {
-        QByteArray* at = out + firstOf[size_t(p)];
-        for (const QByteArrayView line : linesOf[size_t(p)])
-            new (at++) QByteArray(QByteArray::fromRawData(line.data(), line.size()));
-        linesOf[size_t(p)] = {};
+    const qsizetype total = firstOf.back();
+    result.error = recordLinesError(path, tally);
+    if (!result.error.isEmpty())
+        return result;
+    // Every thread constructs the lines of its pieces in place in the list.
+    result.lines = listConstructedInPlace<QByteArray>(total, [&](QByteArray* out) {
+        runParallel(pieces.size(), [&](qsizetype p) {
+            QByteArray* at = out + firstOf[size_t(p)];
+            for (const QByteArrayView line : linesOf[size_t(p)])
+                new (at++) QByteArray(QByteArray::fromRawData(line.data(), line.size()));
+            linesOf[size_t(p)] = {};
+        });
     });
-    result.lines = QList<QByteArray>(QArrayDataPointer<QByteArray>(block, total));
     result.storage = std::move(mapped);
     return result;
 }
@@ -151,25 +84,19 @@ QString writeRegisterFile(const QString& path, const QList<QByteArray>& lines,
         return cannotWriteMessage(path, file.errorString());
     const QByteArray heading = cp1251::encode(registerHeading()) + "\r\n";
     bool failed = !writeFully(file, heading);
-    // The lines are gathered on every core into buffers of some thousands of lines and written
-    // in their order. Chunk c fills buffer c % ahead, free again by then: no chunk starts more
-    // than ahead chunks beyond the last one written. The disk starts on what is written while
-    // the rest is formatted, so that the sync of the commit has little left to do.
-    constexpr qsizetype LinesPerChunk = 16384;
-    const qsizetype chunks = (lines.size() + LinesPerChunk - 1) / LinesPerChunk;
-    const qsizetype ahead = 2 * qsizetype(workerCount());
-    std::vector<QByteArray> buffers(size_t(qMin(chunks, ahead)));
+    // The lines are gathered on every core in chunks of some thousands of lines and written in
+    // their order. The disk starts on what is written while the rest is formatted, so that the
+    // sync of the commit has little left to do.
+    const Pieces chunks(lines.size(), SavedLinePieces);
     FileWriteback writeback(file);
     if (!failed)
-        runParallelInOrder(
-            chunks, ahead,
-            [&](qsizetype c) {
-                const qsizetype begin = c * LinesPerChunk;
-                const qsizetype end = qMin(lines.size(), begin + LinesPerChunk);
+        writeChunksInOrder<QByteArray>(
+            chunks.count(),
+            [&](QByteArray& buffer, qsizetype c) {
+                const qsizetype begin = chunks.begin(c), end = chunks.end(c);
                 qsizetype size = 0;
                 for (qsizetype i = begin; i < end; ++i)
                     size += lines.at(i).size() + 2;
-                QByteArray& buffer = buffers[size_t(c % ahead)];
                 // resize keeps the buffer's memory from its last chunk.
                 buffer.resize(size);
                 char* at = buffer.data();
@@ -181,18 +108,15 @@ QString writeRegisterFile(const QString& path, const QList<QByteArray>& lines,
                     *at++ = '\n';
                 }
             },
-            [&](qsizetype c) {
-                const QByteArray& buffer = buffers[size_t(c % ahead)];
+            [&](const QByteArray& buffer, qsizetype c) {
                 if (!writeFully(file, buffer)) {
                     failed = true;
                     return false;
                 }
                 writeback.written(buffer.size());
-                if (onLine) {
-                    const qsizetype end = qMin(lines.size(), (c + 1) * LinesPerChunk);
-                    for (qsizetype i = c * LinesPerChunk; i < end; ++i)
+                if (onLine)
+                    for (qsizetype i = chunks.begin(c); i < chunks.end(c); ++i)
                         onLine(i);
-                }
                 return true;
             });
     if (failed) {

@@ -22,18 +22,11 @@ struct ReadRegisterResult
     QString error; // empty when the file was read
 };
 
-// Every line that is not empty and does not begin with "<" is a record, kept byte for byte.
-// Lines end at CR LF, LF or a lone CR; a UTF-8 byte-order mark before the first line is not
-// part of it. A file that holds record fields only in lines beginning with "<" gives an error
-// rather than an empty register, which a save would then write over the records.
+// Every record line (RecordLines.h) is kept byte for byte. Lines end at CR LF, LF or a lone CR;
+// a UTF-8 byte-order mark before the first line is not part of it. A file that holds record
+// fields only in lines beginning with "<" gives an error rather than an empty register.
 // The file is mapped, not read, and cut into its lines on every worker thread.
 ReadRegisterResult readRegisterFile(const QString& path);
-// The error of a file that holds record text only in lines beginning with "<".
-QString noRecordsMessage(const QString& path);
-// Reads the file into buffer, reusing its memory, and hands each record line to onLine; the
-// lines live as long as buffer is left alone. Returns an error text naming the file, or empty.
-QString readRegisterLines(const QString& path, QByteArray& buffer,
-                          const std::function<void(QByteArrayView)>& onLine);
 
 // Writes the heading and the lines through a temporary file that replaces path only when the
 // whole register is written. onLine(i) is called after line i. Just before the replacement,

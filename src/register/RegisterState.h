@@ -4,6 +4,7 @@
 
 #include "register/DocKeyIndex.h"
 #include "io/FileIdentity.h"
+#include "register/RebuildMemory.h"
 #include "register/RecoveryJournal.h"
 #include "register/RegisterLock.h"
 #include "io/MappedFile.h"
@@ -25,6 +26,7 @@ struct RegisterState
     // a save that replaces the file leaves the mapping valid.
     std::shared_ptr<const MappedFile> mapping;
     DocKeyIndex keyIndex;
+    RebuildMemory Rebuild; // the rebuild's tables, kept while the register is open
     QString fileName; // empty when no register is open
     bool modified = false;
     bool listsCreated = false;
@@ -55,6 +57,7 @@ struct RegisterState
             keyIndex.clear();
         }
         mapping = {};
+        Rebuild = {};
         listsCreated = false;
         // The journal file stays unless save or a discarding close removed it.
         journal.reset();

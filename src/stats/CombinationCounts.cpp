@@ -1,7 +1,9 @@
 #include "stats/CombinationCounts.h"
 
+#include "core/HashIndex.h"
 #include "core/Parallel.h"
 #include "core/Progress.h"
+#include "core/WorkPieces.h"
 #include "reference/Classifiers.h"
 #include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
@@ -9,8 +11,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 namespace veritan {
 namespace {
@@ -81,8 +81,8 @@ bool sameTexts(const RecordCombination& a, QByteArrayView school, QByteArrayView
     return a.school == school && a.year == year && a.speciality == speciality;
 }
 
-// Combinations in the order they were first added, found through an open-addressing table of
-// their places: one probe or two per record, no allocation per record.
+// Combinations in the order they were first added, found through a table of their places: one
+// probe or two per record, no allocation per record.
 class CombinationTable
 {
 public:
@@ -92,40 +92,25 @@ public:
     Entry& find(size_t hash, qsizetype type, QByteArrayView school, QByteArrayView year,
                 QByteArrayView speciality)
     {
-        if (2 * (entries.size() + 1) > m_slots.size())
-            grow();
-        const size_t mask = m_slots.size() - 1;
-        for (size_t s = hash & mask;; s = (s + 1) & mask) {
-            const quint32 slot = m_slots[s];
-            if (slot == 0) {
-                m_slots[s] = quint32(entries.size() + 1);
-                Entry& e = entries.emplace_back();
-                e.combination = {type, school, year, speciality, 0};
-                e.hash = hash;
-                return e;
-            }
-            Entry& e = entries[slot - 1];
-            if (e.hash == hash && e.combination.type == type &&
-                sameTexts(e.combination, school, year, speciality))
-                return e;
+        if (m_places.full())
+            m_places.grow([&](quint32 place) { return entries[place].hash; });
+        const auto [place, added] =
+            m_places.findOrAdd(hash, quint32(entries.size()), [&](quint32 earlier) {
+                const Entry& e = entries[earlier];
+                return e.hash == hash && e.combination.type == type &&
+                       sameTexts(e.combination, school, year, speciality);
+            });
+        if (added) {
+            Entry& e = entries.emplace_back();
+            e.combination = {type, school, year, speciality, 0};
+            e.hash = hash;
+            return e;
         }
+        return entries[place];
     }
 
 private:
-    void grow()
-    {
-        std::vector<quint32> slots(std::max<size_t>(64, m_slots.size() * 2), 0);
-        const size_t mask = slots.size() - 1;
-        for (size_t i = 0; i < entries.size(); ++i) {
-            size_t s = entries[i].hash & mask;
-            while (slots[s] != 0)
-                s = (s + 1) & mask;
-            slots[s] = quint32(i + 1);
-        }
-        m_slots = std::move(slots);
-    }
-
-    std::vector<quint32> m_slots;
+    HashIndex m_places;
 };
 
 // The counts of one chunk, its combinations grouped by the part of the hash range they fall
@@ -146,28 +131,20 @@ qsizetype partOf(size_t hash, qsizetype parts)
 } // namespace
 
 CombinationCounts countCombinations(const QList<QByteArray>& records,
-                                    const Classifiers& classifiers, Progress& progress,
-                                    qsizetype recordsPerChunk)
+                                    const Classifiers& classifiers, Progress& progress)
 {
-    // By default one chunk per thread: each chunk finds most combinations again, so more
-    // chunks than threads cost more in the merge than they gain in balance.
-    const qsizetype perChunk =
-        recordsPerChunk > 0
-            ? recordsPerChunk
-            : qMax<qsizetype>(4096, (records.size() + workerCount() - 1) / workerCount());
-    const qsizetype chunkCount = (records.size() + perChunk - 1) / perChunk;
-    const qsizetype parts = chunkCount > 1 ? qsizetype(workerCount()) : 1;
+    const Pieces pieces(records.size(), CombinationCountPieces);
+    const qsizetype chunkCount = pieces.count();
+    const qsizetype parts = hashRangeParts(chunkCount);
     std::vector<Chunk> chunks(static_cast<size_t>(chunkCount));
 
     // The chunks are counted on every core; the calling thread, which counts chunks too, moves
     // the bar by the records counted so far.
-    ProgressSteps steps(progress, records.size());
-    std::atomic<qsizetype> done{0};
-    const std::thread::id caller = std::this_thread::get_id();
+    ParallelProgress shared(progress, records.size());
     runParallel(chunkCount, [&](qsizetype c) {
-        const bool reports = std::this_thread::get_id() == caller;
-        const qsizetype begin = c * perChunk;
-        const qsizetype end = qMin(records.size(), begin + perChunk);
+        ParallelProgress::Piece share(shared);
+        const qsizetype begin = pieces.begin(c);
+        const qsizetype end = pieces.end(c);
         ChunkTypes types(classifiers);
         CombinationTable table;
         for (qsizetype i = begin; i < end; ++i) {
@@ -176,10 +153,9 @@ CombinationCounts countCombinations(const QList<QByteArray>& records,
             Entry& e = table.find(combinationHash(types.hash(type), f[School], f[CompletionYear], f[Speciality]),
                                   type, f[School], f[CompletionYear], f[Speciality]);
             ++e.combination.count;
-            if (reports)
-                steps.at(done.load(std::memory_order_relaxed) + i - begin);
+            share.at(i - begin);
         }
-        done.fetch_add(end - begin, std::memory_order_relaxed);
+        share.end(end - begin);
 
         // Grouped by part, each part keeping the order of first records.
         Chunk& out = chunks[size_t(c)];

@@ -32,12 +32,10 @@ struct CombinationCounts
     std::vector<RecordCombination> combinations;
 };
 
-// Counts records on every core, in chunks of recordsPerChunk (0: one chunk per thread); the
-// result is the same whatever the number of threads and the size of the chunks. The views of
-// the result point into records, which must outlive it. progress moves with the records
-// counted.
+// Counts records on every core, in chunks; the result is the same whatever the number of
+// threads and the size of the chunks. The views of the result point into records, which must
+// outlive it. progress moves with the records counted.
 CombinationCounts countCombinations(const QList<QByteArray>& records,
-                                    const Classifiers& classifiers, Progress& progress,
-                                    qsizetype recordsPerChunk);
+                                    const Classifiers& classifiers, Progress& progress);
 
 } // namespace veritan

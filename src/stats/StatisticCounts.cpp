@@ -1,6 +1,7 @@
 #include "stats/StatisticCounts.h"
 
 #include "core/Parallel.h"
+#include "core/WorkPieces.h"
 #include "reference/Classifiers.h"
 #include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
@@ -61,14 +62,13 @@ QByteArrayView issueYear(QByteArrayView create)
 StatisticCounts statisticCounts(const RegisterState& state, const Classifiers& classifiers)
 {
     const QList<QByteArray>& records = state.records;
-    const qsizetype chunkCount =
-        std::clamp<qsizetype>(records.size() / 4096, 1, qsizetype(workerCount()) * 4);
-    QList<ChunkCounts> chunks(chunkCount);
-    runParallel(chunkCount, [&](qsizetype k) {
+    const Pieces pieces(records.size(), RecordCountPieces);
+    QList<ChunkCounts> chunks(pieces.count());
+    runParallel(pieces.count(), [&](qsizetype k) {
         TypeNames names(classifiers);
         ChunkCounts& out = chunks[k];
-        const qsizetype begin = records.size() * k / chunkCount;
-        const qsizetype end = records.size() * (k + 1) / chunkCount;
+        const qsizetype begin = pieces.begin(k);
+        const qsizetype end = pieces.end(k);
         for (qsizetype i = begin; i < end; ++i) {
             const RecordFieldViews f = splitRecordViews(records.at(i));
             const QString type = names.of(f[DocType]);

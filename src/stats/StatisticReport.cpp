@@ -116,12 +116,10 @@ QString statisticReportFileName(const QString& registerPath)
 }
 
 QByteArray statisticReportContent(const RegisterState& state, const Classifiers& classifiers,
-                                  const QDateTime& madeAt, Progress& progress,
-                                  qsizetype recordsPerChunk)
+                                  const QDateTime& madeAt, Progress& progress)
 {
     const QList<QByteArray>& records = state.records;
-    const CombinationCounts counts =
-        countCombinations(records, classifiers, progress, recordsPerChunk);
+    const CombinationCounts counts = countCombinations(records, classifiers, progress);
     // Types in the order of their first records, each with its combinations in that order.
     std::vector<std::vector<const RecordCombination*>> byType;
     std::vector<qsizetype> placeOfType(size_t(counts.types.size()), -1);

@@ -18,13 +18,10 @@ struct RegisterState;
 QString statisticReportFileName(const QString& registerPath);
 
 // The whole report, Windows-1251, CR LF. madeAt is printed in the footer; progress moves
-// with the records counted. The records are counted on every core in chunks of
-// recordsPerChunk (0: one chunk per thread); the report is the same whatever the number of
-// threads and the size of the chunks.
-inline constexpr qsizetype StatisticRecordsPerChunk = 0;
+// with the records counted. The records are counted on every core in chunks; the report is the
+// same whatever the number of threads and the size of the chunks.
 QByteArray statisticReportContent(const RegisterState& state, const Classifiers& classifiers,
-                                  const QDateTime& madeAt, Progress& progress,
-                                  qsizetype recordsPerChunk = StatisticRecordsPerChunk);
+                                  const QDateTime& madeAt, Progress& progress);
 
 struct StatisticReportResult
 {

@@ -58,12 +58,14 @@ struct Written
     bool operator==(const Written&) const = default;
 };
 
-Written exported(const QList<QByteArray>& lines, const Classifiers& c, qsizetype perChunk)
+Written exported(const QList<QByteArray>& lines, const Classifiers& c, int threads,
+                 qsizetype perChunk)
 {
+    const ParallelScope scope(threads, perChunk);
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     Written w;
-    w.fault = writeExchangeFile(out, lines, c, perChunk);
+    w.fault = writeExchangeFile(out, lines, c);
     w.bytes = out.data();
     return w;
 }
@@ -76,14 +78,15 @@ struct ReadBack
     bool operator==(const ReadBack&) const = default;
 };
 
-ReadBack readLayout(const QString& path, const Classifiers& c, qsizetype partBytes)
+ReadBack readLayout(const QString& path, const Classifiers& c, int threads, qsizetype partBytes)
 {
+    const ParallelScope scope(threads, partBytes);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     RecordSink sink(c);
     ReadBack r;
-    r.read = readExportLayout(file, sink, partBytes);
+    r.read = readExportLayout(file, sink);
     r.lines = sink.lines;
     r.warnings = sink.warnings;
     return r;
@@ -99,8 +102,6 @@ class OutputsAnyThreadsTest : public QObject
     QTemporaryDir m_dir;
 
 private Q_SLOTS:
-    void cleanup() { setWorkerCount(0); }
-
     void exportIsTheSame_data()
     {
         QTest::addColumn<int>("faultyRecord"); // -1: none
@@ -118,11 +119,9 @@ private Q_SLOTS:
         if (faultyRecord >= 0)
             lines[faultyRecord].replace(cp1251::encode(u"Имя"_s), cp1251::encode(u"И\x01мя"_s));
         // One chunk on one thread is the export written record after record.
-        setWorkerCount(1);
-        const Written sequential = exported(lines, m_small, lines.size());
-        const Written oneThread = exported(lines, m_small, perChunk);
-        setWorkerCount(ManyThreads);
-        const Written manyThreads = exported(lines, m_small, perChunk);
+        const Written sequential = exported(lines, m_small, 1, lines.size());
+        const Written oneThread = exported(lines, m_small, 1, perChunk);
+        const Written manyThreads = exported(lines, m_small, ManyThreads, perChunk);
 
         QCOMPARE(oneThread, sequential);
         QCOMPARE(manyThreads, sequential);
@@ -156,19 +155,17 @@ private Q_SLOTS:
         QFETCH(QByteArray, from);
         QFETCH(QByteArray, to);
         QFETCH(bool, layout);
-        QByteArray bytes = exported(registerFixture(300), m_small, 64).bytes;
+        QByteArray bytes = exported(registerFixture(300), m_small, 0, 64).bytes;
         if (!from.isEmpty())
             bytes.replace(from, to);
         const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + u".xml");
         writeBytes(path, bytes);
 
-        setWorkerCount(1);
-        const ReadBack whole = readLayout(path, m_small, bytes.size());
+        const ReadBack whole = readLayout(path, m_small, 1, bytes.size());
         QCOMPARE(whole.read, layout);
         for (const qsizetype partBytes : {1, 500, 5000}) {
             for (const int threads : {1, ManyThreads}) {
-                setWorkerCount(threads);
-                const ReadBack parts = readLayout(path, m_small, partBytes);
+                const ReadBack parts = readLayout(path, m_small, threads, partBytes);
                 QCOMPARE(parts.read, whole.read);
                 if (layout) {
                     QCOMPARE(parts.lines, whole.lines);
@@ -196,17 +193,15 @@ private Q_SLOTS:
         state.records = registerFixture(500);
         const QDateTime madeAt(QDate(2010, 3, 5), QTime(9, 7));
         NullProgress progress;
-        setWorkerCount(1);
-        const QByteArray sequential =
-            statisticReportContent(state, m_small, madeAt, progress, state.records.size());
-        for (const qsizetype perChunk :
-             {StatisticRecordsPerChunk, qsizetype(1), qsizetype(3), qsizetype(64)}) {
-            for (const int threads : {1, ManyThreads}) {
-                setWorkerCount(threads);
-                QCOMPARE(statisticReportContent(state, m_small, madeAt, progress, perChunk),
-                         sequential);
-            }
-        }
+        const auto report = [&](int threads, qsizetype perChunk) {
+            const ParallelScope scope(threads, perChunk);
+            return statisticReportContent(state, m_small, madeAt, progress);
+        };
+        const QByteArray sequential = report(1, state.records.size());
+        // 0: the chunks the report makes of itself.
+        for (const qsizetype perChunk : {qsizetype(0), qsizetype(1), qsizetype(3), qsizetype(64)})
+            for (const int threads : {1, ManyThreads})
+                QCOMPARE(report(threads, perChunk), sequential);
         QVERIFY(sequential.contains(cp1251::encode(u"Всего записей: 500"_s)));
     }
 
@@ -280,8 +275,7 @@ private Q_SLOTS:
             bool operator==(const Outcome&) const = default;
         };
         auto run = [&](int threads, qsizetype pieceBytes) {
-            setWorkerCount(threads);
-            RegisterMerge::setPieceBytes(pieceBytes);
+            const ParallelScope scope(threads, pieceBytes);
             QFile::remove(work.filePath(u"out.diplom"_s));
             QFile::remove(work.filePath(u"Error.txt"_s));
             ScriptedOperator op;
@@ -316,7 +310,6 @@ private Q_SLOTS:
             QCOMPARE(many.messages, one.messages);
             QCOMPARE(many.questions, one.questions);
         }
-        RegisterMerge::setPieceBytes(0);
         QDir::setCurrent(before);
 
         QCOMPARE(one.outcome, duplicates ? MergeOutcome::Duplicates : MergeOutcome::Merged);

@@ -81,7 +81,7 @@ struct Outputs
 
 Outputs runWith(int workers, const QByteArray& bytes)
 {
-    setWorkerCount(workers);
+    const ParallelScope threads(workers);
     Outputs out;
     RegisterSession s;
     s.classifiers = renamingClassifiers();
@@ -120,6 +120,13 @@ QList<QByteArray> seriesRegister(const QStringList& syllables)
                         "01.07.2004", series, QString::number(i), "-", "-", "-", "-", "1"}));
     }
     return lines;
+}
+
+std::vector<quint32> sortedOn(int threads, const QList<QByteArray>& lines, const RecordCells& cells,
+                              int column, Qt::SortOrder order)
+{
+    const ParallelScope scope(threads);
+    return sortedRecords(lines, cells, column, order);
 }
 
 // The order the list must show: the records sorted by the collation keys of their texts, equal
@@ -168,8 +175,6 @@ private Q_SLOTS:
         QVERIFY(m_single.saved.size() > m_bytes.size() / 2);
         QVERIFY(m_single.saved != m_bytes);
     }
-    void cleanup() { setWorkerCount(0); }
-
     void sameOnEveryNumberOfThreads_data()
     {
         QTest::addColumn<int>("workers");
@@ -215,10 +220,8 @@ private Q_SLOTS:
         const QList<QByteArray>& lines = m_single.openedLines;
         for (int column = 0; column < FieldCount; ++column)
             for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
-                setWorkerCount(1);
-                const std::vector<quint32> one = sortedRecords(lines, cells, column, order);
-                setWorkerCount(7);
-                const std::vector<quint32> seven = sortedRecords(lines, cells, column, order);
+                const std::vector<quint32> one = sortedOn(1, lines, cells, column, order);
+                const std::vector<quint32> seven = sortedOn(7, lines, cells, column, order);
                 QVERIFY2(one == seven, qPrintable(QString::number(column)));
                 QVERIFY2(one == collatedOrder(lines, cells, column, order),
                          qPrintable(QString::number(column)));
@@ -246,10 +249,8 @@ private Q_SLOTS:
         const RecordCells cells(classifiers);
         for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
             const std::vector<quint32> expected = collatedOrder(lines, cells, DocSeries, order);
-            setWorkerCount(1);
-            QVERIFY(sortedRecords(lines, cells, DocSeries, order) == expected);
-            setWorkerCount(7);
-            QVERIFY(sortedRecords(lines, cells, DocSeries, order) == expected);
+            QVERIFY(sortedOn(1, lines, cells, DocSeries, order) == expected);
+            QVERIFY(sortedOn(7, lines, cells, DocSeries, order) == expected);
         }
     }
 };

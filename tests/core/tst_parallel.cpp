@@ -13,8 +13,6 @@ class TestParallel : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { setWorkerCount(0); }
-
     void cutAtLineEnds_data()
     {
         QTest::addColumn<QByteArray>("data");
@@ -58,7 +56,7 @@ private Q_SLOTS:
     void everyTaskRunsOnce()
     {
         QFETCH(int, workers);
-        setWorkerCount(workers);
+        const ParallelScope threads(workers);
         std::vector<std::atomic<int>> runs(1000);
         runParallel(qsizetype(runs.size()), [&](qsizetype i) { runs[size_t(i)].fetch_add(1); });
         for (const auto& r : runs)
@@ -67,7 +65,7 @@ private Q_SLOTS:
 
     void failureReachesCaller()
     {
-        setWorkerCount(4);
+        const ParallelScope threads(4);
         bool thrown = false;
         try {
             runParallel(100, [](qsizetype i) {

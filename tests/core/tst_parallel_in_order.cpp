@@ -17,8 +17,6 @@ class TestParallelInOrder : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { setWorkerCount(0); }
-
     void consumedInOrderOnTheCallingThread_data()
     {
         QTest::addColumn<int>("workers");
@@ -32,7 +30,7 @@ private Q_SLOTS:
     {
         QFETCH(int, workers);
         QFETCH(int, ahead);
-        setWorkerCount(workers);
+        const ParallelScope threads(workers);
         constexpr qsizetype Count = 300;
         std::vector<std::atomic<int>> produced(Count);
         std::atomic<qsizetype> consumedSoFar{0};
@@ -64,7 +62,7 @@ private Q_SLOTS:
 
     void consumerStopsTheWork()
     {
-        setWorkerCount(8);
+        const ParallelScope threads(8);
         std::atomic<qsizetype> highest{-1};
         qsizetype last = -1;
         runParallelInOrder(
@@ -92,7 +90,7 @@ private Q_SLOTS:
     void failureReachesCaller()
     {
         QFETCH(int, workers);
-        setWorkerCount(workers);
+        const ParallelScope threads(workers);
         qsizetype consumedUpTo = -1;
         bool thrown = false;
         try {
@@ -111,6 +109,40 @@ private Q_SLOTS:
         }
         QVERIFY(thrown);
         QVERIFY(consumedUpTo < 37);
+    }
+
+    // The ring of buffers: a buffer is made again only once its chunk is written, so every
+    // chunk is written as it was made, in order, however many threads make them.
+    void chunksWrittenAsMade_data()
+    {
+        QTest::addColumn<int>("workers");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("three threads") << 3;
+        QTest::newRow("sixteen threads") << 16;
+    }
+    void chunksWrittenAsMade()
+    {
+        QFETCH(int, workers);
+        const ParallelScope threads(workers);
+        constexpr qsizetype Count = 500;
+        QByteArray written;
+        QByteArray expected;
+        for (qsizetype c = 0; c < Count; ++c)
+            expected += QByteArray::number(c) + ';';
+        writeChunksInOrder<QByteArray>(
+            Count,
+            [](QByteArray& buffer, qsizetype c) {
+                buffer = QByteArray::number(c);
+                // A slow chunk now and then lets others run ahead of it.
+                if (c % 37 == 0)
+                    QThread::usleep(200);
+                buffer += ';';
+            },
+            [&](const QByteArray& buffer, qsizetype) {
+                written += buffer;
+                return true;
+            });
+        QCOMPARE(written, expected);
     }
 };
 

@@ -46,10 +46,12 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("reg.diplom"));
         const QByteArray bytes = patterned(size);
         writeBytes(path, bytes);
-        setWorkerCount(threads);
         FileSnapshot snapshot;
-        const QString error = snapshot.read(path, qint64(1) << 30);
-        setWorkerCount(0);
+        QString error;
+        {
+            ParallelScope scope(threads);
+            error = snapshot.read(path, qint64(1) << 30);
+        }
         QCOMPARE(error, QString());
         QVERIFY(snapshot.bytes() == QByteArrayView(bytes));
         QCOMPARE(snapshot.identity().size, qint64(size));

@@ -112,8 +112,6 @@ private Q_SLOTS:
         QVERIFY(r.lines.isEmpty());
         QVERIFY2(r.error.contains("hidden.diplom") && r.error.contains("не открыт"),
                  qPrintable(r.error));
-        QByteArray buffer;
-        QVERIFY(!readRegisterLines(path, buffer, [](QByteArrayView) {}).isEmpty());
         // One record line among such lines is enough.
         writeBytes(path, heading() + "<\x0F\r\n" + "a\r\n");
         QCOMPARE(readRegisterFile(path).lines, QList<QByteArray>{"a"});

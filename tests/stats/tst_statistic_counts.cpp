@@ -30,8 +30,6 @@ private:
     Classifiers m_classifiers = smallClassifiers();
 
 private Q_SLOTS:
-    void cleanup() { setWorkerCount(0); }
-
     void countsByTypeAndYear_data()
     {
         QTest::addColumn<int>("threads");
@@ -41,7 +39,7 @@ private Q_SLOTS:
     void countsByTypeAndYear()
     {
         QFETCH(int, threads);
-        setWorkerCount(threads);
+        const ParallelScope scope(threads);
         RegisterState state;
         state.records = {
             record(u"0"_qs, u"30.06.2009"_qs),
@@ -72,10 +70,12 @@ private Q_SLOTS:
         for (int i = 0; i < 60000; ++i)
             state.records.append(record(QString::number((i * 7) % 5),
                                            u"01.01."_qs + QString::number(1990 + (i * 13) % 31)));
-        setWorkerCount(1);
-        const StatisticCounts one = statisticCounts(state, m_classifiers);
-        setWorkerCount(0);
-        const StatisticCounts all = statisticCounts(state, m_classifiers);
+        const auto countedOn = [&](int threads) {
+            const ParallelScope scope(threads);
+            return statisticCounts(state, m_classifiers);
+        };
+        const StatisticCounts one = countedOn(1);
+        const StatisticCounts all = countedOn(0);
         QCOMPARE(all.types, one.types);
         QCOMPARE(all.years, one.years);
         QCOMPARE(all.count, one.count);

@@ -1,0 +1,23 @@
+#include "core/HashIndex.h"
+
+namespace veritan {
+
+void HashIndex::reset(qsizetype items)
+{
+    size_t capacity = 16;
+    while (capacity < size_t(items) * 2)
+        capacity <<= 1;
+    m_slots.assign(capacity, Empty);
+    m_used = 0;
+}
+
+void HashIndex::place(quint64 hash, quint32 item)
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = size_t(hash) & mask;
+    while (m_slots[slot] != Empty)
+        slot = (slot + 1) & mask;
+    m_slots[slot] = (hash & TagMask) | item;
+}
+
+} // namespace veritan

@@ -1,0 +1,58 @@
+// Which lines of a register file are records: every line that is not empty and does not begin
+// with "<" (the heading does, and so may notes between the records). A line passed over that
+// holds a field separator is record text that was not read: a file whose record text is all of
+// that kind is refused rather than opened as an empty register, which a save would then write
+// over the records.
+#pragma once
+
+#include "io/LineCursor.h"
+#include "register/DocumentRecord.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace veritan {
+
+inline bool isRecordLine(QByteArrayView line)
+{
+    return !line.isEmpty() && line.front() != '<';
+}
+
+// What the lines of a text, or of pieces of it added together, came to.
+struct RecordLineTally
+{
+    qsizetype records = 0;
+    bool skippedRecordText = false; // a line passed over holds a field separator
+
+    void add(const RecordLineTally& other)
+    {
+        records += other.records;
+        skippedRecordText = skippedRecordText || other.skippedRecordText;
+    }
+    // Record text there was, but none of it in record lines.
+    bool onlySkippedRecordText() const { return records == 0 && skippedRecordText; }
+};
+
+// Hands every record line of text to onLine, in order.
+template <typename OnLine> RecordLineTally forEachRecordLine(QByteArrayView text, OnLine&& onLine)
+{
+    LineCursor cursor(text);
+    QByteArrayView line;
+    RecordLineTally tally;
+    while (cursor.next(line)) {
+        if (isRecordLine(line)) {
+            ++tally.records;
+            onLine(line);
+        } else if (!tally.skippedRecordText && !line.isEmpty()) {
+            tally.skippedRecordText = line.contains(FieldSeparator);
+        }
+    }
+    return tally;
+}
+
+// The error of a file that holds record text only in lines beginning with "<".
+QString noRecordsMessage(const QString& path);
+// That error for the file at path when its tally shows only such text, else empty.
+QString recordLinesError(const QString& path, const RecordLineTally& tally);
+
+} // namespace veritan
