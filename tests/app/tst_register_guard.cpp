@@ -331,8 +331,9 @@ private Q_SLOTS:
         TempApp app;
         const QString source = app.path(u"uni.diplom"_qs);
         writeBytes(source, registerBytes({}));
+        const RecordsFingerprint empty = RecordsFingerprint::of({});
         {
-            RecoveryJournal journal(source, source);
+            RecoveryJournal journal(source, source, empty);
             QVERIFY(journal.recordAdded(line(1)).isEmpty());
             QVERIFY(journal.registerReplaced(lines(5, 3)).isEmpty());
             QVERIFY(journal.recordRemoved(0).isEmpty());
@@ -341,7 +342,7 @@ private Q_SLOTS:
         const QString path = RecoveryJournal::pathFor(source);
         const QByteArray whole = readBytes(path);
         QList<QByteArray> replayed;
-        QVERIFY(RecoveryJournal::replay(path, source, replayed).error.isEmpty());
+        QVERIFY(RecoveryJournal::replay(path, empty, replayed).error.isEmpty());
         QCOMPARE(replayed, (QList{line(6), line(7), line(9)}));
         // Cut at every byte: what replays is always a state the register passed through.
         const QList<QList<QByteArray>> states{
@@ -349,17 +350,19 @@ private Q_SLOTS:
         for (qsizetype cut = 0; cut < whole.size(); ++cut) {
             writeBytes(path, whole.left(cut));
             QList<QByteArray> got;
-            const auto r = RecoveryJournal::replay(path, source, got);
+            const auto r = RecoveryJournal::replay(path, empty, got);
             if (!r.error.isEmpty())
                 QVERIFY2(cut < whole.indexOf("\r\n") + 2, qPrintable(r.error));
             else
-                QVERIFY2(states.contains(got), qPrintable(QString::number(cut)));
+                QVERIFY2(states.contains(got) && r.notApplied == 0,
+                         qPrintable(QString::number(cut)));
         }
-        // A journal of another file that does not replace the whole register is refused.
+        // A journal of other lines that does not replace the whole register is refused.
         writeBytes(path, whole);
         QList<QByteArray> other{line(3)};
-        QVERIFY(
-            !RecoveryJournal::replay(path, app.path(u"other.diplom"_qs), other).error.isEmpty());
+        QVERIFY(!RecoveryJournal::replay(path, RecordsFingerprint::of(other), other)
+                     .error.isEmpty());
+        QVERIFY(!RecoveryJournal::refusal(path, RecordsFingerprint::of(other)).isEmpty());
     }
 
     void killedAfterConfirmedAddsLosesNone()
