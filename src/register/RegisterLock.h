@@ -31,9 +31,9 @@ public:
 
     // Tries, without waiting, to lock the register at path (a link is locked as its target).
     // None of lock, holder and refusal is set when the folder takes no new file or does not
-    // exist (a read-only folder or medium): no lock can be held there, and such a register cannot be saved there
-    // either. A lock file this user may not write (another user's) is locked through a
-    // descriptor opened for reading, so that another's hold is still seen.
+    // exist (a read-only folder or medium): no lock can be held there, and such a register
+    // cannot be saved there either. A lock file this user may not write (another user's) is
+    // locked through a descriptor opened for reading, so that another's hold is still seen.
     static Attempt acquire(const QString& registerPath);
     // The lock file of the register at path.
     static QString lockPathFor(const QString& registerPath);
