@@ -69,8 +69,7 @@ bool RegisterCommands::holdRegister(const QString& target, RegisterAccess access
     return true;
 }
 
-RegisterCommands::Recovery RegisterCommands::offerRecovery(const QString& path,
-                                                           const QString& target,
+RegisterCommands::Recovery RegisterCommands::offerRecovery(const QString& target,
                                                            const RecordsFingerprint& base,
                                                            QList<QByteArray>& lines)
 {
@@ -286,7 +285,7 @@ bool RegisterCommands::openPath(const QString& path, RegisterAccess access, Afte
             base = RecordsFingerprint::of(lines);
         if (editable && QFileInfo(RecoveryJournal::pathFor(target)).isFile()) {
             m_progress.hide();
-            recovery = offerRecovery(path, target, base, lines);
+            recovery = offerRecovery(target, base, lines);
             m_progress.show(QStringLiteral("Выполняется открытие файла"));
         }
         m_state.closeRegister();

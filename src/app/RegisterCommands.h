@@ -71,10 +71,10 @@ private:
         bool continues = false; // their journal goes on from appliedBytes
         qint64 appliedBytes = 0;
     };
-    // Offers the unsaved changes of an earlier run back onto lines, the lines of base read
-    // from path. A journal of other lines is set aside without a question.
-    Recovery offerRecovery(const QString& path, const QString& target,
-                           const RecordsFingerprint& base, QList<QByteArray>& lines);
+    // Offers the unsaved changes of an earlier run of the register saved to target back onto
+    // lines, the lines of base. A journal of other lines is set aside without a question.
+    Recovery offerRecovery(const QString& target, const RecordsFingerprint& base,
+                           QList<QByteArray>& lines);
     // Before a save replaces another register than the one read: keeps it, or asks.
     bool mayReplaceOther(const QString& source, const QString& target);
     // Just before the save replaces target: empty to go on, or why not.
