@@ -185,8 +185,7 @@ bool RegisterCommands::newFile()
     }
     m_state.savedFile = FileIdentity::of(path);
     if (!m_state.isReadOnly())
-        m_state.journal =
-            std::make_shared<RecoveryJournal>(path, path, RecordsFingerprint::of({}));
+        m_state.journal = std::make_shared<RecoveryJournal>(path, path, RecordsFingerprint::of({}));
     m_state.fileName = path;
     m_state.listsCreated = true;
     m_state.keyIndex.clear();

@@ -163,9 +163,8 @@ QString systemError()
 RecoveryJournal::RecoveryJournal(const QString& target, const QString& source,
                                  const RecordsFingerprint& base)
     : m_path(pathFor(target)), m_source(QFile::encodeName(QFileInfo(source).absoluteFilePath())),
-      m_base(base), m_writer([](int fd, const char* data, size_t size) {
-          return ::write(fd, data, size);
-      })
+      m_base(base),
+      m_writer([](int fd, const char* data, size_t size) { return ::write(fd, data, size); })
 {
 }
 
@@ -279,7 +278,8 @@ QString RecoveryJournal::continueExisting(qint64 appliedBytes)
     m_continues = true;
     m_length = appliedBytes;
     m_cutBack = true;
-    m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    m_fd =
+        ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     if (m_fd < 0)
         return cannotWriteMessage(m_path, systemError());
     if (::ftruncate(m_fd, m_length) != 0 || ::fdatasync(m_fd) != 0)

@@ -63,11 +63,11 @@ public:
 
     struct Replay
     {
-        QString error;            // empty when the journal was applied, whole or in part
-        qsizetype changes = 0;    // changes applied
-        qsizetype notApplied = 0; // entries from the first damaged one on
+        QString error;             // empty when the journal was applied, whole or in part
+        qsizetype changes = 0;     // changes applied
+        qsizetype notApplied = 0;  // entries from the first damaged one on
         qsizetype damagedLine = 0; // the journal's line of the first damaged entry, from 1
-        qint64 appliedBytes = 0;  // the length of the journal up to the last change applied
+        qint64 appliedBytes = 0;   // the length of the journal up to the last change applied
     };
     // Applies the journal at path to lines, the lines of base. A last entry cut short by a
     // crash is left out. Every whole change up to the first damaged entry is applied, and what
@@ -90,8 +90,8 @@ private:
     RecordsFingerprint m_base;
     int m_fd = -1;
     bool m_continues = false;
-    qint64 m_length = 0;     // the bytes of whole entries in the file
-    bool m_cutBack = false;  // bytes past m_length are still to be cut off
+    qint64 m_length = 0;    // the bytes of whole entries in the file
+    bool m_cutBack = false; // bytes past m_length are still to be cut off
     Writer m_writer;
 };
 

@@ -59,8 +59,8 @@ QString shown(const QString& path)
 
 QString notARegularFile(const QString& lockPath, mode_t mode)
 {
-    const QString what = S_ISDIR(mode)    ? QStringLiteral("папка")
-                         : S_ISLNK(mode)  ? QStringLiteral("символическая ссылка")
+    const QString what = S_ISDIR(mode)   ? QStringLiteral("папка")
+                         : S_ISLNK(mode) ? QStringLiteral("символическая ссылка")
                          : S_ISFIFO(mode) ? QStringLiteral("канал (FIFO)")
                                           : QStringLiteral("не обычный файл");
     return QStringLiteral("на месте файла блокировки ") + shown(lockPath) +

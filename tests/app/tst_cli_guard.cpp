@@ -293,8 +293,8 @@ private Q_SLOTS:
         QCOMPARE(readBytes(victim), QByteArray("keep me"));
         const QFileInfo left(lockFile);
         QVERIFY(kind.endsWith(u"link") ? left.isSymLink()
-                : kind == u"folder"   ? left.isDir()
-                                      : left.exists() && !left.isFile());
+                : kind == u"folder"    ? left.isDir()
+                                       : left.exists() && !left.isFile());
     }
 
     void anotherUsersLockIsSeen_data()

@@ -411,8 +411,8 @@ private Q_SLOTS:
         // A journal of other lines that does not replace the whole register is refused.
         writeBytes(path, whole);
         QList<QByteArray> other{line(3)};
-        QVERIFY(!RecoveryJournal::replay(path, RecordsFingerprint::of(other), other)
-                     .error.isEmpty());
+        QVERIFY(
+            !RecoveryJournal::replay(path, RecordsFingerprint::of(other), other).error.isEmpty());
         QVERIFY(!RecoveryJournal::refusal(path, RecordsFingerprint::of(other)).isEmpty());
     }
 
@@ -510,9 +510,9 @@ private Q_SLOTS:
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QString holder = u"процесс "_qs + QString::number(::getpid());
         QVERIFY2(r.out.startsWith(u"opened 1 read-only 1 saved 0\n"_qs), qPrintable(r.out));
-        QVERIFY2(r.out.contains(u"question: "_qs + RegisterLock::heldQuestion(path, QString())
-                                                       .section(u' ', 0, 2)) &&
-                     r.out.count(holder) >= 2,
+        // Asked about the holder, and told of it again when the save is refused.
+        QVERIFY2(r.out.contains(u"question: "_qs) && r.out.count(holder) == 2 &&
+                     r.out.contains(u"так как при открытии его изменял"_qs),
                  qPrintable(r.out));
         QCOMPARE(readBytes(path), bytes);
     }

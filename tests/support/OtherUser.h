@@ -67,10 +67,9 @@ struct OtherUserRun
 };
 
 // Runs program with arguments in workDir as the second user.
-inline OtherUserRun runAsOtherUser(const QString& workDir, const QString& program,
-                                   const QStringList& arguments,
-                                   const QProcessEnvironment& env =
-                                       QProcessEnvironment::systemEnvironment())
+inline OtherUserRun
+runAsOtherUser(const QString& workDir, const QString& program, const QStringList& arguments,
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     const QStringList command = asOtherUser(program, arguments);
     QProcess p;
