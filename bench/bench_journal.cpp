@@ -92,7 +92,8 @@ int main(int argc, char** argv)
     std::printf("register of %d records, journal in %s\n", RegisterSize, qPrintable(folder));
 
     measure("without journal", state, classifiers);
-    state.journal = std::make_shared<RecoveryJournal>(state.fileName, state.fileName);
+    state.journal = std::make_shared<RecoveryJournal>(state.fileName, state.fileName,
+                                                      RecordsFingerprint::of(state.records));
     measure("with journal", state, classifiers);
     state.journal->remove();
     return 0;

@@ -48,48 +48,90 @@ bool RegisterCommands::holdRegister(const QString& target, RegisterAccess access
     if (access == RegisterAccess::Read)
         return true;
     RegisterLock::Attempt attempt = RegisterLock::acquire(target);
+    if (!attempt.refusal.isEmpty()) {
+        if (access == RegisterAccess::Write) {
+            m_op.message(RegisterLock::unlockableMessage(target, attempt.refusal));
+            return false;
+        }
+        m_op.message(RegisterLock::unlockableNotice(target, attempt.refusal));
+        m_pendingReadOnly = RegisterLock::unlockableReason(attempt.refusal);
+        return true;
+    }
     if (!attempt.holder.isEmpty()) {
         if (access == RegisterAccess::Write ||
             !m_op.confirm(RegisterLock::heldQuestion(target, attempt.holder))) {
             m_op.message(RegisterLock::heldMessage(target, attempt.holder));
             return false;
         }
-        m_pendingHolder = attempt.holder;
+        m_pendingReadOnly = RegisterLock::heldReason(attempt.holder);
     }
     m_pendingLock = std::move(attempt.lock);
     return true;
 }
 
-bool RegisterCommands::offerRecovery(const QString& path, const QString& target,
-                                     QList<QByteArray>& lines)
+RegisterCommands::Recovery RegisterCommands::offerRecovery(const QString& target,
+                                                           const RecordsFingerprint& base,
+                                                           QList<QByteArray>& lines)
 {
+    Recovery recovery;
     const QString journal = RecoveryJournal::pathFor(target);
     if (!QFileInfo(journal).isFile())
-        return false;
+        return recovery;
     const QString shown = QDir::toNativeSeparators(journal);
-    const bool newer = QFileInfo(journal).lastModified() >= QFileInfo(path).lastModified();
-    if (newer && m_op.confirm(QStringLiteral("Найдены несохраненные изменения файла \"") +
-                              QDir::toNativeSeparators(target) +
-                              QStringLiteral("\" (журнал восстановления \"") + shown +
-                              QStringLiteral("\"). Восстановить их?"))) {
-        QList<QByteArray> restored = lines;
-        const RecoveryJournal::Replay replay = RecoveryJournal::replay(journal, path, restored);
-        if (replay.error.isEmpty()) {
-            lines = std::move(restored);
-            return true;
-        }
-        m_op.message(replay.error);
-    }
     // Not restored: the changes stay where the operator can find them.
-    const QString kept = RecoveryJournal::keepAside(journal);
-    if (kept.isEmpty())
-        m_op.message(QStringLiteral("Журнал восстановления \"") + shown +
-                     QStringLiteral("\" оставлен на месте"));
-    else
-        m_op.message(QStringLiteral("Несохраненные изменения не восстановлены; они сохранены "
-                                    "в файле \"") +
-                     QDir::toNativeSeparators(kept) + u'"');
-    return false;
+    const auto setAside = [&](const QString& why) {
+        const QString kept = RecoveryJournal::keepAside(journal);
+        QString text = why.isEmpty() ? QString() : why + QStringLiteral(".\n\r");
+        if (kept.isEmpty())
+            text += QStringLiteral("Журнал восстановления \"") + shown +
+                    QStringLiteral("\" оставлен на месте");
+        else
+            text += QStringLiteral("Несохраненные изменения файла \"") +
+                    QDir::toNativeSeparators(target) +
+                    QStringLiteral("\" не восстановлены; они сохранены в файле \"") +
+                    QDir::toNativeSeparators(kept) + u'"';
+        m_op.message(text);
+    };
+    if (const QString refusal = RecoveryJournal::refusal(journal, base); !refusal.isEmpty()) {
+        setAside(refusal);
+        return recovery;
+    }
+    if (!m_op.confirm(QStringLiteral("Найдены несохраненные изменения файла \"") +
+                      QDir::toNativeSeparators(target) +
+                      QStringLiteral("\" (журнал восстановления \"") + shown +
+                      QStringLiteral("\"). Восстановить их?"))) {
+        setAside({});
+        return recovery;
+    }
+    QList<QByteArray> restored = lines;
+    const RecoveryJournal::Replay replay = RecoveryJournal::replay(journal, base, restored);
+    if (!replay.error.isEmpty()) {
+        setAside(replay.error);
+        return recovery;
+    }
+    lines = std::move(restored);
+    recovery.restored = true;
+    recovery.appliedBytes = replay.appliedBytes;
+    recovery.continues = true;
+    if (replay.notApplied > 0) {
+        // The whole journal is kept before what could not be applied is cut off; where no copy
+        // can be made it is put aside, and a new journal starts from the restored lines.
+        QString kept = RecoveryJournal::keepCopy(journal);
+        if (kept.isEmpty()) {
+            kept = RecoveryJournal::keepAside(journal);
+            recovery.continues = false;
+        }
+        m_op.message(QStringLiteral("Из журнала восстановления \"") + shown +
+                     QStringLiteral("\" восстановлено изменений: ") +
+                     QString::number(replay.changes) +
+                     QStringLiteral(", не удалось восстановить: ") +
+                     QString::number(replay.notApplied) + QStringLiteral(" (повреждена строка ") +
+                     QString::number(replay.damagedLine) + QStringLiteral(").") +
+                     (kept.isEmpty() ? QString()
+                                     : QStringLiteral("\n\rЖурнал целиком сохранен в файле \"") +
+                                           QDir::toNativeSeparators(kept) + u'"'));
+    }
+    return recovery;
 }
 
 void RegisterCommands::redraw()
@@ -133,9 +175,17 @@ bool RegisterCommands::newFile()
     file.close();
 
     m_state.closeRegister();
-    m_state.lock = RegisterLock::acquire(path).lock;
+    const RegisterLock::Attempt attempt = RegisterLock::acquire(path);
+    m_state.lock = attempt.lock;
+    if (!attempt.refusal.isEmpty()) {
+        m_op.message(RegisterLock::unlockableNotice(path, attempt.refusal));
+        m_state.readOnlyReason = RegisterLock::unlockableReason(attempt.refusal);
+    } else if (!attempt.holder.isEmpty()) {
+        m_state.readOnlyReason = RegisterLock::heldReason(attempt.holder);
+    }
     m_state.savedFile = FileIdentity::of(path);
-    m_state.journal = std::make_shared<RecoveryJournal>(path, path);
+    if (!m_state.isReadOnly())
+        m_state.journal = std::make_shared<RecoveryJournal>(path, path, RecordsFingerprint::of({}));
     m_state.fileName = path;
     m_state.listsCreated = true;
     m_state.keyIndex.clear();
@@ -185,7 +235,7 @@ bool RegisterCommands::openPath(const QString& path, RegisterAccess access, Afte
 {
     const QString target = saveTarget(path);
     m_pendingLock.reset();
-    m_pendingHolder.clear();
+    m_pendingReadOnly.clear();
     const auto giveUp = [&](const QString& error) {
         // Nothing was opened: the application stays in the closed state.
         m_pendingLock.reset();
@@ -204,8 +254,9 @@ bool RegisterCommands::openPath(const QString& path, RegisterAccess access, Afte
     QList<QByteArray> lines;
     std::shared_ptr<const MappedFile> storage;
     QString error;
-    const bool editable = access == RegisterAccess::Edit && m_pendingHolder.isEmpty();
-    bool restored = false;
+    const bool editable = access == RegisterAccess::Edit && m_pendingReadOnly.isEmpty();
+    Recovery recovery;
+    RecordsFingerprint base;
     // Taken before reading: a change during the reading shows at the save as well.
     const FileIdentity read = FileIdentity::of(target);
     {
@@ -228,9 +279,12 @@ bool RegisterCommands::openPath(const QString& path, RegisterAccess access, Afte
             m_progress.hide();
             return giveUp(error);
         }
+        // The journal's changes apply to exactly these lines, as read.
+        if (editable)
+            base = RecordsFingerprint::of(lines);
         if (editable && QFileInfo(RecoveryJournal::pathFor(target)).isFile()) {
             m_progress.hide();
-            restored = offerRecovery(path, target, lines);
+            recovery = offerRecovery(target, base, lines);
             m_progress.show(QStringLiteral("Выполняется открытие файла"));
         }
         m_state.closeRegister();
@@ -239,12 +293,20 @@ bool RegisterCommands::openPath(const QString& path, RegisterAccess access, Afte
         m_state.mapping = std::move(storage);
         m_state.listsCreated = true;
         m_state.lock = std::move(m_pendingLock);
-        m_state.readOnlyHolder = std::exchange(m_pendingHolder, QString());
+        m_state.readOnlyReason = std::exchange(m_pendingReadOnly, QString());
         m_state.savedFile = read;
         if (editable) {
-            m_state.journal = std::make_shared<RecoveryJournal>(target, path);
-            if (restored)
-                m_state.journal->continueExisting();
+            m_state.journal = std::make_shared<RecoveryJournal>(target, path, base);
+            QString error;
+            if (recovery.continues)
+                error = m_state.journal->continueExisting(recovery.appliedBytes);
+            else if (recovery.restored)
+                error = m_state.journal->registerReplaced(m_state.records);
+            if (!error.isEmpty())
+                m_op.message(QStringLiteral("Восстановленные изменения не записаны в журнал "
+                                            "восстановления и будут потеряны при сбое до "
+                                            "сохранения. ") +
+                             error);
         }
         if (after == AfterOpen::Redraw)
             redraw();
@@ -255,7 +317,7 @@ bool RegisterCommands::openPath(const QString& path, RegisterAccess access, Afte
     }
     m_view.setTitle(titleFor(fileBaseName(path)));
     m_view.updateCommandState();
-    m_state.modified = restored;
+    m_state.modified = recovery.restored;
     return true;
 }
 
@@ -308,17 +370,20 @@ bool RegisterCommands::saveFile()
     const QString ext = QFileInfo(source).suffix().toUpper();
     const QString target = saveTarget(source);
     if (m_state.isReadOnly()) {
-        m_op.message(QStringLiteral("Файл не сохранен: он открыт только для чтения. ") +
-                     RegisterLock::heldMessage(target, m_state.readOnlyHolder));
+        m_op.message(QStringLiteral("Файл \"") + QDir::toNativeSeparators(target) +
+                     QStringLiteral("\" не сохранен: он открыт только для чтения, так как ") +
+                     m_state.readOnlyReason);
         return false;
     }
     if (!m_state.lock) {
         // Opened without holding it (a folder that took no lock file then, or a command that
         // only read): taken now, or the save is refused.
         RegisterLock::Attempt attempt = RegisterLock::acquire(target);
-        if (!attempt.holder.isEmpty()) {
+        if (!attempt.holder.isEmpty() || !attempt.refusal.isEmpty()) {
             m_op.message(QStringLiteral("Файл не сохранен. ") +
-                         RegisterLock::heldMessage(target, attempt.holder));
+                         (attempt.holder.isEmpty()
+                              ? RegisterLock::unlockableMessage(target, attempt.refusal)
+                              : RegisterLock::heldMessage(target, attempt.holder)));
             return false;
         }
         m_state.lock = std::move(attempt.lock);
@@ -347,8 +412,11 @@ bool RegisterCommands::saveFile()
         return false;
     }
     m_state.savedFile = FileIdentity::of(target);
-    if (m_state.journal)
+    if (m_state.journal) {
+        // The changes from now on apply to the lines just saved.
         m_state.journal->remove();
+        m_state.journal->rebase(target, RecordsFingerprint::of(m_state.records));
+    }
     if (ext == u"TARVIK") {
         // The older file is put aside as the register file replaces it; a ".temp" of that name
         // already there is kept.

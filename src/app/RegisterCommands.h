@@ -2,6 +2,7 @@
 // error check that runs before every save and the rebuild of the list.
 #pragma once
 
+#include "register/RecordsFingerprint.h"
 #include "register/RegisterLock.h"
 
 #include <QByteArray>
@@ -63,8 +64,17 @@ private:
     void rebuildList(RedrawPass pass, KeyIndexPass keys);
     // Takes the register's lock for the file save writes; false when it is not to be opened.
     bool holdRegister(const QString& target, RegisterAccess access);
-    // Offers the unsaved changes of an earlier run back; true when they were applied to lines.
-    bool offerRecovery(const QString& path, const QString& target, QList<QByteArray>& lines);
+    // What became of the unsaved changes of an earlier run that were offered back.
+    struct Recovery
+    {
+        bool restored = false;  // applied to the lines
+        bool continues = false; // their journal goes on from appliedBytes
+        qint64 appliedBytes = 0;
+    };
+    // Offers the unsaved changes of an earlier run of the register saved to target back onto
+    // lines, the lines of base. A journal of other lines is set aside without a question.
+    Recovery offerRecovery(const QString& target, const RecordsFingerprint& base,
+                           QList<QByteArray>& lines);
     // Before a save replaces another register than the one read: keeps it, or asks.
     bool mayReplaceOther(const QString& source, const QString& target);
     // Just before the save replaces target: empty to go on, or why not.
@@ -76,9 +86,9 @@ private:
     Operator& m_op;
     Progress& m_progress;
     RegisterView& m_view;
-    // The lock taken by an open still in progress, and the holder when held elsewhere.
+    // The lock taken by an open still in progress, or why it opens read-only.
     std::shared_ptr<RegisterLock> m_pendingLock;
-    QString m_pendingHolder;
+    QString m_pendingReadOnly;
 };
 
 } // namespace veritan

@@ -42,9 +42,10 @@ ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifi
     const QString target =
         QFileInfo(path).dir().filePath(fileBaseName(path) + QStringLiteral(".diplom"));
     RegisterLock::Attempt lock = RegisterLock::acquire(target);
-    if (!lock.holder.isEmpty()) {
+    if (!lock.holder.isEmpty() || !lock.refusal.isEmpty()) {
         op.message(QStringLiteral("Импорт не выполнен. ") +
-                   RegisterLock::heldMessage(target, lock.holder));
+                   (lock.holder.isEmpty() ? RegisterLock::unlockableMessage(target, lock.refusal)
+                                          : RegisterLock::heldMessage(target, lock.holder)));
         return ImportOutcome::Failed;
     }
     state.fileName = path;
@@ -91,7 +92,8 @@ ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifi
     state.lock = std::move(lock.lock);
     state.savedFile = FileIdentity::of(target);
     if (journal) {
-        state.journal = std::make_shared<RecoveryJournal>(target, path);
+        // The journal begins by replacing the whole register, whatever lines it applies to.
+        state.journal = std::make_shared<RecoveryJournal>(target, path, RecordsFingerprint{});
         if (const QString error = state.journal->registerReplaced(state.records);
             !error.isEmpty())
             op.message(QStringLiteral("Импортированные записи не записаны в журнал "

@@ -90,8 +90,9 @@ MergeOutcome mergeChosenFiles(const Classifiers& classifiers, Operator& op, Prog
     }
     // The result is a register: held while it is written, and never written while another holds it.
     const RegisterLock::Attempt lock = RegisterLock::acquire(resultPath);
-    if (!lock.holder.isEmpty()) {
-        op.message(RegisterLock::heldMessage(resultPath, lock.holder));
+    if (!lock.holder.isEmpty() || !lock.refusal.isEmpty()) {
+        op.message(lock.holder.isEmpty() ? RegisterLock::unlockableMessage(resultPath, lock.refusal)
+                                         : RegisterLock::heldMessage(resultPath, lock.holder));
         return MergeOutcome::Refused;
     }
     RegisterMerge contact(classifiers, op, progress, current.absolutePath());

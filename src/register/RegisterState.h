@@ -33,7 +33,10 @@ struct RegisterState
 
     // Held while the register may be written; a register opened read-only has none.
     std::shared_ptr<RegisterLock> lock;
-    QString readOnlyHolder; // who holds the register opened read-only; empty otherwise
+    // Why the register was opened read-only, to follow "открыт только для чтения, так как":
+    // another held it (named), or it could not be locked (and why). Empty when it may be
+    // written. Set by the open alone: the next open of the file asks the lock again.
+    QString readOnlyReason;
     // The file that save replaces, as it was when the register was read or last saved.
     FileIdentity savedFile;
     // Where confirmed changes since the last save go; none for a read-only register.
@@ -45,7 +48,7 @@ struct RegisterState
     QDate periodTo;
 
     bool isOpen() const { return !fileName.isEmpty(); }
-    bool isReadOnly() const { return !readOnlyHolder.isEmpty(); }
+    bool isReadOnly() const { return !readOnlyReason.isEmpty(); }
 
     // Back to "no register"; the institution attributes outlive register files.
     void closeRegister()
@@ -62,7 +65,7 @@ struct RegisterState
         // The journal file stays unless save or a discarding close removed it.
         journal.reset();
         lock.reset();
-        readOnlyHolder.clear();
+        readOnlyReason.clear();
         savedFile = {};
     }
 };

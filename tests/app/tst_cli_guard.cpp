@@ -1,7 +1,8 @@
 // veritan-cli against files that are not what they seem and registers held by another writer:
 // readers that meet a FIFO or a device refuse it at once, generated files are never written
-// through what stands under their name, a held register is not written, a save keeps another
-// register it would replace.
+// through what stands under their name, a held register is not written (nor when the holder's
+// lock file is another user's, nor when something else stands under the lock's name), a save
+// keeps another register it would replace.
 #include "app/RegisterCommands.h"
 #include "merge/TarvikFile.h"
 #include "reference/SpecWorkbook.h"
@@ -12,6 +13,7 @@
 #include "exchange/XmlExchange.h"
 #include "support/CliRunner.h"
 #include "support/Fixtures.h"
+#include "support/OtherUser.h"
 #include "support/SmallClassifiers.h"
 
 #include <QDir>
@@ -237,6 +239,111 @@ private Q_SLOTS:
             run({u"merge"_qs, u"uni"_qs, work(u"a.diplom"_qs), work(u"a.diplom"_qs)});
         QCOMPARE(merge.exitCode, 1);
         QVERIFY2(merge.err.contains(holder), qPrintable(merge.err));
+        QCOMPARE(readBytes(path), bytes);
+    }
+
+    // The arguments of a writing command whose register is work/uni.diplom.
+    QStringList writing(const QString& command)
+    {
+        writeBytes(work(u"uni.tarvik"_qs), "~\r\n");
+        writeBytes(work(u"a.diplom"_qs), registerBytes({record(u"5"_qs)}));
+        writeBytes(work(u"b.diplom"_qs), registerBytes({record(u"6"_qs)}));
+        if (command == u"import")
+            return {command, work(u"uni.tarvik"_qs)};
+        if (command == u"merge")
+            return {command, u"uni"_qs, work(u"a.diplom"_qs), work(u"b.diplom"_qs)};
+        return {command, work(u"uni.diplom"_qs)};
+    }
+
+    void lockNameTakenByNoFileRefusesWriting_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("what");
+        const QList<std::pair<const char*, QString>> kinds{
+            {"folder", u"папка"_qs},
+            {"link", u"символическая ссылка"_qs},
+            {"dangling link", u"символическая ссылка"_qs},
+            {"fifo", u"канал"_qs}};
+        for (const char* command : {"save", "import", "merge"})
+            for (const auto& [kind, what] : kinds)
+                QTest::addRow("%s, %s", command, kind)
+                    << QString::fromLatin1(command) << QString::fromLatin1(kind) << what;
+    }
+    void lockNameTakenByNoFileRefusesWriting()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, kind);
+        QFETCH(QString, what);
+        const QString path = work(u"uni.diplom"_qs);
+        const QByteArray bytes = registerBytes({record(u"1"_qs)});
+        writeBytes(path, bytes);
+        const QString lockFile = RegisterLock::lockPathFor(path);
+        const QString victim = work(u"victim.txt"_qs);
+        writeBytes(victim, "keep me");
+        plant(kind == u"dangling link" ? u"link"_qs : kind, lockFile,
+              kind == u"dangling link" ? work(u"nothing"_qs) : victim);
+
+        const CliRun r = run(writing(command));
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QDir::toNativeSeparators(lockFile)) && r.err.contains(what) &&
+                     r.err.contains(QDir::toNativeSeparators(path)),
+                 qPrintable(r.err));
+        QCOMPARE(readBytes(path), bytes);
+        QCOMPARE(readBytes(victim), QByteArray("keep me"));
+        const QFileInfo left(lockFile);
+        QVERIFY(kind.endsWith(u"link") ? left.isSymLink()
+                : kind == u"folder"    ? left.isDir()
+                                       : left.exists() && !left.isFile());
+    }
+
+    void anotherUsersLockIsSeen_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("holderAlive");
+        QTest::newRow("save, held") << u"save"_qs << true;
+        QTest::newRow("import, held") << u"import"_qs << true;
+        QTest::newRow("merge result, held") << u"merge"_qs << true;
+        QTest::newRow("save, lock file left by a writer that ended") << u"save"_qs << false;
+    }
+    void anotherUsersLockIsSeen()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, holderAlive);
+        if (const QString why = otherUserUnavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const QString path = work(u"uni.diplom"_qs);
+        const QByteArray bytes = registerBytes({record(u"1"_qs)});
+        writeBytes(path, bytes);
+        // Both users may write the register; the first one's lock file only the first (as an
+        // earlier version made it, or one left by a writer that ended).
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+        const QString lockFile = RegisterLock::lockPathFor(path);
+        std::shared_ptr<RegisterLock> held;
+        if (holderAlive) {
+            held = RegisterLock::acquire(path).lock;
+            QVERIFY(held);
+        } else {
+            writeBytes(lockFile, "alice\nother-host\n4242\n");
+        }
+        QVERIFY(keepFromOtherUser(lockFile));
+        QVERIFY(openToOtherUser(m_work.path(), true) && openToOtherUser(m_app.appDir(), false) &&
+                openToOtherUser(m_app.filesDir(), false));
+
+        const OtherUserRun r =
+            runAsOtherUser(m_work.path(), QStringLiteral(VERITAN_CLI),
+                           QStringList{u"--files"_qs, m_app.filesDir()} + writing(command));
+        if (!holderAlive) {
+            // Nobody holds it: the lock file is taken over, and goes with the command.
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            QCOMPARE(readBytes(path), bytes);
+            QVERIFY(!QFileInfo::exists(lockFile));
+            return;
+        }
+        QCOMPARE(r.exitCode, 1);
+        const QString holder = u"процесс "_qs + QString::number(::getpid());
+        QVERIFY2(r.err.contains(QDir::toNativeSeparators(path)) && r.err.contains(holder),
+                 qPrintable(r.err));
         QCOMPARE(readBytes(path), bytes);
     }
 

@@ -1,8 +1,10 @@
 // The locks and the recovery journal through the real main window: a second window is told who
-// holds a register and may look at it read-only; documents added in the record editor are in
-// the journal before the editor opens again and come back after the program died.
+// holds a register and may look at it read-only, a register that cannot be locked opens
+// read-only after the window says why; documents added in the record editor are in the journal
+// before the editor opens again and come back after the program died.
 #include "app/CommandState.h"
 #include "register/RecoveryJournal.h"
+#include "register/RegisterLock.h"
 #include "support/MainWindowSession.h"
 #include "support/ModalDriver.h"
 
@@ -102,6 +104,31 @@ private Q_SLOTS:
                  qPrintable(second.op.messages.value(0)));
         QCOMPARE(readBytes(path), bytes);
         second.form->state().modified = false;
+    }
+
+    void registerThatCannotBeLockedOpensReadOnly()
+    {
+        MainWindowSession w;
+        const QString path = w.writeRegister(u"uni.diplom"_qs, twoRecords);
+        const QByteArray bytes = readBytes(path);
+        const QString lockFile = RegisterLock::lockPathFor(path);
+        QVERIFY(QDir().mkpath(lockFile));
+        w.op.fileAnswers.enqueue(path);
+        w.action("OpenIt")->trigger();
+        QVERIFY(w.form->state().isOpen() && w.form->state().isReadOnly());
+        QCOMPARE(w.form->model().rowCount(), 2);
+        QVERIFY(w.op.questions.isEmpty());
+        QVERIFY2(w.op.messages.value(0).contains(QDir::toNativeSeparators(lockFile)) &&
+                     w.op.messages.value(0).contains(u"папка"_qs),
+                 qPrintable(w.op.messages.value(0)));
+        w.form->state().modified = true;
+        w.action("SaveIt")->trigger();
+        QVERIFY2(w.op.messages.last().contains(u"только для чтения, так как"_qs) &&
+                     w.op.messages.last().contains(u"папка"_qs),
+                 qPrintable(w.op.messages.last()));
+        QCOMPARE(readBytes(path), bytes);
+        QVERIFY(w.form->state().isOpen());
+        w.form->state().modified = false;
     }
 
     void addedDocumentsComeBackAfterACrash()

@@ -1,13 +1,16 @@
-// What keeps an operator's register from being lost: one writer at a time, the check that the
-// file on disk is still the one read, a save that keeps another register it replaces, saves
-// through links, and the recovery journal of confirmed changes (a child process killed at many
-// points after confirmed adds: every confirmed add comes back).
+// What keeps an operator's register from being lost: one writer at a time (and a register that
+// cannot be locked opened read-only, saying why), the check that the file on disk is still the
+// one read, a save that keeps another register it replaces, saves through links, and the
+// recovery journal of confirmed changes (a child process killed at many points after confirmed
+// adds: every confirmed add comes back), replayed only onto the lines it was made for, whole
+// up to a damaged entry, and found by any name of the register.
 #include "app/RegisterCommands.h"
 #include "records/RecordCommands.h"
 #include "io/Cp1251.h"
 #include "register/RecoveryJournal.h"
 #include "register/RegisterLock.h"
 #include "support/Fixtures.h"
+#include "support/OtherUser.h"
 #include "support/RecordListRecorder.h"
 #include "support/RegisterSession.h"
 #include "support/ScriptedRecordEditor.h"
@@ -18,9 +21,12 @@
 #include <QTest>
 #include <QThread>
 
+#include <cerrno>
 #include <cstdio>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace veritan;
 using namespace veritan::test;
@@ -110,6 +116,51 @@ int runAddingChild(const QString& path)
     } editor;
     RecordCommands records(s.state, s.classifiers, s.op, list, editor);
     records.addRecord(); // never ends by itself
+    return 0;
+}
+
+// Puts something that is not a regular file under path.
+void plant(const QString& kind, const QString& path, const QString& victim)
+{
+    if (kind == u"link")
+        QVERIFY(QFile::link(victim, path));
+    else if (kind == u"dangling link")
+        QVERIFY(QFile::link(path + u".nothing"_qs, path));
+    else if (kind == u"fifo")
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    else if (kind == u"folder")
+        QVERIFY(QDir().mkpath(path));
+}
+
+void setModified(const QString& path, const QDateTime& when)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+// The journals put aside beside the register at path.
+QStringList keptJournals(const QString& path)
+{
+    return QFileInfo(path).dir().entryList({QFileInfo(path).fileName() + u".journal.*"_qs});
+}
+
+// The child of the test of another user's window: opens the register given in the environment
+// for editing, answering "read-only" when asked, tries to save it and prints what it was told.
+int runEditingChild(const QString& path)
+{
+    RegisterSession s;
+    s.op.confirmAnswers.enqueue(true);
+    const bool opened = s.commands.openPath(path);
+    s.state.modified = true;
+    const bool saved = opened && s.commands.saveFile();
+    s.state.modified = false;
+    std::printf("opened %d read-only %d saved %d\n", int(opened), int(s.state.isReadOnly()),
+                int(saved));
+    for (const QString& q : std::as_const(s.op.questions))
+        std::printf("question: %s\n", q.toUtf8().constData());
+    for (const QString& m : std::as_const(s.op.messages))
+        std::printf("message: %s\n", m.toUtf8().constData());
     return 0;
 }
 
@@ -331,8 +382,9 @@ private Q_SLOTS:
         TempApp app;
         const QString source = app.path(u"uni.diplom"_qs);
         writeBytes(source, registerBytes({}));
+        const RecordsFingerprint empty = RecordsFingerprint::of({});
         {
-            RecoveryJournal journal(source, source);
+            RecoveryJournal journal(source, source, empty);
             QVERIFY(journal.recordAdded(line(1)).isEmpty());
             QVERIFY(journal.registerReplaced(lines(5, 3)).isEmpty());
             QVERIFY(journal.recordRemoved(0).isEmpty());
@@ -341,7 +393,7 @@ private Q_SLOTS:
         const QString path = RecoveryJournal::pathFor(source);
         const QByteArray whole = readBytes(path);
         QList<QByteArray> replayed;
-        QVERIFY(RecoveryJournal::replay(path, source, replayed).error.isEmpty());
+        QVERIFY(RecoveryJournal::replay(path, empty, replayed).error.isEmpty());
         QCOMPARE(replayed, (QList{line(6), line(7), line(9)}));
         // Cut at every byte: what replays is always a state the register passed through.
         const QList<QList<QByteArray>> states{
@@ -349,17 +401,398 @@ private Q_SLOTS:
         for (qsizetype cut = 0; cut < whole.size(); ++cut) {
             writeBytes(path, whole.left(cut));
             QList<QByteArray> got;
-            const auto r = RecoveryJournal::replay(path, source, got);
+            const auto r = RecoveryJournal::replay(path, empty, got);
             if (!r.error.isEmpty())
                 QVERIFY2(cut < whole.indexOf("\r\n") + 2, qPrintable(r.error));
             else
-                QVERIFY2(states.contains(got), qPrintable(QString::number(cut)));
+                QVERIFY2(states.contains(got) && r.notApplied == 0,
+                         qPrintable(QString::number(cut)));
         }
-        // A journal of another file that does not replace the whole register is refused.
+        // A journal of other lines that does not replace the whole register is refused.
         writeBytes(path, whole);
         QList<QByteArray> other{line(3)};
         QVERIFY(
-            !RecoveryJournal::replay(path, app.path(u"other.diplom"_qs), other).error.isEmpty());
+            !RecoveryJournal::replay(path, RecordsFingerprint::of(other), other).error.isEmpty());
+        QVERIFY(!RecoveryJournal::refusal(path, RecordsFingerprint::of(other)).isEmpty());
+    }
+
+    void readOnlyOpenSaysWhyAndEndsWithIt_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("held by another") << u"held"_qs << u"процесс "_qs;
+        QTest::newRow("lock name is a folder") << u"folder"_qs << u"папка"_qs;
+        QTest::newRow("lock name is a link") << u"link"_qs << u"символическая ссылка"_qs;
+        QTest::newRow("lock name is a dangling link")
+            << u"dangling link"_qs << u"символическая ссылка"_qs;
+        QTest::newRow("lock name is a FIFO") << u"fifo"_qs << u"канал"_qs;
+    }
+    void readOnlyOpenSaysWhyAndEndsWithIt()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, why);
+        RegisterSession s;
+        const QString path = s.app.path(u"uni.diplom"_qs);
+        const QByteArray bytes = registerBytes(lines(0, 3));
+        writeBytes(path, bytes);
+        const QString lockFile = RegisterLock::lockPathFor(path);
+        const QString victim = s.app.path(u"victim.txt"_qs);
+        writeBytes(victim, "keep me");
+        std::shared_ptr<RegisterLock> held;
+        if (cause == u"held")
+            held = RegisterLock::acquire(path).lock;
+        else
+            plant(cause, lockFile, victim);
+        const bool isHeld = bool(held);
+        QCOMPARE(isHeld, cause == u"held");
+
+        s.op.confirmAnswers.enqueue(true); // read-only, when asked
+        QVERIFY(s.commands.openPath(path));
+        QVERIFY(s.state.isReadOnly());
+        QVERIFY(!s.state.lock && !s.state.journal);
+        QCOMPARE(s.state.records, lines(0, 3));
+        QVERIFY2(s.state.readOnlyReason.contains(why), qPrintable(s.state.readOnlyReason));
+        if (isHeld) {
+            QCOMPARE(s.op.questions.size(), 1);
+        } else {
+            // Told why before it opens; nothing to choose.
+            QVERIFY(s.op.questions.isEmpty());
+            QCOMPARE(s.op.messages.size(), 1);
+            const QString told = s.op.messages.first();
+            QVERIFY2(told.contains(QDir::toNativeSeparators(lockFile)) && told.contains(why) &&
+                         told.contains(u"только для чтения"_qs),
+                     qPrintable(told));
+        }
+
+        // The holder ends, the thing under the lock's name goes: the register opened read-only
+        // stays so, and its save says why it was opened so.
+        held.reset();
+        QFile::remove(lockFile);
+        QDir().rmdir(lockFile);
+        s.state.modified = true;
+        QVERIFY(!s.commands.saveFile());
+        const QString refused = s.op.messages.last();
+        QVERIFY2(refused.contains(QDir::toNativeSeparators(path)) &&
+                     refused.contains(u"только для чтения, так как"_qs) && refused.contains(why) &&
+                     !refused.contains(u"сейчас"_qs),
+                 qPrintable(refused));
+        QCOMPARE(readBytes(path), bytes);
+        QCOMPARE(readBytes(victim), QByteArray("keep me"));
+
+        // Opened again, it is the operator's to change.
+        s.state.modified = false;
+        QVERIFY(s.commands.closeFile());
+        s.op.questions.clear();
+        QVERIFY(s.commands.openPath(path));
+        QVERIFY(s.op.questions.isEmpty());
+        QVERIFY(!s.state.isReadOnly() && s.state.lock && s.state.journal);
+        s.state.records.append(line(7));
+        QVERIFY(s.commands.saveFile());
+        QCOMPARE(readBytes(path), registerBytes(lines(0, 3) + QList{line(7)}));
+    }
+
+    void anotherUsersWindowOpensHeldRegisterReadOnly()
+    {
+        if (const QString why = otherUserUnavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        RegisterSession first;
+        const QByteArray bytes = registerBytes(lines(0, 3));
+        QVERIFY(first.openWith(u"uni.diplom"_qs, bytes));
+        const QString path = first.app.path(u"uni.diplom"_qs);
+        // Both may write the register; the first one's lock file only the first.
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+        QVERIFY(keepFromOtherUser(RegisterLock::lockPathFor(path)));
+        QVERIFY(openToOtherUser(first.app.appDir(), false));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"VERITAN_EDITING_CHILD"_qs, path);
+        const OtherUserRun r =
+            runAsOtherUser(first.app.appDir(), QCoreApplication::applicationFilePath(), {}, env);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString holder = u"процесс "_qs + QString::number(::getpid());
+        QVERIFY2(r.out.startsWith(u"opened 1 read-only 1 saved 0\n"_qs), qPrintable(r.out));
+        // Asked about the holder, and told of it again when the save is refused.
+        QVERIFY2(r.out.contains(u"question: "_qs) && r.out.count(holder) == 2 &&
+                     r.out.contains(u"так как при открытии его изменял"_qs),
+                 qPrintable(r.out));
+        QCOMPARE(readBytes(path), bytes);
+    }
+
+    void lockFileHasTheRegistersPermissions_data()
+    {
+        QTest::addColumn<int>("registerMode"); // -1: no register yet
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("lockMode");
+        QTest::newRow("group may write, umask 022") << 0664 << 022 << 0664;
+        QTest::newRow("only the owner, umask 022") << 0600 << 022 << 0600;
+        QTest::newRow("everyone may write, umask 077") << 0666 << 077 << 0666;
+        QTest::newRow("group may read, umask 002") << 0640 << 002 << 0640;
+        QTest::newRow("executable register, umask 022") << 0775 << 022 << 0664;
+        QTest::newRow("no register yet, umask 002") << -1 << 002 << 0664;
+        QTest::newRow("no register yet, umask 077") << -1 << 077 << 0600;
+    }
+    void lockFileHasTheRegistersPermissions()
+    {
+        QFETCH(int, registerMode);
+        QFETCH(int, mask);
+        QFETCH(int, lockMode);
+        TempApp app;
+        const QString path = app.path(u"uni.diplom"_qs);
+        if (registerMode >= 0) {
+            writeBytes(path, registerBytes(lines(0, 1)));
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(registerMode)) == 0);
+        }
+        const mode_t before = ::umask(mode_t(mask));
+        const RegisterLock::Attempt attempt = RegisterLock::acquire(path);
+        ::umask(before);
+        QVERIFY(attempt.lock);
+        struct stat st = {};
+        QVERIFY(::stat(QFile::encodeName(attempt.lock->lockPath()).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 0777), lockMode);
+    }
+
+    void journalAppliesOnlyToTheLinesItWasMadeFor_data()
+    {
+        QTest::addColumn<QString>("story");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("yesterday's copy put back with its time") << u"copy back"_qs << false;
+        QTest::newRow("rewritten while open, then a change") << u"rewritten"_qs << false;
+        QTest::newRow("journal of the earlier kind") << u"earlier kind"_qs << false;
+        QTest::newRow("the copy from before a save put back") << u"temp back"_qs << false;
+        QTest::newRow("same lines, file touched later") << u"touched"_qs << true;
+        QTest::newRow("changes after a save") << u"after save"_qs << true;
+    }
+    void journalAppliesOnlyToTheLinesItWasMadeFor()
+    {
+        QFETCH(QString, story);
+        QFETCH(bool, restored);
+        const QList<QByteArray> today = lines(0, 12);
+        // Yesterday one more record stood before the fourth: every later number differs.
+        const QList<QByteArray> yesterday = lines(0, 3) + QList{line(99)} + lines(3, 9);
+        auto first = std::make_unique<RegisterSession>();
+        QVERIFY(first->openWith(u"uni.diplom"_qs, registerBytes(today)));
+        const QString path = first->app.path(u"uni.diplom"_qs);
+        const QString journal = RecoveryJournal::pathFor(path);
+        const QString yesterdayCopy = first->app.path(u"yesterday.diplom"_qs);
+        writeBytes(yesterdayCopy, registerBytes(yesterday));
+        setModified(yesterdayCopy, QDateTime::currentDateTime().addDays(-1));
+        Adding a(*first);
+        const auto remove = [&](qsizetype index) {
+            a.list.focused = index;
+            first->op.confirmAnswers.enqueue(true);
+            a.records.deleteRecord();
+        };
+        if (story == u"rewritten") {
+            QVERIFY(QFile::remove(path));
+            writeBytes(path, registerBytes(yesterday));
+        }
+        remove(10);
+        if (story == u"after save" || story == u"temp back") {
+            QVERIFY(first->commands.saveFile());
+            remove(3);
+        }
+        QList<QByteArray> expected = first->state.records;
+        if (story == u"earlier kind") {
+            // As the earlier version wrote it: no fingerprint, a 16-bit check per entry.
+            const QByteArray body = "D 10\t";
+            writeBytes(journal, cp1251::encode(u"<Журнал несохраненных изменений>\t"_qs) +
+                                    QFile::encodeName(path) + "\r\nD 10 " +
+                                    QByteArray::number(qChecksum(body), 16) + "\t\r\n");
+        }
+        // The program dies.
+        first->state.lock.reset();
+        if (story == u"copy back" || story == u"rewritten") {
+            QFile::remove(path);
+            QVERIFY(QFile::copy(yesterdayCopy, path));
+            setModified(path, QDateTime::currentDateTime().addDays(-1));
+            expected = yesterday;
+        } else if (story == u"temp back") {
+            QFile::remove(path);
+            QVERIFY(QFile::copy(path + u".temp"_qs, path));
+            expected = today;
+        } else if (story == u"earlier kind") {
+            expected = today;
+        } else if (story == u"touched") {
+            setModified(path, QDateTime::currentDateTime().addSecs(3600));
+        }
+
+        RegisterSession again;
+        again.op.confirmAnswers.enqueue(true);
+        QVERIFY(again.commands.openPath(path));
+        QCOMPARE(again.state.records, expected);
+        QCOMPARE(again.state.modified, restored);
+        if (restored) {
+            QCOMPARE(again.op.questions.size(), 1);
+            QVERIFY(again.commands.saveFile());
+            QVERIFY(!QFileInfo::exists(journal));
+            return;
+        }
+        // Set aside without a question, naming the register and where its changes went.
+        QVERIFY(again.op.questions.isEmpty());
+        QVERIFY(!QFileInfo::exists(journal));
+        const QStringList kept = keptJournals(path);
+        QCOMPARE(kept.size(), 1);
+        const QString told = again.op.messages.join(u'|');
+        QVERIFY2(told.contains(QDir::toNativeSeparators(path)) && told.contains(kept.first()),
+                 qPrintable(told));
+    }
+
+    void journalFoundByAnyNameOfTheRegister_data()
+    {
+        QTest::addColumn<bool>("madeThroughLink");
+        QTest::newRow("made through a link, opened by the file's own name") << true;
+        QTest::newRow("made by the file's own name, opened through a link") << false;
+    }
+    void journalFoundByAnyNameOfTheRegister()
+    {
+        QFETCH(bool, madeThroughLink);
+        auto first = std::make_unique<RegisterSession>();
+        const QString realDir = first->app.path(u"real"_qs);
+        QVERIFY(QDir().mkpath(realDir));
+        const QString real = QDir(realDir).filePath(u"uni.diplom"_qs);
+        const QString link = first->app.path(u"uni.diplom"_qs);
+        writeBytes(real, registerBytes(lines(0, 2)));
+        QVERIFY(QFile::link(real, link));
+        QVERIFY(first->commands.openPath(madeThroughLink ? link : real));
+        Adding a(*first);
+        a.editor.answers = {typed(1), std::nullopt};
+        a.records.addRecord();
+        const QList<QByteArray> entered = first->state.records;
+        QCOMPARE(entered.size(), 3);
+        QVERIFY(QFileInfo::exists(real + u".journal"_qs));
+        first->state.lock.reset();
+
+        RegisterSession again;
+        again.op.confirmAnswers.enqueue(true);
+        QVERIFY(again.commands.openPath(madeThroughLink ? real : link));
+        QCOMPARE(again.op.questions.size(), 1);
+        QCOMPARE(again.state.records, entered);
+        QVERIFY(again.state.modified);
+    }
+
+    void failedWriteLeavesTheJournalWhole_data()
+    {
+        QTest::addColumn<int>("reached"); // bytes of the failing write on disk; < 0: from its end
+        QTest::addColumn<int>("error");   // 0: the write returns 0
+        QTest::addColumn<bool>("firstWrite");
+        QTest::newRow("nothing written, disk full") << 0 << ENOSPC << false;
+        QTest::newRow("one byte, disk full") << 1 << ENOSPC << false;
+        QTest::newRow("half an entry, input/output error") << 20 << EIO << false;
+        QTest::newRow("all but the line end") << -2 << ENOSPC << false;
+        QTest::newRow("all but the last byte") << -1 << ENOSPC << false;
+        QTest::newRow("a write that writes nothing") << 7 << 0 << false;
+        QTest::newRow("the heading cut short") << 10 << ENOSPC << true;
+        QTest::newRow("heading whole, entry cut short") << -5 << ENOSPC << true;
+    }
+    void failedWriteLeavesTheJournalWhole()
+    {
+        QFETCH(int, reached);
+        QFETCH(int, error);
+        QFETCH(bool, firstWrite);
+        TempApp app;
+        const QString source = app.path(u"uni.diplom"_qs);
+        writeBytes(source, registerBytes(lines(0, 3)));
+        const RecordsFingerprint base = RecordsFingerprint::of(lines(0, 3));
+        RecoveryJournal journal(source, source, base);
+        bool failing = false;
+        qint64 left = -1;
+        journal.setWriter([&](int fd, const char* data, size_t size) -> ssize_t {
+            if (!failing)
+                return ::write(fd, data, size);
+            if (left < 0)
+                left = reached >= 0 ? reached : qint64(size) + reached;
+            if (left > 0) {
+                const ssize_t n = ::write(fd, data, size_t(qMin(qint64(size), left)));
+                left -= n;
+                return n;
+            }
+            if (error == 0)
+                return 0;
+            errno = error;
+            return -1;
+        });
+        QList<QByteArray> expected = lines(0, 3);
+        if (!firstWrite) {
+            QVERIFY(journal.recordAdded(line(1)).isEmpty());
+            QVERIFY(journal.recordRemoved(0).isEmpty());
+            expected = {line(1), line(2), line(1)};
+        }
+        failing = true;
+        const QString failed = journal.recordChanged(1, line(7));
+        QVERIFY2(failed.contains(QDir::toNativeSeparators(journal.path())), qPrintable(failed));
+        // Room again: the later changes are kept and replayed.
+        failing = false;
+        QVERIFY(journal.recordAdded(line(8)).isEmpty());
+        QVERIFY(journal.recordChanged(0, line(9)).isEmpty());
+        expected.append(line(8));
+        expected[0] = line(9);
+
+        QList<QByteArray> replayed = lines(0, 3);
+        const RecoveryJournal::Replay r = RecoveryJournal::replay(journal.path(), base, replayed);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QCOMPARE(r.notApplied, 0);
+        QCOMPARE(r.changes, firstWrite ? 2 : 4);
+        QCOMPARE(replayed, expected);
+    }
+
+    void damagedEntryLosesOnlyWhatFollowsIt_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("notApplied");
+        QTest::newRow("a byte of the third entry garbled") << u"byte"_qs << 3;
+        QTest::newRow("the third entry's line end lost") << u"line end"_qs << 2;
+    }
+    void damagedEntryLosesOnlyWhatFollowsIt()
+    {
+        QFETCH(QString, damage);
+        QFETCH(int, notApplied);
+        auto first = std::make_unique<RegisterSession>();
+        QVERIFY(first->openWith(u"uni.diplom"_qs, registerBytes(lines(0, 4))));
+        const QString path = first->app.path(u"uni.diplom"_qs);
+        const QString journal = RecoveryJournal::pathFor(path);
+        Adding a(*first);
+        a.editor.answers = {typed(1), typed(2), typed(3), typed(4), typed(5), std::nullopt};
+        a.records.addRecord();
+        QCOMPARE(first->state.records.size(), 9);
+        const QList<QByteArray> beforeDamage = first->state.records.first(6);
+        first->state.lock.reset();
+        // Line 4 of the journal is its third entry.
+        QByteArray bytes = readBytes(journal);
+        qsizetype at = 0;
+        for (int n = 0; n < 3; ++n)
+            at = bytes.indexOf("\r\n", at) + 2;
+        const qsizetype end = bytes.indexOf("\r\n", at);
+        if (damage == u"byte")
+            bytes[(at + end) / 2] = char(bytes[(at + end) / 2] ^ 0x20);
+        else
+            bytes.remove(end, 2);
+        writeBytes(journal, bytes);
+
+        auto second = std::make_unique<RegisterSession>();
+        second->op.confirmAnswers.enqueue(true);
+        QVERIFY(second->commands.openPath(path));
+        QCOMPARE(second->state.records, beforeDamage);
+        QVERIFY(second->state.modified);
+        const QString told = second->op.messages.join(u'|');
+        QVERIFY2(told.contains(u"восстановлено изменений: 2"_qs) &&
+                     told.contains(u"не удалось восстановить: "_qs + QString::number(notApplied)) &&
+                     told.contains(u"строка 4"_qs),
+                 qPrintable(told));
+        // The whole journal is kept as it was.
+        const QStringList kept = keptJournals(path);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(told.contains(kept.first()));
+        QCOMPARE(readBytes(QFileInfo(path).dir().filePath(kept.first())), bytes);
+
+        // The journal goes on from the restored changes: a change after them comes back too.
+        Adding more(*second);
+        more.editor.answers = {typed(9), std::nullopt};
+        more.records.addRecord();
+        const QList<QByteArray> entered = second->state.records;
+        second->state.lock.reset();
+        RegisterSession third;
+        third.op.confirmAnswers.enqueue(true);
+        QVERIFY(third.commands.openPath(path));
+        QCOMPARE(third.state.records, entered);
     }
 
     void killedAfterConfirmedAddsLosesNone()
@@ -409,6 +842,10 @@ int main(int argc, char** argv)
     if (const QByteArray path = qgetenv("VERITAN_ADDING_CHILD"); !path.isEmpty()) {
         QCoreApplication app(argc, argv);
         return runAddingChild(QString::fromLocal8Bit(path));
+    }
+    if (const QByteArray path = qgetenv("VERITAN_EDITING_CHILD"); !path.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        return runEditingChild(QString::fromLocal8Bit(path));
     }
     QCoreApplication app(argc, argv);
     RegisterGuardTest test;
