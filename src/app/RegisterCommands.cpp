@@ -252,7 +252,7 @@ bool RegisterCommands::openPath(const QString& path, RegisterAccess access, Afte
         return giveUp({});
 
     QList<QByteArray> lines;
-    std::shared_ptr<const MappedFile> storage;
+    std::shared_ptr<const FileSnapshot> storage;
     QString error;
     const bool editable = access == RegisterAccess::Edit && m_pendingReadOnly.isEmpty();
     Recovery recovery;
@@ -290,7 +290,7 @@ bool RegisterCommands::openPath(const QString& path, RegisterAccess access, Afte
         m_state.closeRegister();
         m_state.fileName = path;
         m_state.records = std::move(lines);
-        m_state.mapping = std::move(storage);
+        m_state.fileBytes = std::move(storage);
         m_state.listsCreated = true;
         m_state.lock = std::move(m_pendingLock);
         m_state.readOnlyReason = std::exchange(m_pendingReadOnly, QString());

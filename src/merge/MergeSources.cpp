@@ -4,7 +4,7 @@
 #include "core/WorkPieces.h"
 #include "merge/MergeKey.h"
 #include "merge/MergeTypeIndex.h"
-#include "io/MappedFile.h"
+#include "io/FileSnapshot.h"
 #include "io/ReadableFile.h"
 
 #include <QFileInfo>
@@ -39,9 +39,9 @@ void MergeSources::open(const QStringList& paths,
         QByteArrayView text;
         switch (s.kind) {
         case Kind::Register:
-            s.mapped = std::make_unique<MappedFile>();
-            s.error = s.mapped->open(s.path, RegisterFileMaxBytes);
-            text = withoutByteOrderMark(s.mapped->bytes());
+            s.snapshot = std::make_unique<FileSnapshot>();
+            s.error = s.snapshot->read(s.path, RegisterFileMaxBytes);
+            text = withoutByteOrderMark(s.snapshot->bytes());
             break;
         case Kind::Legacy:
             s.legacy = std::make_unique<TarvikFile>();

@@ -1,5 +1,5 @@
 // The sources of one merge, each read once and kept until the result is written: registers and
-// older files mapped, exchange files as the register lines they were read as. Every source is
+// older files as their bytes, exchange files as the register lines they were read as. Every source is
 // cut into pieces at line ends, so that the work on its records spreads over all cores while
 // the results are still taken up in file order.
 #pragma once
@@ -22,7 +22,7 @@
 namespace veritan {
 
 class Classifiers;
-class MappedFile;
+class FileSnapshot;
 class MergeTypeIndex;
 
 class MergeSources
@@ -40,7 +40,7 @@ public:
         QString path;
         Kind kind = Kind::Other;
         QString error; // why the file could not be read, or empty
-        std::unique_ptr<MappedFile> mapped;
+        std::unique_ptr<FileSnapshot> snapshot;
         std::unique_ptr<TarvikFile> legacy;
         QList<QByteArray> exchangeLines;
         qsizetype firstPiece = 0;

@@ -359,7 +359,7 @@ bool RegisterMerge::appendRegisterFile(qsizetype source, GeneratedFile& result,
                                        FileWriteback& writeback)
 {
     // A piece whose every line is a record ended by CR LF is written straight from the
-    // mapping; any other piece is gathered with CR LF line ends first.
+    // bytes read; any other piece is gathered with CR LF line ends first.
     const MergeSources::Source& s = m_sources.source(source);
     struct Chunk
     {

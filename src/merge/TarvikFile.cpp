@@ -3,7 +3,7 @@
 #include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
 #include "io/LineCursor.h"
-#include "io/MappedFile.h"
+#include "io/FileSnapshot.h"
 #include "io/ReadableFile.h"
 
 #include <charconv>
@@ -102,11 +102,11 @@ QString TarvikFile::open(const QString& path)
 {
     m_recordText = {};
     m_recordOffset = m_linesBeforeRecords = m_textSize = 0;
-    m_mapped = std::make_unique<MappedFile>();
-    if (const QString error = m_mapped->open(path, RegisterFileMaxBytes); !error.isEmpty())
+    m_snapshot = std::make_unique<FileSnapshot>();
+    if (const QString error = m_snapshot->read(path, RegisterFileMaxBytes); !error.isEmpty())
         return error;
     // Lines end at CR LF, LF or a lone CR; a byte-order mark before the first is dropped.
-    const QByteArrayView text = withoutByteOrderMark(m_mapped->bytes());
+    const QByteArrayView text = withoutByteOrderMark(m_snapshot->bytes());
     m_textSize = text.size();
 
     LineReader reader(text);
@@ -171,9 +171,9 @@ QString TarvikFile::read(const QString& path, EmptyRecordLines emptyLines,
             }
         }
     }
-    // The lines are copied out: the mapping is not kept.
+    // The lines are copied out: the file's bytes are not kept.
     m_recordText = {};
-    m_mapped.reset();
+    m_snapshot.reset();
     return {};
 }
 

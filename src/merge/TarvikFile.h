@@ -16,7 +16,7 @@
 
 namespace veritan {
 
-class MappedFile;
+class FileSnapshot;
 
 inline constexpr int LegacyFieldCount = 14;
 
@@ -86,8 +86,8 @@ public:
     QString read(const QString& path, EmptyRecordLines emptyLines,
                  const RecordHandler& onRecord = {}, const PositionHandler& onPosition = {});
 
-    // Maps the file and reads its sections only. The lines after "~DIP~" stay in recordText(),
-    // which refers into the mapping this object keeps: every line there, an empty one too, is a
+    // Reads the file into memory and its sections only. The lines after "~DIP~" stay in
+    // recordText(), which refers into the bytes this object keeps: every line there, an empty one too, is a
     // record. Errors as read().
     QString open(const QString& path);
     QByteArrayView recordText() const { return m_recordText; }
@@ -109,7 +109,7 @@ public:
     QList<qsizetype> recordLineNumbers; // the line in the file of each of records
 
 private:
-    std::unique_ptr<MappedFile> m_mapped;
+    std::unique_ptr<FileSnapshot> m_snapshot;
     QByteArrayView m_recordText;
     qsizetype m_recordOffset = 0; // where recordText() begins in the text of the file
     qsizetype m_linesBeforeRecords = 0;

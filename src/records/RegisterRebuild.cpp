@@ -142,8 +142,8 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     // asked for, the institution update and the hash of each record's key (type, series,
     // number, institution). Every record is handled alone, so the outcome does not depend on
     // how the records are cut into pieces.
-    UninitializedVector<quint64>& hashes = state.Rebuild.keyHashes;
-    UninitializedVector<quint64>& docKeys = state.Rebuild.docKeys;
+    UninitializedVector<quint64>& hashes = state.rebuildMemory.keyHashes;
+    UninitializedVector<quint64>& docKeys = state.rebuildMemory.docKeys;
     const bool buildKeys = keys == KeyIndexPass::Build;
     hashes.resize(static_cast<size_t>(n));
     docKeys.resize(buildKeys ? static_cast<size_t>(n) : 0);
@@ -201,7 +201,7 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     // in the locale's order for the report.
     const int partBits = hashRangeParts(pieces.count()) > 1 ? 4 : 0;
     const qsizetype parts = qsizetype(1) << partBits;
-    std::vector<HashIndex>& tables = state.Rebuild.tables;
+    std::vector<HashIndex>& tables = state.rebuildMemory.tables;
     tables.resize(size_t(parts));
     std::vector<std::vector<DuplicateGroup>> groupsOf(static_cast<size_t>(parts));
     // Both in one batch of tasks, so that no thread waits for the last part of the first.

@@ -9,7 +9,7 @@
 #include "register/RecordLines.h"
 #include "io/FileWriteback.h"
 #include "io/LineCursor.h"
-#include "io/MappedFile.h"
+#include "io/FileSnapshot.h"
 #include "io/ReadableFile.h"
 #include "io/TextFile.h"
 
@@ -31,14 +31,14 @@ QString registerHeading()
 
 ReadRegisterResult readRegisterFile(const QString& path)
 {
-    // The file is mapped, and each record line refers into the mapping: no line is copied or
-    // allocated on its own until it changes.
+    // The file is read into memory of our own, and each record line refers into it: no line is
+    // copied or allocated on its own until it changes.
     ReadRegisterResult result;
-    auto mapped = std::make_shared<MappedFile>();
-    result.error = mapped->open(path, RegisterFileMaxBytes);
+    auto snapshot = std::make_shared<FileSnapshot>();
+    result.error = snapshot->read(path, RegisterFileMaxBytes);
     if (!result.error.isEmpty())
         return result;
-    const QByteArrayView text = withoutByteOrderMark(mapped->bytes());
+    const QByteArrayView text = withoutByteOrderMark(snapshot->bytes());
 
     // The lines of each piece are collected apart and put together in file order.
     const QList<QByteArrayView> pieces =
@@ -71,7 +71,7 @@ ReadRegisterResult readRegisterFile(const QString& path)
             linesOf[size_t(p)] = {};
         });
     });
-    result.storage = std::move(mapped);
+    result.storage = std::move(snapshot);
     return result;
 }
 

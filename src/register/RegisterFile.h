@@ -12,12 +12,12 @@ namespace veritan {
 
 QString registerHeading(); // "<Список выданных документов>"
 
-class MappedFile;
+class FileSnapshot;
 
 struct ReadRegisterResult
 {
     // The file's bytes; the lines refer into them and are valid only while storage is kept.
-    std::shared_ptr<const MappedFile> storage;
+    std::shared_ptr<const FileSnapshot> storage;
     QList<QByteArray> lines;
     QString error; // empty when the file was read
 };
@@ -25,7 +25,7 @@ struct ReadRegisterResult
 // Every record line (RecordLines.h) is kept byte for byte. Lines end at CR LF, LF or a lone CR;
 // a UTF-8 byte-order mark before the first line is not part of it. A file that holds record
 // fields only in lines beginning with "<" gives an error rather than an empty register.
-// The file is mapped, not read, and cut into its lines on every worker thread.
+// The file is read into memory of its own on every worker thread and cut into its lines there.
 ReadRegisterResult readRegisterFile(const QString& path);
 
 // Writes the heading and the lines through a temporary file that replaces path only when the

@@ -7,7 +7,7 @@
 #include "register/RebuildMemory.h"
 #include "register/RecoveryJournal.h"
 #include "register/RegisterLock.h"
-#include "io/MappedFile.h"
+#include "io/FileSnapshot.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -21,12 +21,12 @@ namespace veritan {
 struct RegisterState
 {
     QList<QByteArray> records; // record lines in file order, raw Windows-1251 bytes
-    // The mapped bytes of the file the register was read from. Lines read from it refer into it
-    // (QByteArray::fromRawData) until they change, so it lives exactly as long as records;
-    // a save that replaces the file leaves the mapping valid.
-    std::shared_ptr<const MappedFile> mapping;
+    // The bytes of the file the register was read from, in memory of our own: nothing another
+    // program does to the file reaches them. Lines read from it refer into it
+    // (QByteArray::fromRawData) until they change, so it lives exactly as long as records.
+    std::shared_ptr<const FileSnapshot> fileBytes;
     DocKeyIndex keyIndex;
-    RebuildMemory Rebuild; // the rebuild's tables, kept while the register is open
+    RebuildMemory rebuildMemory; // the rebuild's tables, kept while the register is open
     QString fileName; // empty when no register is open
     bool modified = false;
     bool listsCreated = false;
@@ -59,8 +59,8 @@ struct RegisterState
             records = {};
             keyIndex.clear();
         }
-        mapping = {};
-        Rebuild = {};
+        fileBytes = {};
+        rebuildMemory = {};
         listsCreated = false;
         // The journal file stays unless save or a discarding close removed it.
         journal.reset();

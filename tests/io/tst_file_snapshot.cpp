@@ -1,13 +1,17 @@
 // A file read into memory the program owns: the bytes are those of the file, in pieces or not,
-// and stay so whatever another program later does to the file.
+// and stay so whatever another program later does to the file; files that are refused without
+// being read (not regular, missing, too large).
 #include "io/FileSnapshot.h"
 
 #include "core/Parallel.h"
 #include "support/Fixtures.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace veritan;
@@ -33,6 +37,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << qsizetype(0) << 0;
         QTest::newRow("one byte") << qsizetype(1) << 0;
         QTest::newRow("one piece") << qsizetype(100000) << 0;
+        QTest::newRow("without a final line end") << qsizetype(4097) << 0;
         // Several pieces of 4 MiB and a short last one, on one thread and on all.
         QTest::newRow("pieces, all threads") << qsizetype((9 << 20) + 17) << 0;
         QTest::newRow("pieces, one thread") << qsizetype((9 << 20) + 17) << 1;
@@ -85,25 +90,48 @@ private Q_SLOTS:
         QVERIFY(snapshot.bytes() == QByteArrayView(bytes));
     }
 
-    void refusesWhatIsNoRegularFile()
+    void refused_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("maxBytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a folder") << u"folder"_qs << qint64(1 << 20) << u"папка"_qs;
+        QTest::newRow("a FIFO, refused without waiting for a writer")
+            << u"fifo"_qs << qint64(1 << 20) << u"канал"_qs;
+        QTest::newRow("missing") << u"missing.diplom"_qs << qint64(1 << 20)
+                                 << u"файл не найден"_qs;
+        QTest::newRow("larger than allowed") << u"large.diplom"_qs << qint64(10)
+                                             << u"слишком велик"_qs;
+    }
+    void refused()
+    {
+        QFETCH(QString, name);
+        QFETCH(qint64, maxBytes);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(u"folder"_qs));
+        QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(u"fifo"_qs)).constData(), 0600) == 0);
+        writeBytes(dir.filePath(u"large.diplom"_qs), QByteArray(11, 'a'));
+
         FileSnapshot snapshot;
-        const QString error = snapshot.read(dir.path(), qint64(1) << 30);
-        QVERIFY2(error.contains(QStringLiteral("папка")), qPrintable(error));
-        QVERIFY(error.contains(dir.path()));
-        const QString missing = dir.filePath(QStringLiteral("нет.diplom"));
-        QVERIFY(snapshot.read(missing, 1 << 20).contains(QStringLiteral("файл не найден")));
+        const QString error = snapshot.read(dir.filePath(name), maxBytes);
+        QVERIFY2(error.contains(name) && error.contains(reason), qPrintable(error));
+        QVERIFY(snapshot.bytes().isEmpty());
     }
 
-    void refusesAFileOverTheBound()
+    // A save renames another file over the name; the bytes read stay those of the old one.
+    void bytesOutliveTheReplacedFile()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("big.diplom"));
-        writeBytes(path, QByteArray(2000, 'a'));
+        const QString path = dir.filePath(u"saved.diplom"_qs);
+        const QString next = dir.filePath(u"saved.diplom.new"_qs);
+        writeBytes(path, "before\r\n");
         FileSnapshot snapshot;
-        const QString error = snapshot.read(path, 1000);
-        QVERIFY2(error.contains(QStringLiteral("слишком велик")), qPrintable(error));
+        QCOMPARE(snapshot.read(path, 1 << 20), QString());
+        writeBytes(next, "after, and longer\r\n");
+        QVERIFY(::rename(QFile::encodeName(next).constData(),
+                         QFile::encodeName(path).constData()) == 0);
+        QVERIFY(snapshot.bytes() == QByteArrayView("before\r\n"));
     }
 };
 

@@ -142,6 +142,41 @@ private Q_SLOTS:
         QCOMPARE(readBytes(s.app.path("foreign.diplom")), heading() + a + "\r\n" + b + "\r\n");
     }
 
+    // The lines read are the program's own: another program that rewrites the register in
+    // place, or cuts it short, changes none of them (and cannot end the program with SIGBUS).
+    void linesOutliveChangesToTheFile_data()
+    {
+        QTest::addColumn<bool>("cutShort");
+        QTest::newRow("rewritten in place") << false;
+        QTest::newRow("cut short") << true;
+    }
+    void linesOutliveChangesToTheFile()
+    {
+        QFETCH(bool, cutShort);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"reg.diplom"_qs);
+        QByteArray bytes;
+        for (int i = 0; i < 20000; ++i)
+            bytes += "r" + QByteArray::number(i) + QByteArray(15, '\x0F') + "\r\n";
+        writeBytes(path, bytes);
+        const ReadRegisterResult read = readRegisterFile(path);
+        QCOMPARE(read.error, QString());
+        const QList<QByteArray> copies = [&] {
+            QList<QByteArray> out;
+            for (const QByteArray& l : read.lines)
+                out.append(QByteArray(l.constData(), l.size()));
+            return out;
+        }();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        if (cutShort)
+            QVERIFY(file.resize(100));
+        else
+            file.write(QByteArray(bytes.size(), 'x'));
+        file.close();
+        QCOMPARE(read.lines, copies);
+    }
+
     void readMissingFile()
     {
         const QString path = m_dir.filePath("absent.diplom");
