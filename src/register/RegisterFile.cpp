@@ -5,6 +5,7 @@
 #include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
 #include "io/FileWriteback.h"
+#include "io/GeneratedFile.h"
 #include "io/LineCursor.h"
 #include "io/MappedFile.h"
 #include "io/ReadableFile.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
@@ -144,11 +144,12 @@ ReadRegisterResult readRegisterFile(const QString& path)
 
 QString writeRegisterFile(const QString& path, const QList<QByteArray>& lines,
                           const std::function<void(qsizetype)>& onLine,
-                          const std::function<QString()>& mayReplace)
+                          const std::function<QString()>& mayReplace, const OutputMode& mode)
 {
-    QSaveFile file(path);
-    if (!openSaveFile(file))
-        return cannotWriteMessage(path, file.errorString());
+    GeneratedFile file(path, mode, GeneratedFile::Durability::WaitForDisk,
+                       GeneratedFile::AtLink::WriteWhereItPoints);
+    if (QString error = file.openNew(); !error.isEmpty())
+        return error;
     const QByteArray heading = cp1251::encode(registerHeading()) + "\r\n";
     bool failed = !writeFully(file, heading);
     // The lines are gathered on every core into buffers of some thousands of lines and written
@@ -200,13 +201,7 @@ QString writeRegisterFile(const QString& path, const QList<QByteArray>& lines,
         file.cancelWriting();
         return cannotWriteMessage(path, reason);
     }
-    if (mayReplace) {
-        if (QString refusal = mayReplace(); !refusal.isEmpty()) {
-            file.cancelWriting();
-            return refusal;
-        }
-    }
-    return commitSaveFile(file);
+    return file.commit(mayReplace);
 }
 
 bool keepTempCopy(const QString& registerPath)
@@ -221,7 +216,7 @@ bool keepTempCopy(const QString& registerPath)
         return false;
     if (::link(QFile::encodeName(path).constData(), QFile::encodeName(temp).constData()) == 0)
         return true;
-    return QFile::copy(path, temp);
+    return writeGeneratedCopy(path, temp, OutputMode::asPrivateAs(path)).isEmpty();
 }
 
 } // namespace veritan
