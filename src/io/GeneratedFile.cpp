@@ -79,15 +79,19 @@ void removeStaleTemporaries(int folder, const QByteArray& name)
         return;
     }
     while (const dirent* entry = ::readdir(dir)) {
-        if (!isTemporaryName(QByteArrayView(entry->d_name), name))
+        struct stat named = {};
+        // Looked at before it is opened: opening a device may do something of its own.
+        if (!isTemporaryName(QByteArrayView(entry->d_name), name) ||
+            ::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(named.st_mode))
             continue;
         const int fd =
             ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat opened = {}, named = {};
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-            opened.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        struct stat opened = {};
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             sameFile(opened, named))
             ::unlinkat(folder, entry->d_name, 0);

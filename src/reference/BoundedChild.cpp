@@ -155,8 +155,8 @@ ChildOutcome runBoundedChild(const std::function<QByteArray()>& work, const Chil
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
     }
-    outcome.kind = reading == Reading::TooLong                       ? ChildOutcome::Failed
-                   : !ended                                          ? ChildOutcome::TimedOut
+    outcome.kind = reading == Reading::TooLong                     ? ChildOutcome::Failed
+                   : !ended                                        ? ChildOutcome::TimedOut
                    : WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ChildOutcome::Finished
                                                                    : ChildOutcome::Failed;
     if (outcome.kind != ChildOutcome::Finished)

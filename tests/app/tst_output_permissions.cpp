@@ -34,8 +34,8 @@ struct Output
 QByteArray record(const QString& num)
 {
     return recordLine({num, u"0"_s, u"0"_s, u"Иванов"_s, u"Иван"_s, u"Иванович"_s, u"2001"_s,
-                       u"2006"_s, u"30.06.2006"_s, u"АБ"_s, num, u"-"_s, u"Правоведение"_s,
-                       u"-"_s, u"Юрист"_s, u"1"_s});
+                       u"2006"_s, u"30.06.2006"_s, u"АБ"_s, num, u"-"_s, u"Правоведение"_s, u"-"_s,
+                       u"Юрист"_s, u"1"_s});
 }
 
 QByteArray registerBytes(const QStringList& numbers)
@@ -117,9 +117,8 @@ private Q_SLOTS:
         QTest::newRow("save in place and its .temp copy")
             << 022 << QList<Source>{{u"uni.diplom"_s, twice, 0600}}
             << QStringList{u"save"_s, u"uni.diplom"_s}
-            << QList<Output>{{u"uni.diplom"_s, 0600},
-                             {u"uni.diplom.temp"_s, 0600},
-                             {u"Error.txt"_s, 0600}};
+            << QList<Output>{
+                   {u"uni.diplom"_s, 0600}, {u"uni.diplom.temp"_s, 0600}, {u"Error.txt"_s, 0600}};
         QTest::newRow("save of an exchange file")
             << 022 << QList<Source>{{u"uni.xml"_s, EmptyExchange, 0600}}
             << QStringList{u"save"_s, u"uni.xml"_s} << QList<Output>{{u"uni.diplom"_s, 0600}};
@@ -141,10 +140,9 @@ private Q_SLOTS:
             << QStringList{u"merge"_s, u"res"_s, u"a.diplom"_s, u"b.diplom"_s}
             << QList<Output>{{u"Error.txt"_s, 0640}};
         // What the register lets the group read stays readable to it; the umask narrows more.
-        QTest::newRow("group reader kept")
-            << 022 << QList<Source>{{u"uni.diplom"_s, plain, 0640}}
-            << QStringList{u"export"_s, u"uni.diplom"_s}
-            << QList<Output>{{u"Export_uni.xml"_s, 0640}};
+        QTest::newRow("group reader kept") << 022 << QList<Source>{{u"uni.diplom"_s, plain, 0640}}
+                                           << QStringList{u"export"_s, u"uni.diplom"_s}
+                                           << QList<Output>{{u"Export_uni.xml"_s, 0640}};
         QTest::newRow("umask narrower than the register")
             << 077 << QList<Source>{{u"uni.diplom"_s, twice, 0644}}
             << QStringList{u"save"_s, u"uni.diplom"_s}

@@ -63,8 +63,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("output");
         QTest::newRow("hands back its output")
             << Work::Answer << ChildOutcome::Finished << QByteArray("rows\0more", 9);
-        QTest::newRow("allocates without bound") << Work::Allocate << ChildOutcome::Failed
-                                                 << QByteArray();
+        QTest::newRow("allocates without bound")
+            << Work::Allocate << ChildOutcome::Failed << QByteArray();
         QTest::newRow("never ends") << Work::Hang << ChildOutcome::TimedOut << QByteArray();
         QTest::newRow("crashes") << Work::Crash << ChildOutcome::Failed << QByteArray();
         QTest::newRow("exits with an error") << Work::Exit << ChildOutcome::Failed << QByteArray();
