@@ -53,8 +53,12 @@ bool writeAll(int fd, const QByteArray& data)
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
 #ifndef VERITAN_SANITIZED
-    if (addressLimit > 0) {
-        const rlimit limit{rlim_t(addressLimit), rlim_t(addressLimit)};
+    // Never above a limit the child inherited: that one cannot be raised.
+    rlimit limit = {};
+    if (addressLimit > 0 && ::getrlimit(RLIMIT_AS, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max == RLIM_INFINITY
+                             ? rlim_t(addressLimit)
+                             : std::min(rlim_t(addressLimit), limit.rlim_max);
         ::setrlimit(RLIMIT_AS, &limit);
     }
 #else
