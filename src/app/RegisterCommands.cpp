@@ -349,6 +349,9 @@ bool RegisterCommands::mayReplaceOther(const QString& source, const QString& tar
 
 QString RegisterCommands::mayReplaceChanged(const QString& target)
 {
+    // Asked once the new file is on the disk, just before it is renamed over target: only a
+    // change in the few microseconds between this look and the rename goes unseen, and is
+    // then replaced.
     // A file gone since it was read loses nothing when written anew.
     const FileIdentity now = FileIdentity::of(target);
     if (now == m_state.savedFile || !now.exists)
@@ -403,9 +406,10 @@ bool RegisterCommands::saveFile()
         m_progress.show(QStringLiteral("Выполняется сохранение файла"));
         checkErrors();
         ProgressSteps steps(m_progress, m_state.records.size());
+        // As private as the file read: the register itself, or the exchange or older file.
         error = writeRegisterFile(
             target, m_state.records, [&](qsizetype i) { steps.at(i); },
-            [&] { return mayReplaceChanged(target); });
+            [&] { return mayReplaceChanged(target); }, OutputMode::asPrivateAs(source));
     }
     if (!error.isEmpty()) {
         m_op.message(QStringLiteral("Файл не сохранен. ") + error);

@@ -417,7 +417,8 @@ QString exportToXml(const RegisterState& state, const Classifiers& classifiers, 
     // The export is made again from the register at any time, so its commit does not wait for
     // the disk: a durable write of its four to five times the register's size would cost more
     // than everything else the export does.
-    GeneratedFile file(path, GeneratedFile::Durability::LeftToSystem);
+    GeneratedFile file(path, OutputMode::asPrivateAs(state.fileName),
+                       GeneratedFile::Durability::LeftToSystem);
     if (failure = file.openNew(); !failure.isEmpty()) {
     } else if (const QString fault = writeExchangeFile(file, state.records, classifiers);
                !fault.isEmpty()) {

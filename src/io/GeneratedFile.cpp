@@ -1,32 +1,113 @@
 #include "io/GeneratedFile.h"
 
+#include "io/ReadableFile.h"
 #include "io/TextFile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace veritan {
 namespace {
 
+std::atomic<bool> unnamedTemporaries{true};
+
+constexpr QByteArrayView TemporaryMark = ".veritan-";
+constexpr int RandomLetters = 6;
+
 QString systemReason(int error)
 {
     return QString::fromLocal8Bit(strerror(error));
 }
 
-// The mode a new file gets from the process's umask.
-mode_t newFileMode()
+// The hidden name a temporary of name gets: ".<name>.veritan-" and six random letters.
+QByteArray temporaryName(const QByteArray& name)
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    static constexpr char Letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray out = '.' + name + TemporaryMark;
+    for (int i = 0; i < RandomLetters; ++i)
+        out += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
+    return out;
+}
+
+bool isTemporaryName(QByteArrayView entry, const QByteArray& name)
+{
+    const qsizetype head = 1 + name.size() + TemporaryMark.size();
+    if (entry.size() != head + RandomLetters || entry.front() != '.' ||
+        entry.sliced(1, name.size()) != name ||
+        entry.sliced(1 + name.size(), TemporaryMark.size()) != TemporaryMark)
+        return false;
+    for (const char c : entry.sliced(head))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+QByteArray procPath(int fd)
+{
+    return "/proc/self/fd/" + QByteArray::number(fd);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the temporaries of name in folder that a writer killed on a file system without
+// unnamed files left behind: every writer holds a lock on its temporary, which the system drops
+// when the writer ends in any way, so one that can be locked has no writer any more. Only the
+// user's own regular files of exactly that pattern are touched.
+void removeStaleTemporaries(int folder, const QByteArray& name)
+{
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return;
+    DIR* dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat named = {};
+        // Looked at before it is opened: opening a device may do something of its own.
+        if (!isTemporaryName(QByteArrayView(entry->d_name), name) ||
+            ::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(named.st_mode))
+            continue;
+        const int fd =
+            ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened = {};
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameFile(opened, named))
+            ::unlinkat(folder, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// Where a symbolic link at path finally points, as far as the links go; path itself when it
+// is no link.
+QString whereLinkPoints(const QString& path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.filePath();
 }
 
 } // namespace
@@ -46,8 +127,9 @@ QString generatedFileRefusal(const QString& path)
                                         QStringLiteral(", а не обычный файл; она не изменена"));
 }
 
-GeneratedFile::GeneratedFile(const QString& path, Durability durability)
-    : m_path(path), m_durability(durability)
+GeneratedFile::GeneratedFile(const QString& path, const OutputMode& mode, Durability durability,
+                             AtLink atLink)
+    : m_path(path), m_mode(mode), m_durability(durability), m_atLink(atLink)
 {
 }
 
@@ -56,73 +138,199 @@ GeneratedFile::~GeneratedFile()
     cancelWriting();
 }
 
-QString GeneratedFile::openNew()
+void GeneratedFile::setUnnamedTemporaries(bool allowed)
 {
-    if (const QString refusal = generatedFileRefusal(m_path); !refusal.isEmpty())
-        return refusal;
-    const QFileInfo info(m_path);
-    // mkostemp creates the file with O_EXCL: it never opens anything that already exists, a
-    // link included.
-    QByteArray pattern = QFile::encodeName(
-        QDir(info.absolutePath()).filePath(QStringLiteral(".") + info.fileName()));
-    pattern += ".XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
-        return cannotWriteMessage(m_path, systemReason(errno));
-    struct stat old = {};
-    const bool replaces = ::lstat(QFile::encodeName(m_path).constData(), &old) == 0;
-    ::fchmod(fd, replaces ? (old.st_mode & 07777) : newFileMode());
-    m_temp = pattern;
-    if (!QFile::open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
-                     QFileDevice::AutoCloseHandle)) {
-        const QString reason = errorString();
-        ::close(fd);
-        cancelWriting();
-        return cannotWriteMessage(m_path, reason);
-    }
-    return {};
+    unnamedTemporaries = allowed;
 }
 
-QString GeneratedFile::commit()
+QString GeneratedFile::fail(const QString& reason)
 {
-    if (m_temp.isEmpty())
-        return cannotWriteMessage(m_path, QStringLiteral("файл не открыт"));
-    QString reason;
-    if (!flush())
-        reason = errorString();
-    else if (m_durability == Durability::WaitForDisk && ::fdatasync(handle()) != 0)
-        reason = systemReason(errno);
-    QFile::close();
-    // The name is checked again just before the rename; rename() itself replaces whatever
-    // stands under the name and never writes through it.
-    if (reason.isEmpty()) {
-        if (const QString refusal = generatedFileRefusal(m_path); !refusal.isEmpty()) {
-            cancelWriting();
-            return refusal;
-        }
-        if (::rename(m_temp.constData(), QFile::encodeName(m_path).constData()) == 0) {
-            m_temp.clear();
-            return {};
-        }
-        reason = systemReason(errno);
-    }
     cancelWriting();
     return cannotWriteMessage(m_path, reason);
 }
 
+QString GeneratedFile::openNew()
+{
+    cancelWriting();
+    m_target = m_atLink == AtLink::WriteWhereItPoints ? whereLinkPoints(m_path) : m_path;
+    if (const QString refusal = generatedFileRefusal(m_target); !refusal.isEmpty())
+        return refusal;
+    const QByteArray target = QFile::encodeName(m_target);
+    struct stat old = {};
+    const bool replaces = ::lstat(target.constData(), &old) == 0;
+    if (replaces && m_atLink == AtLink::WriteWhereItPoints && ::access(target.constData(), W_OK))
+        return cannotWriteMessage(m_path, QStringLiteral("файл защищён от записи"));
+    const QFileInfo info(m_target);
+    m_folder = ::open(QFile::encodeName(info.absolutePath()).constData(),
+                      O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folder < 0)
+        return fail(systemReason(errno));
+    m_name = QFile::encodeName(info.fileName());
+    // The temporary's name is needed only at the end; one that cannot exist fails the writing
+    // before anything is written.
+    const long nameMax = ::fpathconf(m_folder, _PC_NAME_MAX);
+    if (nameMax > 0 && temporaryName(m_name).size() > nameMax)
+        return fail(systemReason(ENAMETOOLONG));
+    removeStaleTemporaries(m_folder, m_name);
+    const unsigned mode = (replaces ? m_mode.narrowedTo(unsigned(old.st_mode)) : m_mode).bits();
+    bool unsupported = !unnamedTemporaries;
+    if (!unsupported) {
+        if (QString error = openUnnamed(mode, unsupported); !unsupported)
+            return error;
+    }
+    return openNamed(mode);
+}
+
+QString GeneratedFile::openUnnamed(unsigned mode, bool& unsupported)
+{
+    const int fd = ::openat(m_folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode_t(mode));
+    if (fd < 0) {
+        // EISDIR: a kernel without unnamed files; EOPNOTSUPP: a file system without them.
+        unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
+        return unsupported ? QString() : fail(systemReason(errno));
+    }
+    // The file gets its name through /proc at the commit; without /proc it could get none.
+    struct stat st = {};
+    if (::stat(procPath(fd).constData(), &st) != 0) {
+        ::close(fd);
+        unsupported = true;
+        return {};
+    }
+    ::fchmod(fd, mode_t(mode)); // exactly mode, whatever default the folder gives new files
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    if (!QFile::open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                     QFileDevice::AutoCloseHandle)) {
+        const QString reason = errorString();
+        ::close(fd);
+        return fail(reason);
+    }
+    return {};
+}
+
+QString GeneratedFile::openNamed(unsigned mode)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = temporaryName(m_name);
+        // O_EXCL never opens anything that already exists, a link included.
+        const int fd = ::openat(m_folder, name.constData(),
+                                O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return fail(systemReason(errno));
+        // Locked at once; another writer's removal of stale temporaries may have caught it in
+        // the moment before, and then it is made anew.
+        struct stat opened = {}, named = {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &opened) != 0 ||
+            ::fstatat(m_folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !sameFile(opened, named)) {
+            ::close(fd);
+            continue;
+        }
+        m_tempName = name;
+        ::fchmod(fd, mode_t(mode));
+        if (!QFile::open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                         QFileDevice::AutoCloseHandle)) {
+            const QString reason = errorString();
+            ::close(fd);
+            return fail(reason);
+        }
+        return {};
+    }
+    return fail(systemReason(EEXIST));
+}
+
+int GeneratedFile::linkUnnamed(const QByteArray& name)
+{
+    if (::linkat(AT_FDCWD, procPath(handle()).constData(), m_folder, name.constData(),
+                 AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+    // No /proc any more: the direct way, where the system permits it.
+    if (::linkat(handle(), "", m_folder, name.constData(), AT_EMPTY_PATH) == 0)
+        return 0;
+    return errno;
+}
+
+QString GeneratedFile::nameTemporary()
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = temporaryName(m_name);
+        const int error = linkUnnamed(name);
+        if (error == 0) {
+            m_tempName = name;
+            return {};
+        }
+        if (error != EEXIST)
+            return systemReason(error);
+    }
+    return systemReason(EEXIST);
+}
+
+QString GeneratedFile::commit(const std::function<QString()>& mayReplace)
+{
+    if (m_folder < 0 || !isOpen())
+        return cannotWriteMessage(m_path, QStringLiteral("файл не открыт"));
+    if (!flush())
+        return fail(errorString());
+    if (m_durability == Durability::WaitForDisk && ::fdatasync(handle()) != 0)
+        return fail(systemReason(errno));
+    // Asked only now that the content is on the disk: a change of the target while the sync
+    // ran is seen. What is left is the moment from the answer to the rename, a few system calls
+    // with nothing to wait for: a file put under the name by another program just then is
+    // replaced without a question, and its content is lost unless that program kept a copy.
+    if (mayReplace) {
+        if (QString refusal = mayReplace(); !refusal.isEmpty()) {
+            cancelWriting();
+            return refusal;
+        }
+    }
+    // The name is checked again just before the rename; rename() itself replaces whatever
+    // stands under the name and never writes through it.
+    if (QString refusal = generatedFileRefusal(m_target); !refusal.isEmpty()) {
+        cancelWriting();
+        return refusal;
+    }
+    if (m_tempName.isEmpty()) {
+        // Where nothing stands under the name, the file gets it at once and never has another.
+        // Otherwise it needs a name of its own for the rename: a crash in the moment between the
+        // two leaves it behind, complete, until the name is next written.
+        if (const int error = linkUnnamed(m_name); error == 0) {
+            cancelWriting(); // only closes now
+            return {};
+        } else if (error != EEXIST) {
+            return fail(systemReason(error));
+        }
+        if (const QString reason = nameTemporary(); !reason.isEmpty())
+            return fail(reason);
+    }
+    if (::renameat(m_folder, m_tempName.constData(), m_folder, m_name.constData()) != 0)
+        return fail(systemReason(errno));
+    m_tempName.clear();
+    cancelWriting(); // only closes now
+    return {};
+}
+
 void GeneratedFile::cancelWriting()
 {
+    // The name goes while the temporary is still locked, so that no other writer takes it for
+    // a stale one meanwhile.
+    if (!m_tempName.isEmpty()) {
+        ::unlinkat(m_folder, m_tempName.constData(), 0);
+        m_tempName.clear();
+    }
     if (isOpen())
         QFile::close();
-    if (!m_temp.isEmpty()) {
-        ::unlink(m_temp.constData());
-        m_temp.clear();
+    if (m_folder >= 0) {
+        ::close(m_folder);
+        m_folder = -1;
     }
 }
 
-QString writeGeneratedFile(const QString& path, const QByteArray& content)
+QString writeGeneratedFile(const QString& path, const QByteArray& content, const OutputMode& mode)
 {
-    GeneratedFile file(path);
+    GeneratedFile file(path, mode);
     if (QString error = file.openNew(); !error.isEmpty())
         return error;
     if (!writeFully(file, content)) {
@@ -131,6 +339,30 @@ QString writeGeneratedFile(const QString& path, const QByteArray& content)
         return cannotWriteMessage(path, reason);
     }
     return file.commit();
+}
+
+QString writeGeneratedCopy(const QString& source, const QString& path, const OutputMode& mode)
+{
+    QFile in;
+    if (QString error = openRegularFile(in, source, RegisterFileMaxBytes); !error.isEmpty())
+        return error;
+    GeneratedFile out(path, mode);
+    if (QString error = out.openNew(); !error.isEmpty())
+        return error;
+    QByteArray buffer(qsizetype(1) << 20, Qt::Uninitialized);
+    while (true) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0)
+            return cannotReadMessage(source, in.errorString());
+        if (n == 0)
+            break;
+        if (!writeFully(out, buffer.constData(), n)) {
+            const QString reason = out.errorString();
+            out.cancelWriting();
+            return cannotWriteMessage(path, reason);
+        }
+    }
+    return out.commit();
 }
 
 } // namespace veritan

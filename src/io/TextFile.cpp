@@ -1,11 +1,11 @@
 #include "io/TextFile.h"
 
+#include "io/GeneratedFile.h"
 #include "io/LineCursor.h"
 #include "io/ReadableFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace veritan {
 
@@ -41,11 +41,6 @@ QString writeTextLines(const QString& path, const QList<QByteArray>& lines)
     return writeFileAtomically(path, content);
 }
 
-bool openSaveFile(QSaveFile& file)
-{
-    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-}
-
 bool writeFully(QIODevice& out, const char* data, qint64 size)
 {
     while (size > 0) {
@@ -63,29 +58,18 @@ bool writeFully(QIODevice& out, const QByteArray& data)
     return writeFully(out, data.constData(), data.size());
 }
 
-QString commitSaveFile(QSaveFile& file)
+QString writeFileAtomically(const QString& path, const QByteArray& content, const OutputMode& mode)
 {
-    if (!file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return cannotWriteMessage(file.fileName(), reason);
-    }
-    if (!file.commit())
-        return cannotWriteMessage(file.fileName(), file.errorString());
-    return {};
-}
-
-QString writeFileAtomically(const QString& path, const QByteArray& content)
-{
-    QSaveFile file(path);
-    if (!openSaveFile(file))
-        return cannotWriteMessage(path, file.errorString());
+    GeneratedFile file(path, mode, GeneratedFile::Durability::WaitForDisk,
+                       GeneratedFile::AtLink::WriteWhereItPoints);
+    if (QString error = file.openNew(); !error.isEmpty())
+        return error;
     if (!writeFully(file, content)) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return cannotWriteMessage(path, reason);
     }
-    return commitSaveFile(file);
+    return file.commit();
 }
 
 QByteArray joinCrLf(const QList<QByteArray>& lines)

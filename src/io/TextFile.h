@@ -1,6 +1,8 @@
 // Line-wise reading and atomic writing of the application's text files (Windows-1251, CR LF).
 #pragma once
 
+#include "io/OutputMode.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -8,7 +10,6 @@
 #include <functional>
 
 class QIODevice;
-class QSaveFile;
 
 namespace veritan {
 
@@ -24,26 +25,20 @@ struct TextLinesResult
 TextLinesResult readTextLines(const QString& path);
 void splitTextLines(QByteArrayView data, const std::function<void(QByteArrayView)>& onLine);
 
-// Writes content through a temporary file that replaces path only when complete. Returns an
-// error text naming the file, or an empty text.
-QString writeFileAtomically(const QString& path, const QByteArray& content);
+// Writes content through a temporary file that replaces path only when complete; a symbolic
+// link at path is written where it points. mode: who may read it (by default as the umask
+// lets). Returns an error text naming the file, or an empty text.
+QString writeFileAtomically(const QString& path, const QByteArray& content,
+                            const OutputMode& mode = {});
 // Writes lines, each ended by CR LF, as writeFileAtomically does, so that readTextLines gives
 // them back alike: a first line that opens with the bytes of a UTF-8 byte-order mark, which the
 // reader drops, gets a mark of its own before it.
 QString writeTextLines(const QString& path, const QList<QByteArray>& lines);
 
-// Opens a QSaveFile for writing without a buffer of its own: every write reaches the file at
-// once, so that a failure shows in that write's result.
-bool openSaveFile(QSaveFile& file);
 // Writes all of data, going on after a short write: a write that stops part way (a full disk, a
 // file size limit) then fails on the rest with the system's reason in out.errorString().
 bool writeFully(QIODevice& out, const char* data, qint64 size);
 bool writeFully(QIODevice& out, const QByteArray& data);
-// Puts a QSaveFile in place of its file. Anything still buffered is written first: commit()
-// alone renames the file into place even when writing out its buffer fails. Returns an error
-// text naming the file, or an empty text; on an error the file is left as it was.
-QString commitSaveFile(QSaveFile& file);
-
 // Joins lines, each ended by CR LF.
 QByteArray joinCrLf(const QList<QByteArray>& lines);
 

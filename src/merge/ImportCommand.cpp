@@ -79,7 +79,8 @@ ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifi
             const QString reportPath =
                 QDir::current().absoluteFilePath(QStringLiteral("Error.txt"));
             const QByteArray content = joinCrLf(lines);
-            const QString error = writeGeneratedFile(reportPath, content);
+            const QString error =
+                writeGeneratedFile(reportPath, content, OutputMode::asPrivateAs(path));
             if (error.isEmpty()) {
                 if (report)
                     *report = content;

@@ -325,7 +325,7 @@ void RegisterMerge::writeDuplicateReport()
         report += *cached;
     }
     const QString path = QDir(m_reportDir).filePath(reportFileName());
-    m_error = writeGeneratedFile(path, report);
+    m_error = writeGeneratedFile(path, report, OutputMode::asPrivateAs(m_sourceFiles));
     if (m_error.isEmpty())
         m_op.showReport(ReportKind::MergeDuplicates, path);
 }
@@ -511,7 +511,7 @@ MergeOutcome RegisterMerge::mergeFiles(const QStringList& sourceFiles, const QSt
     m_progress.setPosition(position);
 
     // The result replaces a file of that name only once it is written whole.
-    GeneratedFile result(resultPath);
+    GeneratedFile result(resultPath, OutputMode::asPrivateAs(m_sourceFiles));
     if (m_error = result.openNew(); !m_error.isEmpty())
         return fail();
     if (!appendSources(result, position)) {

@@ -254,7 +254,9 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
             report.append(line);
         outcome.duplicateLines += g.count - 1;
     }
-    if (const QString error = writeGeneratedFile(reportPath, joinCrLf(report)); !error.isEmpty())
+    if (const QString error = writeGeneratedFile(reportPath, joinCrLf(report),
+                                                 OutputMode::asPrivateAs(state.fileName));
+        !error.isEmpty())
         op.message(error);
     else
         op.showReport(ReportKind::ListDuplicates, reportPath);

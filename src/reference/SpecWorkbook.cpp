@@ -1,5 +1,6 @@
 #include "reference/SpecWorkbook.h"
 
+#include "reference/BoundedChild.h"
 #include "reference/SettingsLocation.h"
 #include "io/ReadableFile.h"
 
@@ -7,15 +8,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 
 #ifdef VERITAN_HAVE_FREEXL
 #include <freexl.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
 #endif
 
 namespace veritan {
@@ -140,67 +137,37 @@ bool takeText(QByteArrayView& in, QString& text)
     return true;
 }
 
-bool writeAll(int fd, const QByteArray& data)
+// FreeXL runs in a child process: a damaged workbook on which the library crashes, allocates
+// without end or loops costs the reading, never the application. The child may take 512 MiB
+// beyond what the application holds, or sixteen times the workbook where that is more (the
+// largest sheet of this format is 65536 rows of 256 cells), and 20 seconds. Gives the reason
+// when the workbook could not be read.
+QString readCellsApart(const QString& path, qint64 fileSize, QList<SpecSheetRow>& rows)
 {
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-// FreeXL runs in a child process: a damaged workbook on which the library crashes costs the
-// reading, never the application. Gives the reason when the workbook could not be read.
-QString readCellsApart(const QString& path, QList<SpecSheetRow>& rows)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return readCells(path, rows); // no pipe: read here rather than not at all
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return readCells(path, rows);
-    }
-    if (child == 0) {
-        ::close(fds[0]);
-        QList<SpecSheetRow> read;
-        const QString why = readCells(path, read);
-        QByteArray out(1, why.isEmpty() ? 'R' : 'E');
-        if (why.isEmpty()) {
-            for (const SpecSheetRow& row : read) {
-                appendText(out, row.code);
-                appendText(out, row.name);
-                appendText(out, row.qualification);
+    ChildLimits limits;
+    limits.memoryBytes = qMax(limits.memoryBytes, 16 * fileSize);
+    const ChildOutcome child = runBoundedChild(
+        [&] {
+            QList<SpecSheetRow> read;
+            const QString why = readCells(path, read);
+            QByteArray out(1, why.isEmpty() ? 'R' : 'E');
+            if (why.isEmpty()) {
+                for (const SpecSheetRow& row : read) {
+                    appendText(out, row.code);
+                    appendText(out, row.name);
+                    appendText(out, row.qualification);
+                }
+            } else {
+                appendText(out, why);
             }
-        } else {
-            appendText(out, why);
-        }
-        ::_exit(writeAll(fds[1], out) ? 0 : 1);
-    }
-    ::close(fds[1]);
-    QByteArray data;
-    char buffer[65536];
-    while (true) {
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        data.append(buffer, n);
-    }
-    ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || data.isEmpty())
+            return out;
+        },
+        limits);
+    if (child.kind == ChildOutcome::NotStarted)
+        return readCells(path, rows); // no child: read here rather than not at all
+    if (child.kind != ChildOutcome::Finished || child.output.isEmpty())
         return damagedText();
-    QByteArrayView in(data);
+    QByteArrayView in(child.output);
     const char kind = in.front();
     in = in.sliced(1);
     if (kind == 'E') {
@@ -228,6 +195,7 @@ SpecWorkbook readSpecWorkbook(const QString& path, const QString& fileLabel)
         book.error = SettingsLocation::missingFileMessage(fileLabel);
         return book;
     }
+    qint64 fileSize = 0;
     {
         // FreeXL opens the path itself: it is checked first to be a regular file of a sane size,
         // so that a FIFO or a device under the name cannot hang or flood the reading.
@@ -237,13 +205,15 @@ SpecWorkbook readSpecWorkbook(const QString& path, const QString& fileLabel)
             book.error = unreadableMessage(fileLabel, path, error);
             return book;
         }
+        fileSize = file.size();
     }
 #ifdef VERITAN_HAVE_FREEXL
-    if (const QString why = readCellsApart(path, book.rows); !why.isEmpty()) {
+    if (const QString why = readCellsApart(path, fileSize, book.rows); !why.isEmpty()) {
         book.rows.clear();
         book.error = unreadableMessage(fileLabel, path, why);
     }
 #else
+    Q_UNUSED(fileSize);
     book.error = unreadableMessage(fileLabel, path,
                                    QStringLiteral("чтение книг Excel не включено в эту сборку"));
 #endif

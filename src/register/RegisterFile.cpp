@@ -8,6 +8,7 @@
 #include "register/DocumentRecord.h"
 #include "register/RecordLines.h"
 #include "io/FileWriteback.h"
+#include "io/GeneratedFile.h"
 #include "io/LineCursor.h"
 #include "io/FileSnapshot.h"
 #include "io/ReadableFile.h"
@@ -15,7 +16,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <new>
 #include <vector>
@@ -77,11 +77,12 @@ ReadRegisterResult readRegisterFile(const QString& path)
 
 QString writeRegisterFile(const QString& path, const QList<QByteArray>& lines,
                           const std::function<void(qsizetype)>& onLine,
-                          const std::function<QString()>& mayReplace)
+                          const std::function<QString()>& mayReplace, const OutputMode& mode)
 {
-    QSaveFile file(path);
-    if (!openSaveFile(file))
-        return cannotWriteMessage(path, file.errorString());
+    GeneratedFile file(path, mode, GeneratedFile::Durability::WaitForDisk,
+                       GeneratedFile::AtLink::WriteWhereItPoints);
+    if (QString error = file.openNew(); !error.isEmpty())
+        return error;
     const QByteArray heading = cp1251::encode(registerHeading()) + "\r\n";
     bool failed = !writeFully(file, heading);
     // The lines are gathered on every core in chunks of some thousands of lines and written in
@@ -124,13 +125,7 @@ QString writeRegisterFile(const QString& path, const QList<QByteArray>& lines,
         file.cancelWriting();
         return cannotWriteMessage(path, reason);
     }
-    if (mayReplace) {
-        if (QString refusal = mayReplace(); !refusal.isEmpty()) {
-            file.cancelWriting();
-            return refusal;
-        }
-    }
-    return commitSaveFile(file);
+    return file.commit(mayReplace);
 }
 
 bool keepTempCopy(const QString& registerPath)
@@ -145,7 +140,7 @@ bool keepTempCopy(const QString& registerPath)
         return false;
     if (::link(QFile::encodeName(path).constData(), QFile::encodeName(temp).constData()) == 0)
         return true;
-    return QFile::copy(path, temp);
+    return writeGeneratedCopy(path, temp, OutputMode::asPrivateAs(path)).isEmpty();
 }
 
 } // namespace veritan

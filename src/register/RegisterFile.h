@@ -1,6 +1,8 @@
 // The register file ".diplom": a heading line and one record line per line, Windows-1251, CR LF.
 #pragma once
 
+#include "io/OutputMode.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -29,12 +31,15 @@ struct ReadRegisterResult
 ReadRegisterResult readRegisterFile(const QString& path);
 
 // Writes the heading and the lines through a temporary file that replaces path only when the
-// whole register is written. onLine(i) is called after line i. Just before the replacement,
-// mayReplace (when given) is asked; a text from it cancels the save, nothing is replaced, and
-// the text is returned. Returns an error text or empty.
+// whole register is written and on the disk; a symbolic link at path is saved where it points.
+// onLine(i) is called after line i. Just before the replacement, after the sync, mayReplace
+// (when given) is asked; a text from it cancels the save, nothing is replaced, and the text is
+// returned. mode: who may read the file (the file it replaces narrows it further). Returns an
+// error text or empty.
 QString writeRegisterFile(const QString& path, const QList<QByteArray>& lines,
                           const std::function<void(qsizetype)>& onLine = {},
-                          const std::function<QString()>& mayReplace = {});
+                          const std::function<QString()>& mayReplace = {},
+                          const OutputMode& mode = {});
 
 // Keeps the file as it was before its first save: when no path + ".temp" exists yet, the
 // current file is kept under that name (a hard link where the file system has them, else a

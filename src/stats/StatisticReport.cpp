@@ -192,7 +192,8 @@ StatisticReportResult writeStatisticReport(const RegisterState& state,
     StatisticReportResult result;
     result.path = QDir(folder).filePath(statisticReportFileName(state.fileName));
     result.error = writeGeneratedFile(result.path,
-                                      statisticReportContent(state, classifiers, madeAt, progress));
+                                      statisticReportContent(state, classifiers, madeAt, progress),
+                                      OutputMode::asPrivateAs(state.fileName));
     return result;
 }
 

@@ -1,6 +1,7 @@
 // The reports and the manual inside the program: each kind of report in a window of its own,
 // decoded from Windows-1251, read anew and raised when shown again; saved as its own bytes, as
-// PDF and (statistics) as a PNG chart; the statistics chart from the register's figures; the
+// PDF and (statistics) as a PNG chart, as private as the report; the statistics chart from the
+// register's figures; the
 // help window with contents from the headings and a search.
 #include "app/UserManual.h"
 #include "app/ui/HelpWindow.h"
@@ -33,6 +34,8 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTreeWidget>
+
+#include <sys/stat.h>
 
 using namespace veritan;
 using namespace veritan::test;
@@ -171,12 +174,17 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"Сводная информация по uni.diplom.txt"_qs);
         writeBytes(path, asReportFile(StatisticsText));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
         ScriptedOperator told;
         StatisticsWindow window(sampleCounts, told);
         QVERIFY(window.load(path).isEmpty());
         const QString target = dir.filePath(name);
+        const mode_t umaskBefore = ::umask(022);
         QCOMPARE(window.saveTo(target), QString());
+        ::umask(umaskBefore);
         QVERIFY(told.messages.isEmpty());
+        QCOMPARE(QFileInfo(target).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                 QFileDevice::Permissions());
         const QByteArray bytes = readBytes(target);
         if (name.endsWith(u".txt"_qs)) {
             QCOMPARE(bytes, asReportFile(StatisticsText));

@@ -23,9 +23,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace veritan;
@@ -164,7 +166,21 @@ int runEditingChild(const QString& path)
     return 0;
 }
 
+// Another program at work while a file of the given size is synced to the disk; run once.
+std::function<void()> whileSyncing;
+qint64 whileSyncingSize = -1;
+
 } // namespace
+
+// Every sync of this test program passes here: a change can be made while the save waits for
+// the disk, as a slow disk gives another program all the time it needs.
+extern "C" int fdatasync(int fd)
+{
+    struct stat st = {};
+    if (whileSyncing && ::fstat(fd, &st) == 0 && st.st_size == whileSyncingSize)
+        std::exchange(whileSyncing, {})();
+    return int(::syscall(SYS_fdatasync, fd));
+}
 
 class RegisterGuardTest : public QObject
 {
@@ -227,23 +243,36 @@ private Q_SLOTS:
 
     void changedOnDiskAsksBeforeReplacing_data()
     {
+        QTest::addColumn<bool>("duringSync");
         QTest::addColumn<bool>("replace");
-        QTest::newRow("no: nothing written") << false;
-        QTest::newRow("yes: replaced") << true;
+        QTest::newRow("no: nothing written") << false << false;
+        QTest::newRow("yes: replaced") << false << true;
+        QTest::newRow("while the save syncs, no: nothing written") << true << false;
+        QTest::newRow("while the save syncs, yes: replaced") << true << true;
     }
     void changedOnDiskAsksBeforeReplacing()
     {
+        QFETCH(bool, duringSync);
         QFETCH(bool, replace);
         RegisterSession s;
         QVERIFY(s.openWith(u"uni.diplom"_qs, registerBytes(lines(0, 3))));
         const QString path = s.app.path(u"uni.diplom"_qs);
         // Another program puts a new file in its place.
         const QByteArray theirs = registerBytes(lines(10, 5));
-        QVERIFY(QFile::remove(path));
-        writeBytes(path, theirs);
+        const auto replaceIt = [&] {
+            QVERIFY(QFile::remove(path));
+            writeBytes(path, theirs);
+        };
+        if (duringSync) {
+            whileSyncing = replaceIt;
+            whileSyncingSize = registerBytes(lines(0, 3)).size();
+        } else {
+            replaceIt();
+        }
         s.state.modified = true;
         s.op.confirmAnswers.enqueue(replace);
         QCOMPARE(s.commands.saveFile(), replace);
+        QVERIFY(!whileSyncing);
         QCOMPARE(s.op.questions.size(), 1);
         QVERIFY(s.op.questions.first().contains(QDir::toNativeSeparators(path)));
         QCOMPARE(readBytes(path), replace ? registerBytes(lines(0, 3)) : theirs);

@@ -59,7 +59,8 @@ void keepImportReport(CliContext& ctx, const QByteArray& importReport, bool save
             return; // the save's report stays as it is
         }
     }
-    const QString error = writeGeneratedFile(path, content);
+    // As private as the register the report is about.
+    const QString error = writeGeneratedFile(path, content, OutputMode::asPrivateAs(ctx.state.fileName));
     if (!error.isEmpty())
         ctx.op.err(error);
 }

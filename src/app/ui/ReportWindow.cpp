@@ -185,7 +185,7 @@ QStringList ReportWindow::saveFilters() const
 QString ReportWindow::saveTo(const QString& path) const
 {
     if (QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) != 0)
-        return writeFileAtomically(path, m_bytes);
+        return writeFileAtomically(path, m_bytes, OutputMode::asPrivateAs(m_path));
     // The PDF is made in memory and written like every other file: whole or not at all.
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -198,7 +198,7 @@ QString ReportWindow::saveTo(const QString& path) const
         if (print(writer) == 0)
             return cannotWriteMessage(path, QStringLiteral("не удалось составить PDF"));
     }
-    return writeFileAtomically(path, buffer.data());
+    return writeFileAtomically(path, buffer.data(), OutputMode::asPrivateAs(m_path));
 }
 
 void ReportWindow::printOnPrinter()

@@ -59,7 +59,7 @@ QString StatisticsWindow::saveTo(const QString& path) const
     QImageWriter writer(&buffer, "png");
     if (!writer.write(StatisticsChart::image(m_chart->counts(), PictureSize)))
         return cannotWriteMessage(path, writer.errorString());
-    return writeFileAtomically(path, buffer.data());
+    return writeFileAtomically(path, buffer.data(), OutputMode::asPrivateAs(this->path()));
 }
 
 } // namespace veritan
