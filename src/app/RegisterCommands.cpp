@@ -406,10 +406,13 @@ bool RegisterCommands::saveFile()
         m_progress.show(QStringLiteral("Выполняется сохранение файла"));
         checkErrors();
         ProgressSteps steps(m_progress, m_state.records.size());
-        // As private as the file read: the register itself, or the exchange or older file.
+        // A register saved over itself keeps its permissions; one made from an exchange or
+        // older file is as private as that file.
+        const bool overItself = ext != u"XML" && ext != u"TARVIK";
         error = writeRegisterFile(
             target, m_state.records, [&](qsizetype i) { steps.at(i); },
-            [&] { return mayReplaceChanged(target); }, OutputMode::asPrivateAs(source));
+            [&] { return mayReplaceChanged(target); },
+            overItself ? OutputMode::keptFrom(target) : OutputMode::asPrivateAs(source));
     }
     if (!error.isEmpty()) {
         m_op.message(QStringLiteral("Файл не сохранен. ") + error);

@@ -66,6 +66,14 @@ OutputMode OutputMode::asPrivateAs(const QString& source)
     return asPrivateAs(QStringList{source});
 }
 
+OutputMode OutputMode::keptFrom(const QString& path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return asPrivateAs(path);
+    return OutputMode(unsigned(st.st_mode) & 0666);
+}
+
 OutputMode OutputMode::narrowedTo(unsigned bits) const
 {
     return OutputMode(m_bits & (OwnerBits | (bits & GroupAndOthers)));

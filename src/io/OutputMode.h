@@ -22,6 +22,11 @@ public:
     static OutputMode asPrivateAs(const QStringList& sources);
     static OutputMode asPrivateAs(const QString& source);
 
+    // The permission bits path has now, whatever the umask: a register saved over itself stays
+    // as open as its owner made it (a group of operators sharing it keeps writing it). A path
+    // that cannot be examined is as private as asPrivateAs makes it.
+    static OutputMode keptFrom(const QString& path);
+
     // Group and others get no more than bits allow (those of a file this one replaces); the
     // owner keeps what it has.
     OutputMode narrowedTo(unsigned bits) const;

@@ -143,10 +143,16 @@ private Q_SLOTS:
         QTest::newRow("group reader kept") << 022 << QList<Source>{{u"uni.diplom"_s, plain, 0640}}
                                            << QStringList{u"export"_s, u"uni.diplom"_s}
                                            << QList<Output>{{u"Export_uni.xml"_s, 0640}};
+        // The register saved over itself keeps the permissions its owner gave it (the umask
+        // is for new files); what is made from it follows the umask.
         QTest::newRow("umask narrower than the register")
             << 077 << QList<Source>{{u"uni.diplom"_s, twice, 0644}}
             << QStringList{u"save"_s, u"uni.diplom"_s}
-            << QList<Output>{{u"uni.diplom"_s, 0600}, {u"Error.txt"_s, 0600}};
+            << QList<Output>{{u"uni.diplom"_s, 0644}, {u"Error.txt"_s, 0600}};
+        QTest::newRow("register shared by a group of operators")
+            << 022 << QList<Source>{{u"uni.diplom"_s, twice, 0660}}
+            << QStringList{u"save"_s, u"uni.diplom"_s}
+            << QList<Output>{{u"uni.diplom"_s, 0660}, {u"Error.txt"_s, 0640}};
         // Only group and others are narrowed: the owner may change what it made.
         QTest::newRow("register read-only for its owner")
             << 022 << QList<Source>{{u"uni.diplom"_s, plain, 0440}}
