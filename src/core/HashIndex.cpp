@@ -8,15 +8,14 @@ void HashIndex::reset(qsizetype items)
     while (capacity < size_t(items) * 2)
         capacity <<= 1;
     m_slots.assign(capacity, Empty);
-    m_used = 0;
+    m_mask = capacity - 1;
 }
 
 void HashIndex::place(quint64 hash, quint32 item)
 {
-    const size_t mask = m_slots.size() - 1;
-    size_t slot = size_t(hash) & mask;
+    size_t slot = size_t(hash) & m_mask;
     while (m_slots[slot] != Empty)
-        slot = (slot + 1) & mask;
+        slot = (slot + 1) & m_mask;
     m_slots[slot] = (hash & TagMask) | item;
 }
 

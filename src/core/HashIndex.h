@@ -19,8 +19,8 @@ public:
     // Empties the table with room for items items, keeping the memory it has when that is
     // enough: a table used again is not cleared by the system again.
     void reset(qsizetype items);
-    // Whether one more item needs a larger table (see grow).
-    bool full() const { return 2 * (m_used + 1) > qsizetype(m_slots.size()); }
+    // Whether a table that holds items items needs to grow before one more is added.
+    bool needsGrowth(qsizetype items) const { return 2 * (size_t(items) + 1) > m_slots.size(); }
     // Doubles the table; hashOf(item) gives the hash every item was added with.
     template <typename HashOf> void grow(HashOf&& hashOf);
 
@@ -28,11 +28,11 @@ public:
     // caches is searched at the speed of memory only when later slots are fetched early.
     void prefetch(quint64 hash) const
     {
-        __builtin_prefetch(&m_slots[size_t(hash) & (m_slots.size() - 1)]);
+        __builtin_prefetch(m_slots.data() + (size_t(hash) & m_mask));
     }
 
     // The item added under hash for which same(item) holds, and false; else item is added under
-    // hash, and true. The table must have room (reset, or grow when full).
+    // hash, and true. The table must have room (reset, or grow when it needs to).
     template <typename Same>
     std::pair<quint32, bool> findOrAdd(quint64 hash, quint32 item, Same&& same);
 
@@ -42,19 +42,19 @@ private:
     void place(quint64 hash, quint32 item);
 
     std::vector<quint64> m_slots; // tag | item, or Empty
-    qsizetype m_used = 0;
+    size_t m_mask = 0;            // the number of slots less one
 };
 
 template <typename Same>
 std::pair<quint32, bool> HashIndex::findOrAdd(quint64 hash, quint32 item, Same&& same)
 {
-    const size_t mask = m_slots.size() - 1;
+    const size_t mask = m_mask;
+    quint64* const slots = m_slots.data();
     const quint64 tag = hash & TagMask;
     for (size_t slot = size_t(hash) & mask;; slot = (slot + 1) & mask) {
-        const quint64 entry = m_slots[slot];
+        const quint64 entry = slots[slot];
         if (entry == Empty) {
-            m_slots[slot] = tag | item;
-            ++m_used;
+            slots[slot] = tag | item;
             return {item, true};
         }
         if ((entry & TagMask) == tag && same(quint32(entry)))
@@ -66,6 +66,7 @@ template <typename HashOf> void HashIndex::grow(HashOf&& hashOf)
 {
     std::vector<quint64> old = std::move(m_slots);
     m_slots.assign(qMax<size_t>(64, old.size() * 2), Empty);
+    m_mask = m_slots.size() - 1;
     for (const quint64 entry : old)
         if (entry != Empty)
             place(hashOf(quint32(entry)), quint32(entry));

@@ -96,8 +96,6 @@ RecordLineTally MergeSources::forEachRecordLine(qsizetype p, OnLine&& onLine) co
 {
     const Piece& pc = piece(p);
     const Source& s = source(pc.source);
-    if (s.kind == Kind::Register)
-        return veritan::forEachRecordLine(pc.text, onLine);
     RecordLineTally tally;
     if (s.kind == Kind::Exchange) {
         for (qsizetype i = pc.firstLine; i < pc.firstLine + pc.lineCount; ++i) {
@@ -109,11 +107,16 @@ RecordLineTally MergeSources::forEachRecordLine(qsizetype p, OnLine&& onLine) co
         }
         return tally;
     }
+    // One walk for both kinds, so that the walk's step is made in place.
     LineCursor cursor(pc.text);
     QByteArrayView line;
     while (cursor.next(line)) {
-        ++tally.records;
-        onLine(line);
+        if (s.kind == Kind::Legacy) {
+            ++tally.records;
+            onLine(line);
+        } else {
+            tally.take(line, onLine);
+        }
     }
     return tally;
 }

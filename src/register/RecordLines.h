@@ -31,6 +31,17 @@ struct RecordLineTally
     }
     // Record text there was, but none of it in record lines.
     bool onlySkippedRecordText() const { return records == 0 && skippedRecordText; }
+
+    // Takes the next line of a register: a record goes to onLine, any other line is passed over.
+    template <typename OnLine> void take(QByteArrayView line, OnLine&& onLine)
+    {
+        if (isRecordLine(line)) {
+            ++records;
+            onLine(line);
+        } else if (!skippedRecordText && !line.isEmpty()) {
+            skippedRecordText = line.contains(FieldSeparator);
+        }
+    }
 };
 
 // Hands every record line of text to onLine, in order.
@@ -39,14 +50,8 @@ template <typename OnLine> RecordLineTally forEachRecordLine(QByteArrayView text
     LineCursor cursor(text);
     QByteArrayView line;
     RecordLineTally tally;
-    while (cursor.next(line)) {
-        if (isRecordLine(line)) {
-            ++tally.records;
-            onLine(line);
-        } else if (!tally.skippedRecordText && !line.isEmpty()) {
-            tally.skippedRecordText = line.contains(FieldSeparator);
-        }
-    }
+    while (cursor.next(line))
+        tally.take(line, onLine);
     return tally;
 }
 

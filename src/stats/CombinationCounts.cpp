@@ -92,7 +92,7 @@ public:
     Entry& find(size_t hash, qsizetype type, QByteArrayView school, QByteArrayView year,
                 QByteArrayView speciality)
     {
-        if (m_places.full())
+        if (m_places.needsGrowth(qsizetype(entries.size())))
             m_places.grow([&](quint32 place) { return entries[place].hash; });
         const auto [place, added] =
             m_places.findOrAdd(hash, quint32(entries.size()), [&](quint32 earlier) {

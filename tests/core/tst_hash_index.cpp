@@ -21,8 +21,9 @@ struct Item
 std::vector<quint32> firstOfEach(HashIndex& table, const QList<Item>& items, bool grows)
 {
     std::vector<quint32> found;
+    qsizetype held = 0;
     for (qsizetype i = 0; i < items.size(); ++i) {
-        if (grows && table.full())
+        if (grows && table.needsGrowth(held))
             table.grow([&](quint32 item) { return items.at(item).hash; });
         table.prefetch(items.at(i).hash);
         const auto [item, added] =
@@ -31,6 +32,7 @@ std::vector<quint32> firstOfEach(HashIndex& table, const QList<Item>& items, boo
             });
         if (added != (item == quint32(i)))
             return {};
+        held += added;
         found.push_back(item);
     }
     return found;
