@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             expected[field].append(line[i]);
     }
     for (int k = 0; k < FieldCount; ++k) {
-        fuzz::check(fields[k] == expected[k], "SplitRecord cuts where the separators are",
+        fuzz::check(fields[k] == expected[k], "splitRecord cuts where the separators are",
                     QString::number(k));
-        fuzz::check(views[k] == expected[k], "splitRecordViews agrees with SplitRecord",
+        fuzz::check(views[k] == expected[k], "splitRecordViews agrees with splitRecord",
                     QString::number(k));
         if (!views[k].isEmpty())
             fuzz::check(views[k].data() >= line.data() &&
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!line.contains('\n')) {
         const qsizetype missing = qMax<qsizetype>(0, FieldCount - 1 - line.count(FieldSeparator));
         fuzz::check(joinRecord(fields) == line.toByteArray() + QByteArray(missing, FieldSeparator),
-                    "JoinRecord(SplitRecord(line)) == line");
+                    "joinRecord(splitRecord(line)) == line");
     }
 
     // The stored numbers read the same from bytes and from text.

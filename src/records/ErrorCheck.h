@@ -10,8 +10,8 @@ namespace veritan {
 
 class Progress;
 
-// Cleans fields F to Kw of one record line (capitalising Spec, Spz and Kw) and joins all sixteen
-// fields again, a missing one empty. Returns the line itself, shared, when nothing changes.
+// Cleans fields Surname to Qualification of one record line (capitalising the speciality,
+// specialisation and qualification) and joins all sixteen fields again, a missing one empty. Returns the line itself, shared, when nothing changes.
 QByteArray cleanRecordLine(const QByteArray& line);
 // The same with the line already split: views must be splitRecordViews(line).
 QByteArray cleanRecordLine(const QByteArray& line, const RecordFieldViews& views);

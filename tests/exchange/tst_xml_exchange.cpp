@@ -30,11 +30,11 @@ QList<QByteArray> exportFixture()
         recordLine({u"12\"A&B<1>"_qs, u"0"_qs, u"1"_qs, u"Иванов & Сын <мл>"_qs, u"Пётр"_qs,
                     u"Ильич"_qs, u"2004"_qs, u"2009"_qs, u"30.06.2009"_qs, u"АБ"_qs, u"1234567"_qs,
                     u"-"_qs, u"Экономика"_qs, u"Финансы"_qs, u"Экономист"_qs, u"1"_qs}),
-        // A type position outside the classifier, empty Pasp, an unknown institution.
+        // A type position outside the classifier, empty personal number, an unknown institution.
         recordLine({u"13"_qs, u"1"_qs, u"17"_qs, u"Петрова"_qs, u"Анна"_qs, u""_qs, u"2005"_qs,
                     u"2010"_qs, u"01.07.2010"_qs, u"ВС"_qs, u"7654321"_qs, u""_qs, u"Право"_qs,
                     u""_qs, u"Юрист"_qs, u"99"_qs}),
-        // Level and type whose names repeat in the classifiers, a blank Pasp.
+        // Level and type whose names repeat in the classifiers, a blank personal number.
         recordLine({u"14"_qs, u"2"_qs, u"2"_qs, u"Сидоров"_qs, u"Олег"_qs, u"Олегович"_qs,
                     u"2003"_qs, u"2008"_qs, u"28.06.2008"_qs, u"ВС"_qs, u"1111111"_qs, u" "_qs,
                     u"Экономика"_qs, u"-"_qs, u"Экономист"_qs, u"7"_qs}),
@@ -218,7 +218,7 @@ private Q_SLOTS:
     void readingLooksOnlyAtWhatItNeeds()
     {
         // Any element name for the document, fields in any order, the first of two elements
-        // of one name, extra elements and attributes, comments, an empty Pasp.
+        // of one name, extra elements and attributes, comments, an empty personal number.
         const QString path = writeXml(
             u"lenient.xml"_qs,
             utf8File("<!-- exchange --><diploms source=\"x\">\n"
