@@ -6,6 +6,7 @@
 #include "exchange/ExchangeElementReader.h"
 #include "exchange/ExchangeLayoutReader.h"
 #include "exchange/ExchangeRecordSink.h"
+#include "io/FileSnapshot.h"
 #include "io/ReadableFile.h"
 #include "io/TextFile.h"
 
@@ -13,7 +14,27 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace veritan {
+namespace {
+
+// Device, inode, size and modification time of an open file, to tell whether another program
+// wrote it while it was read.
+struct OpenFileState
+{
+    struct stat st = {};
+    bool known = false;
+    explicit OpenFileState(const QFile& file) { known = ::fstat(file.handle(), &st) == 0; }
+    bool operator==(const OpenFileState& o) const
+    {
+        return known && o.known && st.st_dev == o.st.st_dev && st.st_ino == o.st.st_ino &&
+               st.st_size == o.st.st_size && st.st_mtim.tv_sec == o.st.st_mtim.tv_sec &&
+               st.st_mtim.tv_nsec == o.st.st_mtim.tv_nsec;
+    }
+};
+
+} // namespace
 
 ReadXmlResult readExchangeFile(const QString& path, const Classifiers& classifiers, Operator& op)
 {
@@ -21,6 +42,7 @@ ReadXmlResult readExchangeFile(const QString& path, const Classifiers& classifie
     QFile file;
     if (result.error = openRegularFile(file, path, RegisterFileMaxBytes); !result.error.isEmpty())
         return result;
+    const OpenFileState before(file);
     std::optional<RecordSink> sink(std::in_place, classifiers);
     if (!readExportLayout(file, *sink)) {
         sink.emplace(classifiers);
@@ -32,6 +54,11 @@ ReadXmlResult readExchangeFile(const QString& path, const Classifiers& classifie
             readExchangeElements(path, file, [&](const XmlDocument& doc) { sink->add(doc); });
         if (!result.error.isEmpty())
             return result;
+    }
+    // The file is read in parts; parts of two versions of it make records neither would give.
+    if (!(OpenFileState(file) == before)) {
+        result.error = changedWhileReadMessage(path);
+        return result;
     }
     if (!sink->unstorable.isEmpty()) {
         result.error = unstorableMessage(path, sink->unstorable);
