@@ -1,5 +1,6 @@
 #include "app/cli/CliApp.h"
 
+#include "list/RecordCells.h"
 #include "app/RegisterCommands.h"
 #include "app/cli/CliArguments.h"
 #include "app/cli/CliContext.h"
@@ -7,7 +8,6 @@
 #include "app/cli/CliMergeCommands.h"
 #include "app/cli/CliStatsCommand.h"
 #include "core/HeapGrowth.h"
-#include "list/RecordCells.h"
 #include "reference/ClassifierLoader.h"
 #include "reference/SampleCopies.h"
 
