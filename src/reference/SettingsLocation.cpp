@@ -1,8 +1,8 @@
 #include "reference/SettingsLocation.h"
 
+#include "reference/SampleCopies.h"
+
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 
 namespace veritan {
@@ -24,35 +24,21 @@ SettingsLocation SettingsLocation::forProgram(const QString& appDir, const QStri
         return besideExecutable(appDir);
     const QString filesDir = QDir(userDataDir).filePath(QStringLiteral("Files"));
     QDir().mkpath(filesDir);
-    copyMissingFiles(installedSamplesDir(appDir), filesDir);
-    return SettingsLocation(userDataDir, filesDir);
+    SettingsLocation location(userDataDir, filesDir);
+    location.m_samplesDir = installedSamplesDir(appDir);
+    // A file that cannot be copied is reported when it is read.
+    SampleCopies(location).seed();
+    return location;
+}
+
+QString SettingsLocation::sampleManifestPath() const
+{
+    return QDir(m_appDir).filePath(QStringLiteral("samples.manifest"));
 }
 
 QString SettingsLocation::installedSamplesDir(const QString& appDir)
 {
     return QDir::cleanPath(QDir(appDir).filePath(QStringLiteral("../share/veritan/Files")));
-}
-
-QStringList SettingsLocation::copyMissingFiles(const QString& from, const QString& to)
-{
-    QStringList failed;
-    const QDir source(from);
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString relative = source.relativeFilePath(file);
-        const QString target = QDir(to).filePath(relative);
-        // A link or a folder of that name counts as present: nothing is put in its place.
-        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
-            continue;
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(file, target))
-            failed.append(relative);
-        else
-            // The installed samples are read-only; the copy is the user's to change.
-            QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);
-    }
-    return failed;
 }
 
 QString SettingsLocation::path(const QString& name) const

@@ -2,12 +2,14 @@
 
 #include "list/RecordCells.h"
 #include "app/RegisterCommands.h"
+#include "app/cli/CliArguments.h"
 #include "app/cli/CliContext.h"
 #include "app/cli/CliExportCommand.h"
 #include "app/cli/CliMergeCommands.h"
 #include "app/cli/CliStatsCommand.h"
 #include "core/HeapGrowth.h"
 #include "reference/ClassifierLoader.h"
+#include "reference/SampleCopies.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,28 +26,6 @@
 
 namespace veritan {
 namespace {
-
-QString usage()
-{
-    return QStringLiteral(
-        "usage: veritan-cli [--files DIR] COMMAND ...\n"
-        "  open [--rows] FILE   read FILE as the open command does and print its record count\n"
-        "  save FILE            open FILE, then save it as the save command does\n"
-        "  export FILE          open FILE, then write its XML exchange file beside it\n"
-        "  stats FILE           open FILE, then write its statistics report in the current folder\n"
-        "  merge [--school NAME=ID]... RESULT SOURCE...\n"
-        "                       merge the sources into RESULT.diplom in the current folder\n"
-        "  import [--school NAME=ID]... FILE\n"
-        "                       import an older .tarvik file, then save it as .diplom\n"
-        "  --help               print this text\n"
-        "\n"
-        "Standard output carries only what a command produces: the record count, the rows,\n"
-        "the full name of each file it was asked to write (the saved register, the exchange\n"
-        "file, the statistics report, the merge result). Standard error carries every message\n"
-        "the window would show, the questions with the answers given, and the name of each\n"
-        "report the window would open (\"Отчет о дубликатах: ...\"). Exit status: 0 done,\n"
-        "1 refused or failed, 2 wrong usage.");
-}
 
 int openCommand(CliContext& ctx, QStringList args)
 {
@@ -110,30 +90,37 @@ int runCli(int argc, char** argv)
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, nullptr);
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
     CliContext ctx;
-    const QString appDir = QCoreApplication::applicationDirPath();
-    std::optional<QString> filesDir;
-    if (args.size() >= 2 && args.first() == u"--files") {
-        filesDir = QFileInfo(args.at(1)).absoluteFilePath();
-        args = args.mid(2);
-    }
-    if (args.isEmpty()) {
-        ctx.op.err(usage());
-        return 2;
-    }
-    if (args.first() == u"--help" || args.first() == u"-h") {
-        ctx.op.out(usage());
+    // The command line is checked before any file is read: a wrong use costs nothing and is
+    // named in one line, followed by the short usage.
+    const CliArguments parsed = parseCliArguments(app.arguments().mid(1));
+    switch (parsed.action) {
+    case CliArguments::Action::Help:
+        ctx.op.out(cliUsage(true));
         return 0;
+    case CliArguments::Action::Version:
+        ctx.op.out(QStringLiteral("veritan-cli " VERITAN_VERSION));
+        return 0;
+    case CliArguments::Action::WrongUsage:
+        ctx.op.err(parsed.error);
+        ctx.op.err(cliUsage(false));
+        return 2;
+    case CliArguments::Action::Run:
+        break;
     }
     // Without --files, the folder the window program uses: "Files" beside a portable copy, or
     // the user's data folder of an installed one.
     QCoreApplication::setApplicationName(QStringLiteral("veritan"));
-    ctx.location =
-        filesDir ? SettingsLocation(appDir, *filesDir)
-                 : SettingsLocation::forProgram(
-                       appDir, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    const QString command = args.takeFirst();
+    const QString appDir = QCoreApplication::applicationDirPath();
+    ctx.location = parsed.filesDir
+                       ? SettingsLocation(appDir, QFileInfo(*parsed.filesDir).absoluteFilePath())
+                       : SettingsLocation::forProgram(appDir, QStandardPaths::writableLocation(
+                                                                  QStandardPaths::AppDataLocation));
+    // Newer installed samples are offered by the window; a script only hears of them.
+    if (const QString note = newerSamplesNote(ctx.location); !note.isEmpty())
+        ctx.op.err(QStringLiteral("veritan-cli: ") + note);
+    const QString command = parsed.command;
+    const QStringList args = parsed.args;
 
     using Handler = int (*)(CliContext&, QStringList);
     const QHash<QString, Handler> handlers{
@@ -146,10 +133,6 @@ int runCli(int argc, char** argv)
          [](CliContext& c, QStringList a) { return importCommand(c, a); }},
     };
     const auto handler = handlers.value(command);
-    if (!handler) {
-        ctx.op.err(usage());
-        return 2;
-    }
 
     const LoadedSettings settings = loadClassifiers(ctx.location, ctx.classifiers, ctx.op);
     if (!settings.ok)
@@ -160,7 +143,7 @@ int runCli(int argc, char** argv)
     try {
         status = handler(ctx, args);
         if (status == 2)
-            ctx.op.err(usage());
+            ctx.op.err(cliUsage(false));
     } catch (const std::exception& e) {
         ctx.op.reportError(command, QString::fromLocal8Bit(e.what()));
         status = 1;
