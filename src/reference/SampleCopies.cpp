@@ -123,7 +123,7 @@ QString SampleCopies::copyPath(const QString& name) const
 
 QString SampleCopies::saveManifest(const SampleManifest& manifest) const
 {
-    return writeGeneratedFile(m_manifestPath, manifest.text());
+    return writeGeneratedFile(m_manifestPath, manifest.text(), OutputMode());
 }
 
 QStringList SampleCopies::seed()
@@ -208,7 +208,7 @@ QString SampleCopies::take(const QStringList& names)
                 error = sample.errorString();
         }
         if (error.isEmpty())
-            error = writeGeneratedFile(target, content);
+            error = writeGeneratedFile(target, content, OutputMode()); // reference files: the umask alone
         if (!error.isEmpty()) {
             errors.append(error);
             continue;
