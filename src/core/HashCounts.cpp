@@ -4,22 +4,6 @@
 
 namespace veritan {
 
-quint64 fnvHash(quint64 h, const char* data, qsizetype size)
-{
-    for (qsizetype i = 0; i < size; ++i)
-        h = (h ^ uchar(data[i])) * 1099511628211ULL;
-    return h;
-}
-
-quint64 finishHash(quint64 h)
-{
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
-    return h ^ (h >> 33);
-}
-
 void HashCounts::clear()
 {
     m_slots = {};
