@@ -26,7 +26,7 @@ RegisterCommands::RegisterCommands(RegisterState& state, const Classifiers& clas
                                    const SettingsLocation& location, Operator& op,
                                    Progress& progress, RegisterView& view)
     : m_state(state), m_classifiers(classifiers), m_location(location), m_op(op),
-      m_progress(progress), m_view(view)
+      m_progress(progress), m_view(view), m_keysAtCheck(KeyIndexPass::Build)
 {
 }
 
@@ -314,6 +314,7 @@ bool RegisterCommands::openPath(const QString& path, RegisterAccess access, Afte
             rebuildList(RedrawPass::Redraw, KeyIndexPass::Later);
         else
             m_state.keyIndex.invalidate();
+        m_keysAtCheck = after == AfterOpen::SaveFollows ? KeyIndexPass::Later : KeyIndexPass::Build;
     }
     m_view.setTitle(titleFor(fileBaseName(path)));
     m_view.updateCommandState();
@@ -328,7 +329,7 @@ void RegisterCommands::checkErrors()
     // The clean-up and the rebuild after it share one walk over the records; the rebuild shows
     // "Перерисовка..." when it moves on to the duplicates.
     m_state.keyIndex.invalidate();
-    rebuildList(RedrawPass::CleanFirst, KeyIndexPass::Build);
+    rebuildList(RedrawPass::CleanFirst, m_keysAtCheck);
 }
 
 bool RegisterCommands::mayReplaceOther(const QString& source, const QString& target)

@@ -35,7 +35,8 @@ public:
     // register (asking about a register held elsewhere) and offers its unsaved changes back;
     // Write holds it or refuses; Read neither holds nor asks.
     // SaveFollows: the caller saves at once, and the save's error check rebuilds the list, so
-    // the rebuild after reading is left to it (the command line's save).
+    // the rebuild after reading is left to it (the command line's save); that rebuild leaves
+    // the key index to be counted when first used, as RedrawForReading does.
     // RedrawForReading: the list and "Error.txt" as after Redraw, for a caller that only reads
     // the register (the command line's open, export and statistics); the key index, which only
     // adding and changing records use, is left to be counted when first used.
@@ -89,6 +90,8 @@ private:
     // The lock taken by an open still in progress, or why it opens read-only.
     std::shared_ptr<RegisterLock> m_pendingLock;
     QString m_pendingReadOnly;
+    // Whether the error check counts the key index, or leaves it to its first use.
+    KeyIndexPass m_keysAtCheck;
 };
 
 } // namespace veritan

@@ -176,7 +176,7 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
                 QByteArray& line = records[i];
                 RecordCuts f(line);
                 if (clean) {
-                    QByteArray c = cleanRecordLine(line, f.views());
+                    QByteArray c = cleanRecordLine(line, f);
                     if (c.constData() != line.constData()) {
                         line = std::move(c);
                         f = RecordCuts(line);
