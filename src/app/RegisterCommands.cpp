@@ -139,10 +139,10 @@ void RegisterCommands::redraw()
     rebuildList(RedrawPass::Redraw, KeyIndexPass::Build);
 }
 
-void RegisterCommands::rebuildList(RedrawPass pass, KeyIndexPass keys)
+void RegisterCommands::rebuildList(RedrawPass pass, KeyIndexPass keys, RecordWalker* walker)
 {
-    const RedrawOutcome outcome =
-        rebuildRegister(m_state, m_classifiers, m_progress, m_op, QDir::currentPath(), pass, keys);
+    const RedrawOutcome outcome = rebuildRegister(m_state, m_classifiers, m_progress, m_op,
+                                                  QDir::currentPath(), pass, keys, walker);
     m_view.registerRedrawn();
     m_view.setRecordCountText(outcome.records > 0 ? recordCountText(outcome.records) : QString());
 }
@@ -231,7 +231,8 @@ bool RegisterCommands::openNamedFile(const QString& path)
     return openPath(file.absoluteFilePath());
 }
 
-bool RegisterCommands::openPath(const QString& path, RegisterAccess access, AfterOpen after)
+bool RegisterCommands::openPath(const QString& path, RegisterAccess access, AfterOpen after,
+                                RecordWalker* walker)
 {
     const QString target = saveTarget(path);
     m_pendingLock.reset();
@@ -309,9 +310,9 @@ bool RegisterCommands::openPath(const QString& path, RegisterAccess access, Afte
                              error);
         }
         if (after == AfterOpen::Redraw)
-            redraw();
+            rebuildList(RedrawPass::Redraw, KeyIndexPass::Build, walker);
         else if (after == AfterOpen::RedrawForReading)
-            rebuildList(RedrawPass::Redraw, KeyIndexPass::Later);
+            rebuildList(RedrawPass::Redraw, KeyIndexPass::Later, walker);
         else
             m_state.keyIndex.invalidate();
         m_keysAtCheck = after == AfterOpen::SaveFollows ? KeyIndexPass::Later : KeyIndexPass::Build;

@@ -50,6 +50,9 @@ inline quint64 fnvHash(quint64 h, const char* data, qsizetype size)
     return h;
 }
 inline constexpr quint64 FnvHashStart = 14695981039346656037ULL;
+// A hash of a text of any length taken eight bytes at a time, continued from seed: for tables
+// that live within one run of the program (its values are kept nowhere).
+quint64 wordHash(const char* data, qsizetype size, quint64 seed = 0);
 inline quint64 finishHash(quint64 h)
 {
     h ^= h >> 33;

@@ -9,6 +9,7 @@
 #include "io/Cp1251.h"
 #include "io/DateText.h"
 #include "register/DocumentRecord.h"
+#include "register/RecordWalker.h"
 #include "io/GeneratedFile.h"
 #include "core/HashCounts.h"
 #include "core/HashIndex.h"
@@ -136,7 +137,7 @@ std::vector<DuplicateGroup> findDuplicates(const QList<QByteArray>& lines,
 
 RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifiers,
                               Progress& progress, Operator& op, const QString& reportDir,
-                              RedrawPass pass, KeyIndexPass keys)
+                              RedrawPass pass, KeyIndexPass keys, RecordWalker* walker)
 {
     RedrawOutcome outcome;
     state.keyIndex.clear();
@@ -165,6 +166,8 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     if (buildKeys)
         memory.docKeyParts.prepare(n, pieces.count());
     std::atomic<qsizetype> schoolsUpdated{0}, cleaned{0};
+    if (walker)
+        walker->begin(n, pieces.count());
     {
         ParallelProgress shared(progress, n);
         runParallel(pieces.count(), [&](qsizetype piece) {
@@ -187,6 +190,8 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
                     ++updatedHere;
                     f = RecordCuts(line);
                 }
+                if (walker)
+                    walker->record(piece, i, f);
                 // One hash serves both keys: type, series and number for the key index, then
                 // the institution added for the duplicate report's key.
                 const quint64 h =
@@ -203,6 +208,8 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
             memory.keyParts.group(piece, begin, end, hashes.data());
             if (buildKeys)
                 memory.docKeyParts.group(piece, begin, end, docKeys.data());
+            if (walker)
+                walker->endPiece(piece);
             share.end(end - begin);
             schoolsUpdated += updatedHere;
             cleaned += cleanedHere;
