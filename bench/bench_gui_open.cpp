@@ -69,6 +69,9 @@ int main(int argc, char** argv)
     form.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(args.at(3));
     timer.restart();
     form.searchList();
+    // The search runs in the background; its hit arrives as an event.
+    while (form.isSearching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 searchMs = timer.elapsed();
     const int found = form.list().currentIndex().row();
     if (found != rows - 1)

@@ -1,10 +1,13 @@
 #include "list/ListSearch.h"
 
-#include "list/RecordCells.h"
+#include "core/Parallel.h"
+#include "core/WorkPieces.h"
 #include "io/Cp1251.h"
+#include "list/RecordCells.h"
 #include "register/DocumentRecord.h"
 
 #include <cstring>
+#include <vector>
 
 namespace veritan {
 namespace {
@@ -61,7 +64,7 @@ std::optional<QByteArray> searchNeedle(const QString& text)
 std::optional<SearchHit> findInRows(const QList<QByteArray>& lines, const RecordCells& cells,
                                     std::span<const quint32> displayOrder,
                                     std::span<const int> columns, QByteArrayView lowerNeedle,
-                                    qsizetype from)
+                                    qsizetype from, qsizetype to, const std::atomic<bool>* stop)
 {
     if (lowerNeedle.isEmpty())
         return std::nullopt;
@@ -72,19 +75,58 @@ std::optional<SearchHit> findInRows(const QList<QByteArray>& lines, const Record
         namesMayMatch = namesMayMatch || cells.anyNameContains(column, lowerNeedle);
     const LineFilter filter(lowerNeedle);
     const qsizetype rows = qsizetype(displayOrder.size());
-    for (qsizetype row = qMax<qsizetype>(from, 0); row < rows; ++row) {
-        const quint32 record = displayOrder[size_t(row)];
-        if (record >= quint32(lines.size()))
-            continue;
-        if (!namesMayMatch && !filter.contains(lines.at(record)))
-            continue;
-        // One split per row; the cells are views into the line or into the classifier names.
-        const RecordFieldViews fields = splitRecordViews(lines.at(record));
-        for (const int column : columns)
-            if (cp1251::containsFolded(cells.cell(fields, column), lowerNeedle))
-                return SearchHit{row, column};
-    }
+    const qsizetype first = qMax<qsizetype>(from, 0);
+    const qsizetype end = to < 0 ? rows : qMin(to, rows);
+    if (first >= end)
+        return std::nullopt;
+    // The rows are cut into pieces looked through on every core; a piece stops at a row beyond
+    // the earliest hit found so far, so the hit is the first one in display order.
+    const Pieces pieces(end - first, ListTextPieces);
+    std::atomic<qsizetype> earliest{end};
+    std::vector<std::optional<SearchHit>> hits(size_t(pieces.count()));
+    runParallel(pieces.count(), [&](qsizetype piece) {
+        const qsizetype pieceEnd = first + pieces.end(piece);
+        for (qsizetype row = first + pieces.begin(piece); row < pieceEnd; ++row) {
+            if ((row & 1023) == 0 && ((stop && stop->load(std::memory_order_relaxed)) ||
+                                      row > earliest.load(std::memory_order_relaxed)))
+                return;
+            const quint32 record = displayOrder[size_t(row)];
+            if (record >= quint32(lines.size()))
+                continue;
+            if (!namesMayMatch && !filter.contains(lines.at(record)))
+                continue;
+            // One split per row; the cells are views into the line or into the classifier names.
+            const RecordFieldViews fields = splitRecordViews(lines.at(record));
+            for (const int column : columns)
+                if (cp1251::containsFolded(cells.cell(fields, column), lowerNeedle)) {
+                    hits[size_t(piece)] = SearchHit{row, column};
+                    qsizetype seen = earliest.load();
+                    while (row < seen && !earliest.compare_exchange_weak(seen, row)) {
+                    }
+                    return;
+                }
+        }
+    });
+    if (stop && stop->load())
+        return std::nullopt;
+    for (const std::optional<SearchHit>& hit : hits)
+        if (hit)
+            return hit;
     return std::nullopt;
+}
+
+std::optional<SearchHit> findAround(const QList<QByteArray>& lines, const RecordCells& cells,
+                                    std::span<const quint32> displayOrder,
+                                    std::span<const int> columns, QByteArrayView lowerNeedle,
+                                    qsizetype from, const std::atomic<bool>* stop)
+{
+    if (const auto hit =
+            findInRows(lines, cells, displayOrder, columns, lowerNeedle, from, -1, stop))
+        return hit;
+    // The rows from the position on hold none: once more from the first row up to there.
+    const qsizetype rows = qsizetype(displayOrder.size());
+    return findInRows(lines, cells, displayOrder, columns, lowerNeedle, 0,
+                      qBound<qsizetype>(0, from, rows), stop);
 }
 
 std::optional<SearchHit> ListSearch::next(const QString& text, const QList<QByteArray>& lines,
@@ -95,14 +137,8 @@ std::optional<SearchHit> ListSearch::next(const QString& text, const QList<QByte
     const std::optional<QByteArray> needle = searchNeedle(text);
     std::optional<SearchHit> hit;
     if (needle)
-        hit = findInRows(lines, cells, displayOrder, columns, *needle, m_position);
-    if (!hit) {
-        m_position = 0;
-        if (needle)
-            hit = findInRows(lines, cells, displayOrder, columns, *needle, 0);
-    }
-    if (hit)
-        m_position = hit->row + 1;
+        hit = findAround(lines, cells, displayOrder, columns, *needle, m_position);
+    take(hit);
     return hit;
 }
 

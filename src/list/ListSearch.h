@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 #include <span>
 
@@ -25,13 +26,22 @@ struct SearchHit
 // the text is empty or holds a character the code page lacks, since no cell can contain it.
 std::optional<QByteArray> searchNeedle(const QString& text);
 
-// The first row at or after from (in display order) with a visible cell that contains
-// lowerNeedle. displayOrder maps each row to its record in lines; columns are the visible
-// column indices in index order.
+// The first row in [from, to) (in display order; to -1: the last row) with a visible cell that
+// contains lowerNeedle. displayOrder maps each row to its record in lines; columns are the
+// visible column indices in index order. The rows are looked through on every core. When stop
+// is given and becomes true, the search ends soon after with no hit.
 std::optional<SearchHit> findInRows(const QList<QByteArray>& lines, const RecordCells& cells,
                                     std::span<const quint32> displayOrder,
                                     std::span<const int> columns, QByteArrayView lowerNeedle,
-                                    qsizetype from);
+                                    qsizetype from, qsizetype to = -1,
+                                    const std::atomic<bool>* stop = nullptr);
+
+// The search ListSearch::next makes from position from: the rows from there on, then, on a
+// miss, once more from the first row.
+std::optional<SearchHit> findAround(const QList<QByteArray>& lines, const RecordCells& cells,
+                                    std::span<const quint32> displayOrder,
+                                    std::span<const int> columns, QByteArrayView lowerNeedle,
+                                    qsizetype from, const std::atomic<bool>* stop = nullptr);
 
 class ListSearch
 {
@@ -41,6 +51,9 @@ public:
     std::optional<SearchHit> next(const QString& text, const QList<QByteArray>& lines,
                                   const RecordCells& cells, std::span<const quint32> displayOrder,
                                   std::span<const int> columns);
+    // The outcome of the same search made elsewhere (findAround from position()): moves the
+    // position as next does.
+    void take(const std::optional<SearchHit>& hit) { m_position = hit ? hit->row + 1 : 0; }
 
     qsizetype position() const { return m_position; }
     void setPosition(qsizetype position) { m_position = position; }

@@ -377,6 +377,33 @@ private Q_SLOTS:
         QCOMPARE(first.data().toString(), u"Иванов"_qs);
     }
 
+    // The search runs in the background: typing in the search box, or a change of the rows,
+    // drops it, and what it would have found is never shown.
+    void typingOrChangedRowsDropTheSearch_data()
+    {
+        QTest::addColumn<bool>("typing");
+        QTest::newRow("typing") << true;
+        QTest::newRow("rows sorted again") << false;
+    }
+    void typingOrChangedRowsDropTheSearch()
+    {
+        QFETCH(bool, typing);
+        Window w;
+        QVERIFY(w.open(threeRecords));
+        auto* edit = w.form->findChild<QLineEdit*>(u"Edit1"_qs);
+        edit->setText(u"Ильич"_qs);
+        const int before = w.currentRow();
+        w.action("SearchButton")->trigger();
+        if (typing)
+            edit->setText(u"Ильи"_qs);
+        else
+            w.form->model().sort(3);
+        QVERIFY(!w.form->isSearching());
+        QTest::qWait(50);
+        QCOMPARE(w.currentRow(), before);
+        QCOMPARE(w.form->searchPosition(), qsizetype(0));
+    }
+
     void searchPositionSurvivesCloseAndOpen()
     {
         Window w;

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 
 #include <memory>
 
@@ -79,10 +80,12 @@ struct MainWindowSession
             out.append(m.index(r, c).data().toString());
         return out;
     }
+    // Searches as the button does, and waits until the search has looked through the rows.
     void search(const QString& needle)
     {
         form->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(needle);
         action("SearchButton")->trigger();
+        QTRY_VERIFY(!form->isSearching());
     }
     int currentRow() const { return form->list().currentIndex().row(); }
 

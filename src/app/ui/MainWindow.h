@@ -27,6 +27,7 @@ class QToolBar;
 
 namespace veritan {
 
+class BackgroundSearch;
 class ListPrinter;
 class Operator;
 class Progress;
@@ -98,6 +99,8 @@ public:
     // The register file a drag carries, or empty: one local ".diplom", ".xml" or ".tarvik".
     static QString droppedRegister(const QMimeData* data);
     qsizetype searchPosition() const { return m_search.position(); }
+    // Whether a search started by searchList is still looking through the rows.
+    bool isSearching() const;
 
     // RegisterView
     void registerRedrawn() override;
@@ -154,6 +157,8 @@ private:
     void askInstitutionAttributes();
     void resyncAfterFailure();
     ListPrinter listPrinter() const;
+    // Where the search that ran in the background ended.
+    void showSearchHit(const std::optional<SearchHit>& hit);
 
     std::unique_ptr<QtOperator> m_ownOperator;
     Operator* m_op;
@@ -161,6 +166,7 @@ private:
     RegisterState m_state;
     Classifiers m_classifiers;
     ListSearch m_search;
+    BackgroundSearch* m_backgroundSearch = nullptr;
     bool m_started = false;
 
     std::array<QAction*, CommandCount> m_actions{};

@@ -1,12 +1,13 @@
 // The main window's document list, its status bar, the search and the printout of the list.
 #include "app/ui/MainWindow.h"
 
-#include "list/ListColumns.h"
 #include "app/ui/ListPrinter.h"
 #include "app/ui/NoFocusDelegate.h"
 #include "app/ui/RegisterModel.h"
 #include "app/ui/ToolbarIcons.h"
 #include "core/Operator.h"
+#include "list/BackgroundSearch.h"
+#include "list/ListColumns.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -81,6 +82,18 @@ void MainWindow::buildList()
     connect(m_model, &QAbstractItemModel::layoutChanged, this,
             &MainWindow::updateFocusedRecordStatus);
     setCentralWidget(m_list);
+
+    // The search looks through the rows on a thread of its own; typing, or anything that moves
+    // the rows, drops a search still running.
+    m_backgroundSearch = new BackgroundSearch(this);
+    connect(m_backgroundSearch, &BackgroundSearch::finished, this, &MainWindow::showSearchHit);
+    connect(m_edit1, &QLineEdit::textChanged, m_backgroundSearch, &BackgroundSearch::stop);
+    connect(m_model, &QAbstractItemModel::modelReset, m_backgroundSearch, &BackgroundSearch::stop);
+    connect(m_model, &QAbstractItemModel::layoutChanged, m_backgroundSearch,
+            &BackgroundSearch::stop);
+    connect(m_model, &QAbstractItemModel::rowsInserted, m_backgroundSearch,
+            &BackgroundSearch::stop);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, m_backgroundSearch, &BackgroundSearch::stop);
 }
 
 void MainWindow::buildStatusBar()
@@ -123,8 +136,24 @@ void MainWindow::searchList()
     for (int c = 0; c < ListColumnCount; ++c)
         if (!m_list->isColumnHidden(c))
             columns.push_back(c);
-    const std::optional<SearchHit> hit = m_search.next(
-        m_edit1->text(), m_state.records, m_model->cells(), m_model->displayOrder(), columns);
+    m_backgroundSearch->stop();
+    const std::optional<QByteArray> needle = searchNeedle(m_edit1->text());
+    if (!needle) {
+        m_search.take(std::nullopt);
+        return;
+    }
+    m_backgroundSearch->start(*needle, m_search.position(), m_state.records, m_state.fileBytes,
+                              m_model->cells(), m_model->displayOrder(), columns);
+}
+
+bool MainWindow::isSearching() const
+{
+    return m_backgroundSearch->isRunning();
+}
+
+void MainWindow::showSearchHit(const std::optional<SearchHit>& hit)
+{
+    m_search.take(hit);
     if (!hit)
         return;
     const QModelIndex current = m_list->currentIndex();
