@@ -8,12 +8,17 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace veritan {
 namespace {
 
 std::atomic<int> g_scopeThreads{0};
 std::atomic<qsizetype> g_scopePieceSize{0};
+
+// Set and called on one thread only, which every other thread sees as not its own.
+std::atomic<std::thread::id> g_betweenPiecesOwner{};
+std::function<void()> g_betweenPieces;
 
 int workersFromEnvironment()
 {
@@ -34,7 +39,7 @@ struct ParallelRun
     int running = 0;
     std::exception_ptr failure;
 
-    void work()
+    void work(bool caller)
     {
         {
             std::lock_guard lock(mutex);
@@ -49,6 +54,8 @@ struct ParallelRun
                     failure = std::current_exception();
                 next.store(count); // the rest is not started
             }
+            if (caller)
+                betweenPieces();
         }
         std::lock_guard lock(mutex);
         if (--running == 0)
@@ -82,6 +89,20 @@ qsizetype ParallelScope::pieceSize()
     return g_scopePieceSize.load(std::memory_order_relaxed);
 }
 
+void setBetweenPieces(std::function<void()> work)
+{
+    g_betweenPiecesOwner = std::thread::id();
+    g_betweenPieces = std::move(work);
+    if (g_betweenPieces)
+        g_betweenPiecesOwner = std::this_thread::get_id();
+}
+
+void betweenPieces()
+{
+    if (g_betweenPiecesOwner.load(std::memory_order_relaxed) == std::this_thread::get_id())
+        g_betweenPieces();
+}
+
 QThreadPool& workerPool()
 {
     static QThreadPool pool;
@@ -94,8 +115,10 @@ void runParallel(qsizetype count, const std::function<void(qsizetype)>& task)
         return;
     const qsizetype helpers = qMin<qsizetype>(workerCount(), count) - 1;
     if (helpers <= 0) {
-        for (qsizetype i = 0; i < count; ++i)
+        for (qsizetype i = 0; i < count; ++i) {
             task(i);
+            betweenPieces();
+        }
         return;
     }
     auto run = std::make_shared<ParallelRun>();
@@ -105,8 +128,8 @@ void runParallel(qsizetype count, const std::function<void(qsizetype)>& task)
     if (pool->maxThreadCount() < helpers)
         pool->setMaxThreadCount(int(helpers));
     for (qsizetype h = 0; h < helpers; ++h)
-        pool->start([run] { run->work(); });
-    run->work();
+        pool->start([run] { run->work(false); });
+    run->work(true);
     std::unique_lock lock(run->mutex);
     run->idle.wait(lock, [&] { return run->running == 0; });
     if (run->failure)

@@ -43,6 +43,14 @@ private:
 // does) would otherwise wait for a repaint that waits for those very threads.
 QThreadPool& workerPool();
 
+// What the thread that sets it does between two pieces of the parallel work it takes part in
+// (runParallel, runParallelInOrder), so that a window whose long commands work on many threads
+// still lets its events run while they do: the progress window sets it while it is shown, and
+// decides itself how often to act. No other thread calls it; an empty function clears it.
+void setBetweenPieces(std::function<void()> work);
+// Does that work when the calling thread set it.
+void betweenPieces();
+
 // Runs task(i) for every i in [0, count) on up to workerCount() threads, the calling thread
 // among them, and returns when all have run. The first exception a task throws is thrown
 // again here, once every task has ended.

@@ -86,6 +86,7 @@ void runParallelInOrder(qsizetype count, qsizetype ahead,
             produce(i);
             if (!consume(i))
                 return;
+            betweenPieces();
         }
         return;
     }
@@ -112,6 +113,8 @@ void runParallelInOrder(qsizetype count, qsizetype ahead,
             break;
         lock.unlock();
         const bool goOn = consume(i);
+        if (goOn)
+            betweenPieces();
         lock.lock();
         run->consumed = i + 1;
         if (!goOn)

@@ -2,6 +2,7 @@
 
 #include "core/Operator.h"
 #include "core/ParallelInOrder.h"
+#include "core/Progress.h"
 #include "core/WorkPieces.h"
 #include "exchange/ExchangeRecordFormat.h"
 #include "io/GeneratedFile.h"
@@ -22,8 +23,10 @@ QString exportFilePath(const QString& registerPath)
 }
 
 QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
-                          const Classifiers& classifiers)
+                          const Classifiers& classifiers, Progress* progress)
 {
+    NullProgress noProgress;
+    ProgressSteps steps(progress ? *progress : noProgress, lines.size());
     auto writeFailed = [&]() -> QString {
         return QStringLiteral("ошибка записи: ") + out.errorString();
     };
@@ -45,12 +48,13 @@ QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
             chunk.buffer.clear();
             chunk.fault = format.records(chunk.buffer, lines, chunks.begin(c), chunks.end(c));
         },
-        [&](const Chunk& chunk, qsizetype) {
+        [&](const Chunk& chunk, qsizetype c) {
             // The records before a faulty one are written whole, nothing of that one.
             if (!writeFully(out, chunk.buffer.data(), chunk.buffer.size())) {
                 failure = writeFailed();
                 return false;
             }
+            steps.at(chunks.end(c));
             const RecordFault& f = chunk.fault;
             if (f.record >= 0) {
                 failure = QStringLiteral("запись ") + QString::number(f.record + 1) +
@@ -68,7 +72,8 @@ QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
     return {};
 }
 
-QString exportToXml(const RegisterState& state, const Classifiers& classifiers, QString* error)
+QString exportToXml(const RegisterState& state, const Classifiers& classifiers, QString* error,
+                    Progress* progress)
 {
     const QString path = exportFilePath(state.fileName);
     QString failure;
@@ -78,7 +83,7 @@ QString exportToXml(const RegisterState& state, const Classifiers& classifiers, 
     GeneratedFile file(path, OutputMode::asPrivateAs(state.fileName),
                        GeneratedFile::Durability::LeftToSystem);
     if (failure = file.openNew(); !failure.isEmpty()) {
-    } else if (const QString fault = writeExchangeFile(file, state.records, classifiers);
+    } else if (const QString fault = writeExchangeFile(file, state.records, classifiers, progress);
                !fault.isEmpty()) {
         file.cancelWriting();
         failure = QStringLiteral("Экспорт реестра \"") +
@@ -109,12 +114,20 @@ QString exportFailedMessage(const QString& reason)
     return text;
 }
 
-QString exportRegister(const RegisterState& state, const Classifiers& classifiers, Operator& op)
+QString exportRegister(const RegisterState& state, const Classifiers& classifiers, Operator& op,
+                       Progress* progress)
 {
     if (!state.isOpen())
         return {};
     QString error;
-    const QString path = exportToXml(state, classifiers, &error);
+    QString path;
+    if (progress) {
+        ProgressGuard hideAtEnd(*progress);
+        progress->show(QStringLiteral("Выполняется экспорт в XML"));
+        path = exportToXml(state, classifiers, &error, progress);
+    } else {
+        path = exportToXml(state, classifiers, &error);
+    }
     op.message(path.isEmpty() ? exportFailedMessage(error) : exportDoneMessage(path));
     return path;
 }

@@ -11,6 +11,7 @@ namespace veritan {
 
 class Classifiers;
 class Operator;
+class Progress;
 struct RegisterState;
 
 // Element names of the exchange file in the order of the record fields; RegNum is the
@@ -27,20 +28,23 @@ QString exportFilePath(const QString& registerPath);
 // (Windows-1251, CR LF). Gives an error text naming the record or the write that failed; the
 // records before that one are then written whole. The records are formatted on every core in
 // chunks written in order: the file is the same whatever the threads and the chunks.
+// progress, when given, moves with the records written.
 QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
-                          const Classifiers& classifiers);
+                          const Classifiers& classifiers, Progress* progress = nullptr);
 
 // Writes the export of the open register; an earlier export stays whole when writing fails.
-// Gives the full path of the file, or an empty text with the reason in *error.
+// Gives the full path of the file, or an empty text with the reason in *error. progress, when
+// given, is shown while the file is written.
 QString exportToXml(const RegisterState& state, const Classifiers& classifiers,
-                    QString* error = nullptr);
+                    QString* error = nullptr, Progress* progress = nullptr);
 
 QString exportDoneMessage(const QString& path); // "Сформирован файл \"...\""
 QString exportFailedMessage(const QString& reason); // "Ошибка!! Экспорт не выполнен" + reason
 
 // The menu command "Экспорт в XML": writes the export and tells the operator where it is.
 // Returns the path of the export, empty when it failed.
-QString exportRegister(const RegisterState& state, const Classifiers& classifiers, Operator& op);
+QString exportRegister(const RegisterState& state, const Classifiers& classifiers, Operator& op,
+                       Progress* progress = nullptr);
 
 struct ReadXmlResult
 {

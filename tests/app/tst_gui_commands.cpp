@@ -1,17 +1,18 @@
 // The main window with its commands wired to the real dialogs: the first start, adding, editing
 // and deleting through the record editor, the settings dialogs, export, statistics, help, the
 // merge and the legacy import, each started from its menu item or button.
-#include "list/ListColumns.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/ProgressWindow.h"
 #include "app/ui/RegisterModel.h"
+#include "exchange/XmlExchange.h"
+#include "io/Cp1251.h"
+#include "list/ListColumns.h"
 #include "records/RecordCommands.h"
 #include "records/RecordConfirmation.h"
 #include "records/ui/RecordEditorDialog.h"
 #include "reference/ClassifierFiles.h"
-#include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
 #include "register/RegisterState.h"
-#include "exchange/XmlExchange.h"
 #include "stats/StatisticReport.h"
 #include "support/Fixtures.h"
 #include "support/MainWindowSession.h"
@@ -480,7 +481,18 @@ private Q_SLOTS:
         QVERIFY(w.open(threeRecords));
         const QString registerPath = w.form->state().fileName;
 
+        // The export shows the progress window (so that the window goes on answering while a
+        // large register is written), and hides it again.
+        QStringList shown;
+        const auto watch =
+            connect(&w.form->waitForm(), &ProgressWindow::shownChanged, this, [&](bool on) {
+                if (on)
+                    shown.append(w.form->waitForm().text());
+            });
         w.action("Export_to_XML")->trigger();
+        disconnect(watch);
+        QCOMPARE(shown, QStringList{u"Выполняется экспорт в XML"_qs});
+        QVERIFY(!w.form->waitForm().isShown());
         const QString exported = w.app.path(u"Export_uni.xml"_qs);
         QCOMPARE(w.op.messages, QStringList{u"Сформирован файл \""_qs +
                                             QDir::toNativeSeparators(exported) + u'"'});

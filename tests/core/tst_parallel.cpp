@@ -1,9 +1,12 @@
 #include "core/Parallel.h"
+#include "core/ParallelInOrder.h"
 
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 using namespace veritan;
@@ -61,6 +64,52 @@ private Q_SLOTS:
         runParallel(qsizetype(runs.size()), [&](qsizetype i) { runs[size_t(i)].fetch_add(1); });
         for (const auto& r : runs)
             QCOMPARE(r.load(), 1);
+    }
+
+    // The work set to run between pieces runs on the thread that set it, between its pieces of
+    // runParallel and runParallelInOrder, and never on another thread or once cleared.
+    void betweenPiecesRunsOnTheSettingThreadOnly_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("four threads") << 4;
+    }
+    void betweenPiecesRunsOnTheSettingThreadOnly()
+    {
+        QFETCH(int, threads);
+        const ParallelScope scope(threads);
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<int> calls{0};
+        std::atomic<bool> otherThread{false};
+        std::atomic<bool> withinPiece{false};
+        std::atomic<int> piecesRunningHere{0};
+        setBetweenPieces([&] {
+            ++calls;
+            otherThread = otherThread || std::this_thread::get_id() != caller;
+            withinPiece = withinPiece || piecesRunningHere > 0;
+        });
+        const auto piece = [&](qsizetype) {
+            if (std::this_thread::get_id() == caller)
+                ++piecesRunningHere;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (std::this_thread::get_id() == caller)
+                --piecesRunningHere;
+        };
+        runParallel(50, piece);
+        QVERIFY(calls > 0);
+        const int afterRun = calls;
+        runParallelInOrder(50, 4, piece, [](qsizetype) { return true; });
+        QVERIFY(calls > afterRun);
+        // Another thread's parallel work does not call it.
+        const int beforeOther = calls;
+        std::thread other([&] { runParallel(50, piece); });
+        other.join();
+        QCOMPARE(int(calls), beforeOther);
+        setBetweenPieces({});
+        runParallel(50, piece);
+        QCOMPARE(int(calls), beforeOther);
+        QVERIFY(!otherThread);
+        QVERIFY(!withinPiece);
     }
 
     void failureReachesCaller()

@@ -109,7 +109,7 @@ void MainWindow::showStatistics()
 
 void MainWindow::exportToXml()
 {
-    veritan::exportRegister(m_state, m_classifiers, *m_op);
+    veritan::exportRegister(m_state, m_classifiers, *m_op, &progress());
 }
 
 void MainWindow::importFromTarvik()

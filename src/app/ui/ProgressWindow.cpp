@@ -1,5 +1,7 @@
 #include "app/ui/ProgressWindow.h"
 
+#include "core/Parallel.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
@@ -34,6 +36,12 @@ ProgressWindow::ProgressWindow(QWidget* parent)
     m_bar->setTextVisible(false);
 }
 
+ProgressWindow::~ProgressWindow()
+{
+    if (isVisible())
+        setBetweenPieces({});
+}
+
 void ProgressWindow::setHeldOffWidgets(const QList<QWidget*>& widgets)
 {
     m_heldOff.clear();
@@ -52,6 +60,12 @@ void ProgressWindow::show(const QString& text)
         holdOff(true);
         Q_EMIT shownChanged(true);
         QWidget::show();
+        // Work on many threads lets events run between its pieces as well, as often as the
+        // bar would.
+        setBetweenPieces([this] {
+            if (m_sincePump.elapsed() >= PumpIntervalMs)
+                pumpEvents();
+        });
     }
     pumpEvents();
 }
@@ -59,6 +73,8 @@ void ProgressWindow::show(const QString& text)
 void ProgressWindow::hide()
 {
     const bool wasShown = isVisible();
+    if (wasShown)
+        setBetweenPieces({});
     QWidget::hide();
     holdOff(false);
     if (wasShown)
@@ -84,8 +100,9 @@ QString ProgressWindow::text() const
 
 void ProgressWindow::pumpEvents()
 {
-    QCoreApplication::processEvents();
+    // Timed from the start, so that work that runs within these events pumps no more.
     m_sincePump.start();
+    QCoreApplication::processEvents();
 }
 
 void ProgressWindow::holdOff(bool held)

@@ -20,6 +20,7 @@ class ProgressWindow : public QWidget, public Progress
 
 public:
     explicit ProgressWindow(QWidget* parent = nullptr);
+    ~ProgressWindow() override;
 
     // The widgets that take no input while the window is shown (the main window's toolbar,
     // menu and list).
