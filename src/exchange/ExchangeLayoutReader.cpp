@@ -2,10 +2,11 @@
 
 #include "core/Parallel.h"
 #include "core/WorkPieces.h"
-#include "reference/Classifiers.h"
-#include "io/Cp1251.h"
+#include "exchange/ExchangeJoints.h"
 #include "exchange/ExchangeRecordSink.h"
 #include "exchange/XmlExchange.h"
+#include "io/Cp1251.h"
+#include "reference/Classifiers.h"
 
 #include <QFileDevice>
 #include <QIODevice>
@@ -43,21 +44,165 @@ namespace {
 class LayoutChunk
 {
 public:
+    // Bytes past the end of a part that the reader may load (and never takes as text).
+    static constexpr qsizetype Slack = 64;
+
     explicit LayoutChunk(RecordSink& sink) : m_sink(sink) {}
 
-    // Whether the part holds whole documents and nothing else.
+    // Whether the part holds whole documents and nothing else. Slack bytes must be readable
+    // behind it.
     bool read(QByteArrayView part)
     {
         const char* p = part.data();
         const char* const end = p + part.size();
-        while (p != end)
+        while (p != end) {
+            const char* const start = p;
+            if (fastRecord(p, end))
+                continue;
+            p = start;
             if (record(p, end) != Parse::Done)
                 return false;
+        }
         return true;
     }
 
 private:
     enum class Parse { Done, Short, Bad };
+
+    // The common document, read sixteen bytes at a time: every text of plain bytes only (see
+    // ByteClasses), every tag where the export puts it, the document wholly within the part.
+    // False, with nothing taken, for anything else: record() then reads it byte by byte.
+    bool fastRecord(const char*& from, const char* const end)
+    {
+#if defined(__SSE2__)
+        static const ByteClasses classes;
+        if (!classes.wide)
+            return false;
+        const ExchangeJoints& joints = exchangeJoints();
+        const char* p = from;
+        char* out = m_fast.get();
+        char* const outEnd = out + FastRoom - 2 * Slack;
+        int ids[3] = {};
+        QByteArrayView names[3];
+        for (int k = 0; k < FieldCount; ++k) {
+            if (!jointAt(p, joints, k))
+                return false;
+            p += joints.size[k];
+            const qsizetype n = plainRun(p, k == RegNum);
+            if (n < 0 || p + n > end || outEnd - out < n + 16)
+                return false;
+            if (k != RegNum)
+                *out++ = FieldSeparator;
+            if (isStoredAsText(k)) {
+                copyRun(out, p, n);
+                out += n;
+            } else {
+                const int which = k == Level ? 0 : k == DocType ? 1 : 2;
+                names[which] = QByteArrayView(p, n);
+                ids[which] = nameId(which, names[which]);
+                const auto [last, ec] = std::to_chars(out, out + 12, ids[which]);
+                out = last;
+            }
+            p += n;
+        }
+        if (!jointAt(p, joints, FieldCount) || p + joints.size[FieldCount] > end)
+            return false;
+        p += joints.size[FieldCount];
+        // Unknown names are warned about only once the document has been read whole.
+        if (ids[0] < 0)
+            m_sink.warnings.append(Classifiers::unknownLevelMessage(cp1251::decode(names[0])));
+        if (ids[1] < 0)
+            m_sink.warnings.append(Classifiers::unknownDocTypeMessage(cp1251::decode(names[1])));
+        m_sink.lines.append(QByteArray(m_fast.get(), out - m_fast.get()));
+        from = p;
+        return true;
+#else
+        Q_UNUSED(from);
+        Q_UNUSED(end);
+        return false;
+#endif
+    }
+
+#if defined(__SSE2__)
+    static __m128i load16(const char* p)
+    {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
+
+    // Whether joint k stands at p (32 bytes from p on are read).
+    static bool jointAt(const char* p, const ExchangeJoints& joints, int k)
+    {
+        const char* joint = joints.text[k];
+        const unsigned same =
+            unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(load16(p), load16(joint)))) |
+            unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(load16(p + 16), load16(joint + 16)))) << 16;
+        const unsigned wanted = joints.size[k] >= 32 ? ~0u : (1u << joints.size[k]) - 1;
+        return (same & wanted) == wanted;
+    }
+
+    // The length of the text from p on up to the '<' of the next tag (the closing quote of the
+    // RegNum attribute), when every byte before it is copied as it is; else -1.
+    static qsizetype plainRun(const char* p, bool attribute)
+    {
+        const __m128i tab = _mm_set1_epi8('\t');
+        const char end = attribute ? '"' : '<';
+        for (qsizetype i = 0; i < 4096; i += 16) {
+            const __m128i c = load16(p + i);
+            // Control characters (the tab only in the attribute), '&', '<', '>' in element text,
+            // '"' in the attribute, 0x7F and 0x98.
+            __m128i stop = _mm_cmpeq_epi8(_mm_min_epu8(c, _mm_set1_epi8(0x1F)), c);
+            if (!attribute)
+                stop = _mm_andnot_si128(_mm_cmpeq_epi8(c, tab), stop);
+            stop = _mm_or_si128(stop, _mm_cmpeq_epi8(c, _mm_set1_epi8('&')));
+            stop = _mm_or_si128(stop, _mm_cmpeq_epi8(c, _mm_set1_epi8('<')));
+            stop = _mm_or_si128(stop, _mm_cmpeq_epi8(c, _mm_set1_epi8(attribute ? '"' : '>')));
+            stop = _mm_or_si128(stop, _mm_cmpeq_epi8(c, _mm_set1_epi8(0x7F)));
+            stop = _mm_or_si128(stop, _mm_cmpeq_epi8(c, _mm_set1_epi8(char(0x98))));
+            if (const unsigned mask = unsigned(_mm_movemask_epi8(stop))) {
+                const qsizetype at = i + __builtin_ctz(mask);
+                return p[at] == end ? at : -1;
+            }
+        }
+        return -1;
+    }
+
+    // Copies n bytes sixteen at a time; both sides have room for the bytes up to the next
+    // multiple of sixteen.
+    static void copyRun(char* to, const char* from, qsizetype n)
+    {
+        for (qsizetype i = 0; i < n; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), load16(from + i));
+    }
+#endif
+
+    // The classifier position or id of a level, type or institution name. The names a part
+    // has met are kept with their answers, each in a place picked by its length and first and
+    // last bytes (a classifier has few names), and compared whole there.
+    int nameId(int which, QByteArrayView name)
+    {
+        const qsizetype n = name.size();
+        quint64 first = 0, last = 0;
+        if (n >= 8) {
+            std::memcpy(&first, name.data(), 8);
+            std::memcpy(&last, name.data() + n - 8, 8);
+        } else {
+            for (qsizetype i = 0; i < n; ++i)
+                first |= quint64(uchar(name[i])) << (8 * i);
+        }
+        const quint64 h = (first * 0x9E3779B97F4A7C15ULL) ^ (last * 0xC2B2AE3D27D4EB4FULL) ^
+                          quint64(n) ^ quint64(which) << 56;
+        KnownName& known = m_knownNames[size_t(h >> 58)];
+        if (known.valid && known.kind == which && qsizetype(known.name.size()) == n &&
+            std::memcmp(known.name.data(), name.data(), size_t(n)) == 0)
+            return known.id;
+        known.id = which == 0   ? m_sink.levelIndex(name)
+                   : which == 1 ? m_sink.docTypeIndex(name)
+                                : m_sink.schoolId(name);
+        known.name.assign(name.data(), size_t(n));
+        known.kind = which;
+        known.valid = true;
+        return known.id;
+    }
 
     static Parse take(const char*& p, const char* end, QByteArrayView literal)
     {
@@ -285,10 +430,23 @@ private:
         }
     };
 
+    struct KnownName
+    {
+        std::string name;
+        int kind = 0; // level, type, institution
+        int id = 0;
+        bool valid = false;
+    };
+    // The fast reading's line, with room for the copies sixteen bytes at a time; a longer
+    // document is read byte by byte.
+    static constexpr qsizetype FastRoom = qsizetype(64) << 10;
+
     RecordSink& m_sink;
     std::string m_line;
     std::string m_names[3]; // level, type, institution
     int m_ids[3] = {};
+    KnownName m_knownNames[64];
+    std::unique_ptr<char[]> m_fast{new char[size_t(FastRoom)]};
 };
 
 // The bytes of the file, read where they lie: with pread from the file where the system allows,
@@ -316,12 +474,14 @@ public:
     }
 
     // Bytes [offset, offset + n) into buffer; false when they cannot all be read, as when the
-    // file was cut short meanwhile.
-    bool read(qint64 offset, qsizetype n, QByteArray& buffer) const
+    // file was cut short meanwhile. slack zero bytes follow them in the buffer, beyond its size.
+    bool read(qint64 offset, qsizetype n, QByteArray& buffer, qsizetype slack = 0) const
     {
         if (offset < 0 || n < 0 || offset + n > m_size)
             return false;
-        buffer.resize(n);
+        buffer.resize(n + slack);
+        std::memset(buffer.data() + n, 0, size_t(slack));
+        buffer.truncate(n);
         if (m_handle < 0) {
             std::memcpy(buffer.data(), m_whole.constData() + offset, size_t(n));
             return true;
@@ -436,7 +596,8 @@ bool readExportLayout(QIODevice& file, RecordSink& sink)
         const Part& part = parts->at(i);
         auto partSink = std::make_unique<RecordSink>(sink.classifiers());
         std::unique_ptr<QByteArray> buffer = buffers.take();
-        if (!bytes.read(part.offset, part.size, *buffer) || !LayoutChunk(*partSink).read(*buffer))
+        if (!bytes.read(part.offset, part.size, *buffer, LayoutChunk::Slack) ||
+            !LayoutChunk(*partSink).read(*buffer))
             failed.store(true);
         buffers.give(std::move(buffer));
         sinks[size_t(i)] = std::move(partSink);

@@ -1,5 +1,6 @@
 #include "exchange/ExchangeRecordFormat.h"
 
+#include "exchange/ExchangeJoints.h"
 #include "exchange/XmlExchange.h"
 #include "io/Cp1251.h"
 #include "reference/Classifiers.h"
@@ -96,46 +97,14 @@ ExchangeName nameOf(const QString& text)
     return name;
 }
 
-// The constant text between the fields of a record: joint k opens field k, closing field k - 1
-// where there is one; joint FieldCount closes the record. Each is kept in 32 bytes, so that it
-// is copied by two stores of sixteen.
-struct Joints
-{
-    static constexpr int Room = 32;
-    char text[FieldCount + 1][Room] = {};
-    qsizetype size[FieldCount + 1] = {};
-
-    Joints()
-    {
-        QByteArray open[FieldCount], close[FieldCount];
-        for (int k = 1; k < FieldCount; ++k) {
-            const QByteArray name(ExchangeElementNames[k]);
-            open[k] = (k == Surname ? "   <" : "    <") + name + ">";
-            close[k] = "</" + name + ">\r\n";
-        }
-        set(0, "  <diplom RegNum=\"");
-        set(1, "\">\r\n" + open[1]);
-        for (int k = 2; k < FieldCount; ++k)
-            set(k, close[k - 1] + open[k]);
-        set(FieldCount, close[FieldCount - 1] + "  </diplom>\r\n");
-    }
-    void set(int k, const QByteArray& joint)
-    {
-        Q_ASSERT(joint.size() <= Room);
-        std::memcpy(text[k], joint.constData(), size_t(joint.size()));
-        size[k] = joint.size();
-    }
-};
-const Joints RecordJoints;
-
-inline void copyJoint(char* to, int k)
+inline void copyJoint(char* to, const ExchangeJoints& joints, int k)
 {
 #if defined(__SSE2__)
-    const auto* from = reinterpret_cast<const __m128i*>(RecordJoints.text[k]);
+    const auto* from = reinterpret_cast<const __m128i*>(joints.text[k]);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(from));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), _mm_loadu_si128(from + 1));
 #else
-    std::memcpy(to, RecordJoints.text[k], Joints::Room);
+    std::memcpy(to, joints.text[k], ExchangeJoints::Room);
 #endif
 }
 
@@ -272,7 +241,7 @@ ExchangeRecordFormat::ExchangeRecordFormat(const Classifiers& c)
     m_paspNotGiven = nameOf(personalNumberNotGivenText());
     names += m_paspNotGiven.size;
     // Every joint, the names and the sixteen bytes a copy may write beyond its end, each time.
-    m_recordRoom = (FieldCount + 1) * Joints::Room + names + (FieldCount + 4) * 16;
+    m_recordRoom = (FieldCount + 1) * ExchangeJoints::Room + names + (FieldCount + 4) * 16;
 }
 
 const ExchangeName* ExchangeRecordFormat::level(QByteArrayView stored) const
@@ -309,6 +278,7 @@ RecordFault ExchangeRecordFormat::records(ExchangeBuffer& out, const QList<QByte
         const ExchangeName* name = nullptr;
     };
     std::array<SchoolMemo, 16> schools;
+    const ExchangeJoints& joints = exchangeJoints();
     for (qsizetype r = begin; r < end; ++r) {
         const QByteArray& line = lines.at(r);
         const qsizetype recordStart = out.mark();
@@ -319,8 +289,8 @@ RecordFault ExchangeRecordFormat::records(ExchangeBuffer& out, const QList<QByte
         int field = RegNum;
         int forbidden = -1;
         const auto joint = [&](int k) {
-            copyJoint(at, k);
-            at += RecordJoints.size[k];
+            copyJoint(at, joints, k);
+            at += joints.size[k];
         };
         const auto name = [&](const ExchangeName& n) {
             at = copyPadded(at, n.padded.constData(), n.size);

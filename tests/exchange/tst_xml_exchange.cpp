@@ -2,10 +2,11 @@
 // foreign exchange file can be wrong.
 #include "app/RegisterCommands.h"
 #include "app/cli/CliView.h"
+#include "exchange/ExchangeRecordSink.h"
+#include "exchange/XmlExchange.h"
 #include "io/Cp1251.h"
 #include "register/DocumentRecord.h"
 #include "register/RegisterState.h"
-#include "exchange/XmlExchange.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedOperator.h"
 #include "support/SmallClassifiers.h"
@@ -260,6 +261,61 @@ private Q_SLOTS:
         QCOMPARE(op.messages, (QStringList{Classifiers::unknownDocTypeMessage(u"17"_qs),
                                            Classifiers::unknownLevelMessage(QString()),
                                            Classifiers::unknownDocTypeMessage(u"-1"_qs)}));
+    }
+
+    // The reader of the export's own layout reads plain texts sixteen bytes at a time and
+    // leaves a document with anything else in it (a reference, '>', a tab in RegNum, a text
+    // longer than it looks ahead) to the byte-by-byte reading: either way every text comes back
+    // as it was exported, at every length and place.
+    void exportReadsBackTextByText_data()
+    {
+        QTest::addColumn<QString>("sign");
+        QTest::newRow("plain") << u"y"_qs;
+        QTest::newRow("ampersand") << u"&"_qs;
+        QTest::newRow("less than") << u"<"_qs;
+        QTest::newRow("greater than") << u">"_qs;
+        QTest::newRow("quote") << u"\""_qs;
+        QTest::newRow("tab") << u"\t"_qs;
+        QTest::newRow("apostrophe") << u"'"_qs;
+        QTest::newRow("Cyrillic") << u"Ж"_qs;
+    }
+    void exportReadsBackTextByText()
+    {
+        QFETCH(QString, sign);
+        QList<QByteArray> records;
+        for (const int length : {1, 2, 15, 16, 17, 31, 33, 4090, 5000})
+            for (const int place : {0, length / 2, length - 1}) {
+                QString text(length, u'x');
+                text[place] = sign.at(0);
+                // A plain document between two, so that the fast reading starts again after
+                // one it left alone.
+                records.append(recordLine({text, u"0"_qs, u"1"_qs, text, u"И"_qs, u"О"_qs,
+                                           u"2004"_qs, u"2009"_qs, u"30.06.2009"_qs, u"АБ"_qs,
+                                           u"1"_qs, u"2"_qs, text, text, text, u"5"_qs}));
+                records.append(
+                    recordLine({u"77"_qs, u"0"_qs, u"1"_qs, u"Петров"_qs, u"И"_qs, u"О"_qs,
+                                u"2004"_qs, u"2009"_qs, u"30.06.2009"_qs, u"АБ"_qs, u"1"_qs,
+                                u"2"_qs, u"Право"_qs, u"-"_qs, u"Юрист"_qs, u"7"_qs}));
+            }
+        RegisterState state;
+        state.fileName = m_dir.filePath(u"texts.diplom"_qs);
+        state.records = records;
+        const QString path = exportToXml(state, m_classifiers);
+        QVERIFY(!path.isEmpty());
+        ScriptedOperator op;
+
+        const ReadXmlResult read = readExchangeFile(path, m_classifiers, op);
+
+        QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+        QCOMPARE(read.lines.size(), records.size());
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            const RecordFields original = splitRecord(records.at(i));
+            const RecordFields back = splitRecord(read.lines.at(i));
+            for (int k = 0; k < FieldCount; ++k)
+                if (isStoredAsText(k) && k != PersonalNumber)
+                    QVERIFY2(back[k] == original[k],
+                             qPrintable(QString::number(i) + u' ' + QString::number(k)));
+        }
     }
 
     void unknownNamesWarnOncePerDocument()
