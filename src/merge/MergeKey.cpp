@@ -2,16 +2,20 @@
 
 #include "register/DocumentRecord.h"
 
+#include <cstring>
+
 namespace veritan {
 namespace {
 
 constexpr char RegisterKind = 'D';
 constexpr char LegacyKind = 'L';
 
+// The key, written into key in place: a million records each write one, so the parts are
+// copied into room made once rather than appended one by one. school is appended after a
+// separator when given.
 void writeDocumentKey(QByteArray& key, char kind, int typeIndex, QByteArrayView ser,
-                      QByteArrayView num)
+                      QByteArrayView num, const QByteArrayView* school = nullptr)
 {
-    key.resize(0);
     char digits[12];
     int n = 0;
     unsigned value = typeIndex < 0 ? unsigned(-qint64(typeIndex)) : unsigned(typeIndex);
@@ -19,12 +23,25 @@ void writeDocumentKey(QByteArray& key, char kind, int typeIndex, QByteArrayView 
         digits[n++] = char('0' + value % 10);
         value /= 10;
     } while (value);
-    key.append(kind);
+    const qsizetype size = 1 + (typeIndex < 0) + n + 1 + ser.size() + 1 + num.size() +
+                           (school ? 1 + school->size() : 0);
+    key.resize(size); // keeps the memory of the key before
+    char* out = key.data();
+    *out++ = kind;
     if (typeIndex < 0)
-        key.append('-');
+        *out++ = '-';
     while (n)
-        key.append(digits[--n]);
-    key.append(FieldSeparator).append(ser).append(FieldSeparator).append(num);
+        *out++ = digits[--n];
+    const auto part = [&](QByteArrayView text) {
+        *out++ = FieldSeparator;
+        if (!text.isEmpty())
+            std::memcpy(out, text.data(), size_t(text.size()));
+        out += text.size();
+    };
+    part(ser);
+    part(num);
+    if (school)
+        part(*school);
 }
 
 QByteArray documentKey(char kind, int typeIndex, QByteArrayView ser, QByteArrayView num)
@@ -51,8 +68,7 @@ QByteArray MergeKey::ofLegacyRecord(int typeIndex, QByteArrayView ser, QByteArra
 void MergeKey::writeRegisterRecord(QByteArray& out, int typeIndex, QByteArrayView ser,
                                    QByteArrayView num, QByteArrayView school)
 {
-    writeDocumentKey(out, RegisterKind, typeIndex, ser, num);
-    out.append(FieldSeparator).append(school);
+    writeDocumentKey(out, RegisterKind, typeIndex, ser, num, &school);
 }
 
 void MergeKey::writeLegacyRecord(QByteArray& out, int typeIndex, QByteArrayView ser,

@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace veritan {
 MergeSources::Kind MergeSources::kindOfFile(const QString& path)
 {
@@ -76,17 +78,25 @@ void MergeSources::writeKey(QByteArray& key, Kind kind, QByteArrayView line, Mer
         const LegacyFieldViews f = splitLegacyRecordViews(line);
         MergeKey::writeLegacyRecord(key, types.of(f[LegacyTypeName]), f[LegacySer], f[LegacyNum]);
     } else {
-        const RecordFieldViews f = splitRecordViews(line);
-        MergeKey::writeRegisterRecord(key, types.of(f[DocType]), f[DocSeries], f[DocNumber], f[School]);
+        const RecordCuts f(line);
+        MergeKey::writeRegisterRecord(key, types.of(f[DocType]), f[DocSeries], f[DocNumber],
+                                      f[School]);
     }
 }
 
 QByteArray MergeSources::resultLines(qsizetype p) const
 {
-    QByteArray lines;
-    // Exchange lines are a hundred bytes or so each.
-    lines.reserve(piece(p).text.size() + piece(p).lineCount * 100 + 64);
-    forEachRecordLine(p, [&](QByteArrayView line) { lines.append(line).append("\r\n", 2); });
+    qsizetype size = 0;
+    forEachRecordLine(p, [&](QByteArrayView line) { size += line.size() + 2; });
+    QByteArray lines(size, Qt::Uninitialized);
+    char* out = lines.data();
+    forEachRecordLine(p, [&](QByteArrayView line) {
+        if (!line.isEmpty())
+            std::memcpy(out, line.data(), size_t(line.size()));
+        out += line.size();
+        *out++ = '\r';
+        *out++ = '\n';
+    });
     return lines;
 }
 

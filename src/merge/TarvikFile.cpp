@@ -13,16 +13,17 @@ namespace veritan {
 
 LegacyFieldViews splitLegacyRecordViews(QByteArrayView line)
 {
+    // Field k ends at separator k; the one after the last separator runs to the end of the
+    // line, and text behind a fourteenth separator belongs to no field.
+    qsizetype cuts[LegacyFieldCount + 63];
+    const int count = separatorPositions(line, LegacyFieldCount, cuts);
     LegacyFieldViews fields;
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    for (int field = 0; field < LegacyFieldCount; ++field) {
-        const void* hit = p != end ? std::memchr(p, FieldSeparator, size_t(end - p)) : nullptr;
-        const char* const fieldEnd = hit ? static_cast<const char*>(hit) : end;
-        fields[field] = QByteArrayView(p, fieldEnd - p);
-        if (!hit)
-            break;
-        p = fieldEnd + 1;
+    const char* data = line.data();
+    qsizetype begin = 0;
+    for (int field = 0; field < LegacyFieldCount && field <= count; ++field) {
+        const qsizetype end = field < count ? cuts[field] : line.size();
+        fields[field] = QByteArrayView(data + begin, end - begin);
+        begin = end + 1;
     }
     return fields;
 }
@@ -210,16 +211,22 @@ void TarvikFile::appendConvertedRecord(QByteArray& out, const LegacyFieldViews& 
         qualifications.find(l[LegacyKwKey]),
         school,
     };
-    // The line is put together with at most one growth of out.
+    // The line is put together with at most one growth of out, its parts copied into place.
     qsizetype size = FieldCount - 1;
     for (const QByteArrayView field : r)
         size += field.size();
-    if (out.capacity() - out.size() < size)
-        out.reserve(qMax(out.size() + size, out.capacity() + out.capacity() / 2));
+    const qsizetype before = out.size();
+    if (out.capacity() - before < size)
+        out.reserve(qMax(before + size, out.capacity() + out.capacity() / 2));
+    out.resize(before + size);
+    char* at = out.data() + before;
     for (int k = 0; k < FieldCount; ++k) {
         if (k > 0)
-            out.append(FieldSeparator);
-        out.append(r[size_t(k)]);
+            *at++ = FieldSeparator;
+        const QByteArrayView field = r[size_t(k)];
+        if (!field.isEmpty())
+            std::memcpy(at, field.data(), size_t(field.size()));
+        at += field.size();
     }
 }
 

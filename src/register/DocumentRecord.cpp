@@ -28,16 +28,16 @@ inline quint64 separators64(const char* p)
 
 } // namespace
 
-RecordCuts::RecordCuts(QByteArrayView line) : m_data(line.data()), m_size(line.size())
+int separatorPositions(QByteArrayView line, int wanted, qsizetype* at)
 {
-    const char* data = m_data;
-    const qsizetype size = m_size;
+    const char* data = line.data();
+    const qsizetype size = line.size();
     int count = 0;
-    // A block may bring more cuts than are left to find; only the first FieldCount - 1 count,
-    // and m_ends has room for the rest of a block beyond them.
+    // A block may bring more separators than are wanted; at has room for the rest of a block
+    // beyond them, and only the first wanted count.
     const auto addMask = [&](qsizetype base, quint64 mask) {
         while (mask) {
-            m_ends[count++] = base + __builtin_ctzll(mask);
+            at[count++] = base + __builtin_ctzll(mask);
             mask &= mask - 1;
         }
     };
@@ -45,23 +45,29 @@ RecordCuts::RecordCuts(QByteArrayView line) : m_data(line.data()), m_size(line.s
 #if defined(__SSE2__)
     // Sixty-four bytes at a time (a record line is about a hundred), then sixteen; the bytes
     // after the last whole block are the last of the line, less those already looked at.
-    for (; i + 64 <= size && count < FieldCount - 1; i += 64)
+    for (; i + 64 <= size && count < wanted; i += 64)
         addMask(i, separators64(data + i));
-    if (i < size && size >= 64 && count < FieldCount - 1) {
+    if (i < size && size >= 64 && count < wanted) {
         addMask(i, separators64(data + size - 64) >> (64 - (size - i)));
         i = size;
     }
-    for (; i + 16 <= size && count < FieldCount - 1; i += 16)
+    for (; i + 16 <= size && count < wanted; i += 16)
         addMask(i, separators16(data + i));
-    if (i < size && size >= 16 && count < FieldCount - 1) {
+    if (i < size && size >= 16 && count < wanted) {
         addMask(i, separators16(data + size - 16) >> (16 - (size - i)));
         i = size;
     }
 #endif
-    for (; i < size && count < FieldCount - 1; ++i)
+    for (; i < size && count < wanted; ++i)
         if (data[i] == FieldSeparator)
-            m_ends[count++] = i;
-    m_count = qMin(count, FieldCount - 1);
+            at[count++] = i;
+    return qMin(count, wanted);
+}
+
+RecordCuts::RecordCuts(QByteArrayView line)
+    : m_data(line.data()), m_size(line.size()),
+      m_count(separatorPositions(line, FieldCount - 1, m_ends))
+{
 }
 
 namespace {

@@ -42,6 +42,10 @@ using RecordFieldViews = std::array<QByteArrayView, FieldCount>;
 RecordFields splitRecord(QByteArrayView line);
 RecordFieldViews splitRecordViews(QByteArrayView line);
 
+// The positions of the first wanted field separators of line, into at, which must have room
+// for wanted + 63 of them; gives how many there are (at most wanted). Found 64 bytes at a time.
+int separatorPositions(QByteArrayView line, int wanted, qsizetype* at);
+
 // The same split as positions: the line is scanned once, and a field's view is made only when
 // asked for, so a loop that looks at a few fields of each record pays for no others. Valid as
 // long as the line's bytes are.

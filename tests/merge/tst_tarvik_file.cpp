@@ -2,6 +2,7 @@
 // the split of its record lines.
 #include "merge/TarvikFile.h"
 #include "io/Cp1251.h"
+#include "register/DocumentRecord.h"
 #include "support/Fixtures.h"
 
 #include <QTemporaryDir>
@@ -167,6 +168,34 @@ private Q_SLOTS:
         const LegacyFields f = veritan::splitLegacyRecord(line);
         QTEST(f[LegacyKwKey], "field14");
         QTEST(f[LegacyTypeName], "field2");
+    }
+
+    // The split looks for separators 64 and 16 bytes at a time: lines of every length with
+    // separators every few bytes cut where a byte-by-byte scan cuts, and a field after the
+    // last separator is missing (no data).
+    void splitLegacyMatchesAPlainScan()
+    {
+        for (const int every : {1, 3, 15, 16, 17, 64, 65})
+            for (int length = 0; length <= 200; ++length) {
+                QByteArray line(length, 'x');
+                for (int i = 2; i < length; i += every)
+                    line[i] = FieldSeparator;
+                const LegacyFieldViews views = splitLegacyRecordViews(line);
+                qsizetype begin = 0;
+                int field = 0;
+                for (; field < LegacyFieldCount; ++field) {
+                    qsizetype end = begin;
+                    while (end < length && line[end] != FieldSeparator)
+                        ++end;
+                    QCOMPARE(views[field].data(), line.constData() + begin);
+                    QCOMPARE(views[field].size(), end - begin);
+                    if (end == length)
+                        break;
+                    begin = end + 1;
+                }
+                for (++field; field < LegacyFieldCount; ++field)
+                    QVERIFY(views[field].data() == nullptr);
+            }
     }
 };
 
