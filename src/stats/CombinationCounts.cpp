@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace veritan {
 namespace {
 
@@ -98,7 +102,7 @@ private:
 
 // An institution id or a year as a number of its own: its value where it is plain digits
 // without a leading zero (one text, one value), else the text's number with the top bit set.
-quint32 numberOrText(QByteArrayView text, TextNumbers& others)
+inline quint32 numberOrText(QByteArrayView text, TextNumbers& others)
 {
     const qsizetype n = text.size();
     if (n >= 1 && n <= 9 && (n == 1 || text.front() != '0')) {
@@ -161,9 +165,42 @@ private:
     HashIndex m_places;
 };
 
-bool sameBytes(QByteArrayView a, QByteArrayView b)
+// Whether two texts are the same; compared sixteen bytes at a time in place, as a call of
+// memcmp for every record costs more than the comparison of a speciality name.
+inline bool sameBytes(QByteArrayView a, QByteArrayView b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0;
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        const auto differ = [&](qsizetype at) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + at));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + at));
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) != 0xFFFF;
+        };
+        qsizetype i = 0;
+        for (; n - i > 16; i += 16)
+            if (differ(i))
+                return false;
+        return !differ(n - 16);
+    }
+#endif
+    const auto word = [](const char* p, qsizetype at, qsizetype size) {
+        quint64 w = 0;
+        std::memcpy(&w, p + at, size_t(size));
+        return w;
+    };
+    if (n >= 8) // the first and the last eight bytes cover them all
+        return word(a.data(), 0, 8) == word(b.data(), 0, 8) &&
+               word(a.data(), n - 8, 8) == word(b.data(), n - 8, 8);
+    if (n >= 4)
+        return word(a.data(), 0, 4) == word(b.data(), 0, 4) &&
+               word(a.data(), n - 4, 4) == word(b.data(), n - 4, 4);
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 // A hash of a text from its length and its first and last eight bytes: cheap for the long
@@ -291,6 +328,11 @@ void CombinationCounter::endPiece(qsizetype piece)
         e.chunk = piece;
         e.place = qsizetype(k);
     }
+    // The tables of the count are not needed for the merge: their memory goes at once, as a
+    // walk on many threads holds many pieces.
+    p->counted = {};
+    p->schools = {};
+    p->years = {};
 }
 
 CombinationCounts CombinationCounter::result()
