@@ -1,5 +1,7 @@
 #include "core/PartsByHash.h"
 
+#include "core/Prefault.h"
+
 namespace veritan {
 
 void PartsByHash::prepare(qsizetype items, qsizetype pieces)
@@ -24,6 +26,7 @@ void PartsByHash::group(qsizetype piece, qsizetype begin, qsizetype end, const q
     }
     bounds[Count] = quint32(at);
     quint32* order = m_order.data();
+    prefaultForWriting(order + begin, size_t(end - begin) * sizeof(quint32));
     for (qsizetype i = begin; i < end; ++i)
         order[next[partOf(hashes[i])]++] = quint32(i);
 }

@@ -1,6 +1,7 @@
 #include "io/FileSnapshot.h"
 
 #include "core/Parallel.h"
+#include "core/Prefault.h"
 #include "core/WorkPieces.h"
 #include "io/ReadableFile.h"
 #include "io/TextFile.h"
@@ -80,6 +81,7 @@ QString FileSnapshot::read(const QString& path, qint64 maxBytes)
         runParallel(pieces.count(), [&](qsizetype i) {
             const qint64 offset = pieces.begin(i);
             int error = 0;
+            prefaultForWriting(data.get() + offset, size_t(pieces.end(i) - offset));
             switch (readPiece(fd, data.get() + offset, offset, pieces.end(i) - offset, error)) {
             case PieceRead::Whole:
                 break;

@@ -1,21 +1,22 @@
 #include "records/RegisterRebuild.h"
 
-#include "core/Operator.h"
-#include "core/Parallel.h"
-#include "core/Progress.h"
-#include "core/WorkPieces.h"
-#include "records/ErrorCheck.h"
-#include "reference/Classifiers.h"
-#include "io/Cp1251.h"
-#include "io/DateText.h"
-#include "register/DocumentRecord.h"
-#include "register/RecordWalker.h"
-#include "io/GeneratedFile.h"
 #include "core/HashCounts.h"
 #include "core/HashIndex.h"
+#include "core/Operator.h"
+#include "core/Parallel.h"
 #include "core/PartsByHash.h"
-#include "register/RegisterState.h"
+#include "core/Prefault.h"
+#include "core/Progress.h"
+#include "core/WorkPieces.h"
+#include "io/Cp1251.h"
+#include "io/DateText.h"
+#include "io/GeneratedFile.h"
 #include "io/TextFile.h"
+#include "records/ErrorCheck.h"
+#include "reference/Classifiers.h"
+#include "register/DocumentRecord.h"
+#include "register/RecordWalker.h"
+#include "register/RegisterState.h"
 
 #include <QCollator>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -175,6 +177,9 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
             PeriodMemo memo(classifiers);
             ParallelProgress::Piece share(shared);
             qsizetype updatedHere = 0, cleanedHere = 0;
+            prefaultForWriting(hashes.data() + begin, size_t(end - begin) * sizeof(quint64));
+            if (buildKeys)
+                prefaultForWriting(docKeys.data() + begin, size_t(end - begin) * sizeof(quint64));
             for (qsizetype i = begin; i < end; ++i) {
                 QByteArray& line = records[i];
                 RecordCuts f(line);
@@ -225,8 +230,14 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     // of its own, and the key index is counted the same way. Only the keys that repeat are put
     // in the locale's order for the report.
     const qsizetype parts = PartsByHash::Count;
+    // A table for each part that runs at once, handed from part to part: as many as there are
+    // threads rather than parts, so that fewer pages are new.
     std::vector<HashIndex>& tables = memory.tables;
-    tables.resize(size_t(parts));
+    tables.resize(size_t(qMin<qsizetype>(parts, workerCount())));
+    std::mutex tablesLock;
+    std::vector<HashIndex*> freeTables;
+    for (HashIndex& table : tables)
+        freeTables.push_back(&table);
     std::vector<std::vector<DuplicateGroup>> groupsOf(static_cast<size_t>(parts));
     // Both in one batch of tasks, so that no thread waits for the last part of the first.
     if (buildKeys)
@@ -235,10 +246,25 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
         state.keyIndex.invalidate();
     const qsizetype keyParts = buildKeys ? DocKeyIndex::rebuildParts() : 0;
     runParallel(parts + keyParts, [&](qsizetype task) {
-        if (task < parts)
+        if (task < parts) {
+            HashIndex* table = nullptr;
+            {
+                std::lock_guard lock(tablesLock);
+                if (!freeTables.empty()) {
+                    table = freeTables.back();
+                    freeTables.pop_back();
+                }
+            }
+            // No more parts run at once than there are threads; should one more ever do, it
+            // has a table of its own.
+            HashIndex own;
             groupsOf[size_t(task)] =
-                findDuplicates(lines, hashes, memory.keyParts, task, tables[size_t(task)]);
-        else
+                findDuplicates(lines, hashes, memory.keyParts, task, table ? *table : own);
+            if (table) {
+                std::lock_guard lock(tablesLock);
+                freeTables.push_back(table);
+            }
+        } else
             state.keyIndex.rebuildPart(task - parts, docKeys, memory.docKeyParts);
     });
     std::vector<DuplicateGroup> groups;

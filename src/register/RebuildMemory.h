@@ -20,7 +20,7 @@ struct RebuildMemory
     UninitializedVector<quint64> docKeys;   // every record's key for the key index
     PartsByHash keyParts;                   // the records grouped by their keyHashes
     PartsByHash docKeyParts;                // and by their docKeys
-    std::vector<HashIndex> tables;          // one per part of the hash range
+    std::vector<HashIndex> tables;          // for the parts of the hash range, one per thread
 };
 
 } // namespace veritan

@@ -3,16 +3,17 @@
 #include "core/ListInPlace.h"
 #include "core/Parallel.h"
 #include "core/ParallelInOrder.h"
+#include "core/Prefault.h"
 #include "core/WorkPieces.h"
 #include "io/Cp1251.h"
-#include "register/DocumentRecord.h"
-#include "register/RecordLines.h"
+#include "io/FileSnapshot.h"
 #include "io/FileWriteback.h"
 #include "io/GeneratedFile.h"
 #include "io/LineCursor.h"
-#include "io/FileSnapshot.h"
 #include "io/ReadableFile.h"
 #include "io/TextFile.h"
+#include "register/DocumentRecord.h"
+#include "register/RecordLines.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -66,6 +67,7 @@ ReadRegisterResult readRegisterFile(const QString& path)
     result.lines = listConstructedInPlace<QByteArray>(total, [&](QByteArray* out) {
         runParallel(pieces.size(), [&](qsizetype p) {
             QByteArray* at = out + firstOf[size_t(p)];
+            prefaultForWriting(at, linesOf[size_t(p)].size() * sizeof(QByteArray));
             for (const QByteArrayView line : linesOf[size_t(p)])
                 new (at++) QByteArray(QByteArray::fromRawData(line.data(), line.size()));
             linesOf[size_t(p)] = {};
