@@ -10,6 +10,10 @@
 #include "reference/SettingsLocation.h"
 #include "register/DocumentRecord.h"
 #include "io/FileIdentity.h"
+#include "io/Cp1251.h"
+#include "io/FileSnapshot.h"
+#include "io/ReadableFile.h"
+#include "register/RecordLines.h"
 #include "register/RecoveryJournal.h"
 #include "register/RegisterFile.h"
 #include "register/RegisterState.h"
@@ -21,6 +25,23 @@
 #include <QFileInfo>
 
 namespace veritan {
+namespace {
+
+// A file of another kind was opened as an empty register; before the save writes a register
+// in its place, it must be one already, or hold nothing.
+bool isRegisterOrEmpty(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || (info.isFile() && info.size() == 0))
+        return true;
+    FileSnapshot snapshot;
+    if (!snapshot.read(path, RegisterFileMaxBytes).isEmpty())
+        return false;
+    return looksLikeRegister(withoutByteOrderMark(snapshot.bytes()),
+                             cp1251::encode(registerHeading()));
+}
+
+} // namespace
 
 RegisterCommands::RegisterCommands(RegisterState& state, const Classifiers& classifiers,
                                    const SettingsLocation& location, Operator& op,
@@ -390,6 +411,10 @@ bool RegisterCommands::saveFile()
             return false;
         }
         m_state.lock = std::move(attempt.lock);
+    }
+    if (ext != u"DIPLOM" && ext != u"XML" && ext != u"TARVIK" && !isRegisterOrEmpty(target)) {
+        m_op.message(notARegisterMessage(target));
+        return false;
     }
     if (target != source && !mayReplaceOther(source, target)) {
         m_op.message(QStringLiteral("Файл не сохранен: файл \"") +

@@ -115,9 +115,15 @@ CliArguments parseCliArguments(const QStringList& args)
 
     QStringList options;
     QStringList positionals;
+    bool optionsEnded = false;
     for (; i < args.size(); ++i) {
         const QString& arg = args.at(i);
-        if (!looksLikeOption(arg)) {
+        // "--" ends the options: what follows are names, also those that begin with "-".
+        if (!optionsEnded && arg == u"--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || !looksLikeOption(arg)) {
             positionals.append(arg);
             continue;
         }
@@ -188,8 +194,12 @@ QString cliUsage(bool details)
                       "every message\n"
                       "the window would show, the questions with the answers given, and the name "
                       "of each\n"
-                      "report the window would open (\"Отчет о дубликатах: ...\"). Exit status: 0 "
-                      "done,\n"
+                      "report the window would open (\"Отчет о дубликатах: ...\"). A name holding "
+                      "a line end,\n"
+                      "a tab or another control character is printed with C escapes (\\n, "
+                      "\\t, \\\\).\n"
+                      "\"--\" ends the options: a name after it may begin with \"-\". Exit "
+                      "status: 0 done,\n"
                       "1 refused or failed, 2 wrong usage.");
 }
 

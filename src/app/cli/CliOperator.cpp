@@ -18,6 +18,45 @@ void CliOperator::out(const QString& text)
     m_out.flush();
 }
 
+namespace {
+
+QString escapedPath(const QString& path)
+{
+    // A line end in a name would break the one-name-a-line output: control characters are
+    // written as C escapes, and so the backslash, so that any name reads back exactly.
+    QString out;
+    out.reserve(path.size());
+    for (const QChar c : path) {
+        switch (c.unicode()) {
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void CliOperator::outPath(const QString& path)
+{
+    out(escapedPath(QDir::toNativeSeparators(path)));
+}
+
 void CliOperator::err(const QString& text)
 {
     QString line = text;

@@ -31,6 +31,8 @@ public:
 
     // Prints a line of the command's result on standard output.
     void out(const QString& text);
+    // A file name on a line of its own: one name a line, whatever the name holds.
+    void outPath(const QString& path);
     void err(const QString& text);
     // Hands what the streams hold to the system, as before the process ends.
     void flush();
