@@ -59,6 +59,9 @@ class OutBuffer
 public:
     void put(const char* p, qsizetype n)
     {
+        // An empty field's view may have no data at all, which memcpy must not be given.
+        if (n == 0)
+            return;
         if (n > m_capacity - m_used)
             grow(m_used + n);
         std::memcpy(m_data.get() + m_used, p, size_t(n));
