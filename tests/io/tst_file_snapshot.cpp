@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +92,48 @@ private Q_SLOTS:
             file.write(QByteArray(bytes.size(), 'x'));
         file.close();
         QVERIFY(snapshot.bytes() == QByteArrayView(bytes));
+    }
+
+    // Another program rewrites the file in place while it is read: each read gives one whole
+    // version of it, or says that it changed meanwhile, never pieces of two.
+    void oneVersionOrNoneWhileRewritten()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"source.diplom"_qs);
+        const qsizetype size = 9 << 20;
+        writeBytes(path, QByteArray(size, 'a'));
+        std::atomic<bool> stop = false;
+        std::thread writer([&] {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadWrite))
+                return;
+            // A pause between writes longer than a tick of the file system's clock, so that
+            // each write gives the file a new modification time.
+            for (char c = 'b'; !stop; c = c == 'a' ? 'b' : 'a') {
+                file.seek(0);
+                file.write(QByteArray(size, c));
+                file.flush();
+                std::this_thread::sleep_for(std::chrono::milliseconds(12));
+            }
+        });
+        int whole = 0, refused = 0;
+        for (int i = 0; i < 30; ++i) {
+            FileSnapshot snapshot;
+            const QString error = snapshot.read(path, qint64(1) << 30);
+            if (!error.isEmpty()) {
+                QVERIFY2(error.contains(u"изменился во время чтения"_qs), qPrintable(error));
+                ++refused;
+                continue;
+            }
+            const QByteArrayView bytes = snapshot.bytes();
+            QCOMPARE(bytes.size(), size);
+            const char first = bytes.front();
+            QVERIFY2(bytes.count(first) == size, "pieces of two versions");
+            ++whole;
+        }
+        stop = true;
+        writer.join();
+        QCOMPARE(whole + refused, 30);
     }
 
     void refused_data()
