@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <atomic>
@@ -116,6 +117,11 @@ private Q_SLOTS:
                 std::this_thread::sleep_for(std::chrono::milliseconds(12));
             }
         });
+        // Stopped and joined however the test ends.
+        const auto joinWriter = qScopeGuard([&] {
+            stop = true;
+            writer.join();
+        });
         int whole = 0, refused = 0;
         for (int i = 0; i < 30; ++i) {
             FileSnapshot snapshot;
@@ -131,8 +137,6 @@ private Q_SLOTS:
             QVERIFY2(bytes.count(first) == size, "pieces of two versions");
             ++whole;
         }
-        stop = true;
-        writer.join();
         QCOMPARE(whole + refused, 30);
     }
 
