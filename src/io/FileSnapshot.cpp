@@ -19,6 +19,12 @@ namespace veritan {
 namespace {
 
 constexpr int ReadTries = 3;
+
+std::function<void()>& afterReadingHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
 // A file modified this recently may have a write in flight: a write sets the modification time
 // as it starts, so the time read before and after the reading can be the same while the
 // write's bytes land in between. Such a file is read a second time and compared.
@@ -68,6 +74,11 @@ PieceRead readPiece(int fd, char* to, qint64 offset, qint64 size, int& error)
 
 } // namespace
 
+void FileSnapshot::setAfterReadingHook(std::function<void()> hook)
+{
+    afterReadingHook() = std::move(hook);
+}
+
 QString changedWhileReadMessage(const QString& path)
 {
     return cannotReadMessage(path, QStringLiteral("файл изменился во время чтения"));
@@ -107,6 +118,8 @@ QString FileSnapshot::read(const QString& path, qint64 maxBytes)
         });
         if (failure != 0)
             return cannotReadMessage(path, QString::fromLocal8Bit(strerror(failure)));
+        if (afterReadingHook())
+            afterReadingHook()();
         struct stat after = {};
         if (::fstat(fd, &after) != 0)
             return cannotReadMessage(path, QString::fromLocal8Bit(strerror(errno)));

@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace veritan {
@@ -26,6 +27,10 @@ public:
     // stops half-way for longer than both reads leaves what it wrote: that is the file then.)
     // Returns an error text naming the file, or empty.
     QString read(const QString& path, qint64 maxBytes);
+
+    // For tests: called once a first reading of all pieces is done, before the file is looked
+    // at again, as if another program wrote the file just then. Empty: nothing is called.
+    static void setAfterReadingHook(std::function<void()> hook);
 
     QByteArrayView bytes() const { return {m_data.get(), m_size}; }
     // The file the bytes were read from (device, inode, size, modification time).

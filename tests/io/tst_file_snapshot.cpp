@@ -12,10 +12,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,49 +93,58 @@ private Q_SLOTS:
         QVERIFY(snapshot.bytes() == QByteArrayView(bytes));
     }
 
-    // Another program rewrites the file in place while it is read: each read gives one whole
-    // version of it, or says that it changed meanwhile, never pieces of two.
-    void oneVersionOrNoneWhileRewritten()
+    // Another program writes the file while its pieces are read: the reading gives one whole
+    // version of the file, or says that it kept changing, never pieces of two. A write that
+    // leaves the modification time as it was (it set it as it began, before the first reading)
+    // is caught by the second reading of a file written moments ago.
+    void oneVersionOrNoneWhileWritten_data()
     {
+        QTest::addColumn<int>("writes");  // how many readings another program writes after
+        QTest::addColumn<bool>("sameTime"); // the file's time set back as it was
+        QTest::addColumn<bool>("whole");    // a whole version comes back (else: refused)
+        QTest::newRow("written once") << 1 << false << true;
+        QTest::newRow("written once, the time as it was") << 1 << true << true;
+        QTest::newRow("written after every reading") << 100 << false << false;
+        QTest::newRow("written after every reading, the time as it was") << 100 << true << false;
+    }
+    void oneVersionOrNoneWhileWritten()
+    {
+        QFETCH(int, writes);
+        QFETCH(bool, sameTime);
+        QFETCH(bool, whole);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"source.diplom"_qs);
-        const qsizetype size = 9 << 20;
+        const qsizetype size = (9 << 20) + 5;
         writeBytes(path, QByteArray(size, 'a'));
-        std::atomic<bool> stop = false;
-        std::thread writer([&] {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadWrite))
+        int written = 0;
+        char next = 'b';
+        FileSnapshot::setAfterReadingHook([&] {
+            if (written == writes)
                 return;
-            // A pause between writes longer than a tick of the file system's clock, so that
-            // each write gives the file a new modification time.
-            for (char c = 'b'; !stop; c = c == 'a' ? 'b' : 'a') {
-                file.seek(0);
-                file.write(QByteArray(size, c));
-                file.flush();
-                std::this_thread::sleep_for(std::chrono::milliseconds(12));
+            ++written;
+            struct stat st = {};
+            ::stat(QFile::encodeName(path).constData(), &st);
+            // Half of the file rewritten in place, as dd conv=notrunc would.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek(size / 2);
+            file.write(QByteArray(size - size / 2, next));
+            file.close();
+            next = next == 'b' ? 'c' : 'b';
+            if (sameTime) {
+                const struct timespec times[2] = {st.st_atim, st.st_mtim};
+                ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
             }
         });
-        // Stopped and joined however the test ends.
-        const auto joinWriter = qScopeGuard([&] {
-            stop = true;
-            writer.join();
-        });
-        int whole = 0, refused = 0;
-        for (int i = 0; i < 30; ++i) {
-            FileSnapshot snapshot;
-            const QString error = snapshot.read(path, qint64(1) << 30);
-            if (!error.isEmpty()) {
-                QVERIFY2(error.contains(u"изменился во время чтения"_qs), qPrintable(error));
-                ++refused;
-                continue;
-            }
-            const QByteArrayView bytes = snapshot.bytes();
-            QCOMPARE(bytes.size(), size);
-            const char first = bytes.front();
-            QVERIFY2(bytes.count(first) == size, "pieces of two versions");
-            ++whole;
+        const auto noHook = qScopeGuard([] { FileSnapshot::setAfterReadingHook({}); });
+        FileSnapshot snapshot;
+        const QString error = snapshot.read(path, qint64(1) << 30);
+        if (!whole) {
+            QVERIFY2(error.contains(u"изменился во время чтения"_qs), qPrintable(error));
+            return;
         }
-        QCOMPARE(whole + refused, 30);
+        QCOMPARE(error, QString());
+        QVERIFY(snapshot.bytes() == QByteArrayView(readBytes(path)));
     }
 
     void refused_data()
