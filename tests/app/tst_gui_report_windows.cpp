@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
@@ -231,6 +232,57 @@ private Q_SLOTS:
             QVERIFY(text.contains(u"#%1 \"Институт\" всего документов - %1"_qs.arg(i)));
         QVERIFY(text.contains(u"КОНЕЦ"_qs));
         QVERIFY(text.contains(u"Страница %1 из %1"_qs.arg(pages)));
+    }
+
+    // A line wider than the paper goes on under its own text, where its indent ends.
+    void overflowingLineKeepsItsIndent_data()
+    {
+        QTest::addColumn<bool>("fixedPitch");
+        QTest::addColumn<int>("indent");
+        QTest::newRow("merge report, records indented") << true << 5;
+        QTest::newRow("list report, plain lines") << false << 0;
+        QTest::newRow("statistics, specialities deeper") << true << 15;
+    }
+    void overflowingLineKeepsItsIndent()
+    {
+        QFETCH(bool, fixedPitch);
+        QFETCH(int, indent);
+        QTemporaryDir dir;
+        QStringList words;
+        for (int i = 1; i <= 80; ++i)
+            words.append(u"часть%1"_qs.arg(i));
+        const QString path = dir.filePath(u"Error.txt"_qs);
+        writeBytes(path, asReportFile(u"Ошибка № 1:\n"_qs + QString(indent, u' ') +
+                                      words.join(u' ') + u"\nКонец"_qs));
+        ScriptedOperator told;
+        ReportWindow window(u"Отчет"_qs, fixedPitch, told);
+        QVERIFY(window.load(path).isEmpty());
+        const QString pdf = dir.filePath(u"report.pdf"_qs);
+        {
+            QPdfWriter writer(pdf);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            QVERIFY(window.print(writer) > 0);
+        }
+        double margin = -1, first = -1;
+        QMap<double, double> lineStarts; // top of a line of the long line -> its leftmost word
+        for (const PdfWord& word : pdfWords(pdf)) {
+            if (word.text == u"Ошибка"_qs)
+                margin = word.left;
+            if (!word.text.startsWith(u"часть"_qs))
+                continue;
+            if (word.text == u"часть1"_qs)
+                first = word.left;
+            auto it = lineStarts.find(word.top);
+            if (it == lineStarts.end())
+                lineStarts.insert(word.top, word.left);
+            else
+                *it = std::min(*it, word.left);
+        }
+        QVERIFY(margin >= 0 && first >= 0);
+        QVERIFY2(lineStarts.size() > 1, "the long line was not wrapped");
+        QCOMPARE(first > margin + 1, indent > 0);
+        for (double left : std::as_const(lineStarts))
+            QVERIFY2(qAbs(left - first) < 1, qPrintable(u"%1 vs %2"_qs.arg(left).arg(first)));
     }
 
     void chartShowsTheRegistersFigures()

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
@@ -20,6 +21,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace veritan {
@@ -122,6 +125,22 @@ void ReportWindow::fillDocument(QTextDocument& document) const
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document.setDefaultTextOption(option);
     document.setPlainText(shownText(m_bytes));
+    // A line the page cannot hold goes on under its own text, not at the margin: the report's
+    // indents show what belongs to what.
+    const QFontMetricsF metrics(font, document.documentLayout()->paintDevice());
+    const qreal space = metrics.horizontalAdvance(u' ');
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString line = block.text();
+        qsizetype indent = 0;
+        while (indent < line.size() && line.at(indent) == u' ')
+            ++indent;
+        if (indent == 0 || indent == line.size())
+            continue;
+        QTextBlockFormat format = block.blockFormat();
+        format.setLeftMargin(indent * space);
+        format.setTextIndent(-indent * space);
+        QTextCursor(block).setBlockFormat(format);
+    }
 }
 
 int ReportWindow::print(QPagedPaintDevice& device) const
