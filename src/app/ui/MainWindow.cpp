@@ -209,6 +209,12 @@ std::optional<qsizetype> MainWindow::focusedRecord() const
     return record >= 0 ? std::optional<qsizetype>(record) : std::nullopt;
 }
 
+std::optional<qsizetype> MainWindow::focusedRowNumber() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    return current.isValid() ? std::optional<qsizetype>(current.row() + 1) : std::nullopt;
+}
+
 // --- commands ---
 
 void MainWindow::closeEvent(QCloseEvent* event)

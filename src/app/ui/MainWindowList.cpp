@@ -140,10 +140,10 @@ void MainWindow::searchList()
 
 void MainWindow::updateFocusedRecordStatus()
 {
-    const QModelIndex current = m_list->currentIndex();
-    m_statusPanels[1]->setText(current.isValid() ? QStringLiteral("Выбрана запись ") +
-                                                       QString::number(current.row() + 1)
-                                                 : QString());
+    // The number the messages about the focused record name it by, too.
+    const auto number = focusedRowNumber();
+    m_statusPanels[1]->setText(number ? QStringLiteral("Выбрана запись ") + QString::number(*number)
+                                      : QString());
 }
 
 ListPrinter MainWindow::listPrinter() const

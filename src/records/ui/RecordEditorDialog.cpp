@@ -337,8 +337,7 @@ void RecordEditorDialog::setFields(const EditorFields& f)
     showStored(m_patronymic, f.patronymic);
     showStored(m_entryYear, f.entryYear);
     showStored(m_completionYear, f.completionYear);
-    if (f.issueDate.isValid())
-        m_issueDate->setDate(f.issueDate);
+    m_issueDate->setEnteredDate(f.issueDate);
     showStored(m_series, f.series);
     showStored(m_number, f.number);
     showStored(m_personalNumber, f.personalNumber);
@@ -358,7 +357,7 @@ EditorFields RecordEditorDialog::currentFields() const
     f.patronymic = m_patronymic->text();
     f.entryYear = m_entryYear->currentText();
     f.completionYear = m_completionYear->currentText();
-    f.issueDate = m_issueDate->date();
+    f.issueDate = m_issueDate->enteredDate();
     f.series = m_series->text();
     f.number = m_number->text();
     f.personalNumber = m_personalNumber->text();
@@ -390,10 +389,22 @@ void RecordEditorDialog::confirmRecord()
     }
     if (!verdict.message.isEmpty())
         m_op.message(verdict.message);
-    if (verdict.focus == EditorFocus::YearEnd)
+    switch (verdict.focus) {
+    case EditorFocus::YearBegin:
+        m_entryYear->setFocus();
+        break;
+    case EditorFocus::YearEnd:
         m_completionYear->setFocus();
-    else if (verdict.focus == EditorFocus::DocNum)
+        break;
+    case EditorFocus::IssueDate:
+        m_issueDate->setFocus();
+        break;
+    case EditorFocus::DocNum:
         m_number->setFocus();
+        break;
+    case EditorFocus::None:
+        break;
+    }
 }
 
 void RecordEditorDialog::cancelEditing()
