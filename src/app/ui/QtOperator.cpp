@@ -193,6 +193,8 @@ QString QtOperator::reportCaption(ReportKind kind)
         return QStringLiteral("Дубликаты при объединении файлов");
     case ReportKind::Statistics:
         return QStringLiteral("Статистика по файлу");
+    case ReportKind::MergeCutShort:
+        return QStringLiteral("Объединение файлов выполнено не полностью");
     }
     return {};
 }

@@ -65,7 +65,7 @@ public:
 
 private:
     QPointer<QWidget> m_parent;
-    std::array<QPointer<ReportWindow>, 4> m_reports;
+    std::array<QPointer<ReportWindow>, 5> m_reports;
     QPointer<HelpWindow> m_help;
 };
 
