@@ -21,6 +21,8 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QMap>
 #include <QMessageBox>
@@ -32,6 +34,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 using namespace veritan;
@@ -283,6 +286,55 @@ private Q_SLOTS:
         QCOMPARE(first > margin + 1, indent > 0);
         for (double left : std::as_const(lineStarts))
             QVERIFY2(qAbs(left - first) < 1, qPrintable(u"%1 vs %2"_qs.arg(left).arg(first)));
+    }
+
+    // At the window's size every label stays readable: a record without a year stands the
+    // year labels upright, and long type names go on in more lines instead of being cut.
+    void chartLabelsStayWhole_data()
+    {
+        QTest::addColumn<QStringList>("years");
+        QTest::addColumn<bool>("upright");
+        QTest::newRow("a record without a year")
+            << QStringList{QString(), u"2001"_qs, u"2002"_qs} << true;
+        QTest::newRow("a year as stored, longer than four")
+            << QStringList{u"2001"_qs, u"20091"_qs} << true;
+        QTest::newRow("a few plain years") << QStringList{u"2001"_qs, u"2002"_qs} << false;
+    }
+    void chartLabelsStayWhole()
+    {
+        QFETCH(QStringList, years);
+        QFETCH(bool, upright);
+        StatisticCounts counts;
+        counts.types = {u"Диплом о высшем образовании с отличием"_qs,
+                        u"неизвестный тип документа (-1)"_qs, u"Диплом <магистра> & Ко"_qs};
+        counts.years = years;
+        for (qsizetype t = 0; t < counts.types.size(); ++t)
+            counts.count.append(QList<qsizetype>(years.size(), 1));
+        counts.total = counts.types.size() * years.size();
+        StatisticsChart view;
+        view.setCounts(counts);
+        QChart* chart = view.chart();
+        auto* axis = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+        QVERIFY(axis);
+        QCOMPARE(axis->labelsAngle() != 0, upright);
+        if (years.first().isEmpty())
+            QCOMPARE(axis->categories().first(), u"без года"_qs);
+
+        auto* bars = qobject_cast<QStackedBarSeries*>(chart->series().value(0));
+        const QList<QLegendMarker*> markers = chart->legend()->markers(bars);
+        QCOMPARE(markers.size(), counts.types.size());
+        for (qsizetype t = 0; t < markers.size(); ++t) {
+            QTextDocument label;
+            label.setHtml(markers.at(t)->label());
+            QStringList lines;
+            for (QTextBlock b = label.begin(); b.isValid(); b = b.next())
+                lines += b.text().split(QChar::LineSeparator);
+            QCOMPARE(lines.join(u' '), counts.types.at(t));
+            for (const QString& line : std::as_const(lines))
+                QVERIFY2(line.size() <= 24, qPrintable(line));
+            // The bar keeps its plain name for the figure under the pointer.
+            QCOMPARE(bars->barSets().at(t)->label(), counts.types.at(t));
+        }
     }
 
     void chartShowsTheRegistersFigures()
