@@ -4,7 +4,9 @@
 #include "app/ui/ReportWindow.h"
 #include "app/ui/StatisticsWindow.h"
 #include "core/RegisterView.h"
+#include "core/ui/ScreenFit.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -14,7 +16,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 namespace veritan {
 namespace {
@@ -204,22 +209,64 @@ ReportWindow* QtOperator::reportWindow(ReportKind kind) const
     return m_reports.at(size_t(kind));
 }
 
+void QtOperator::rememberWindowPlaces(const QString& iniPath)
+{
+    m_places = std::make_shared<QSettings>(iniPath, QSettings::IniFormat);
+}
+
 void QtOperator::showReport(ReportKind kind, const QString& path)
 {
     QPointer<ReportWindow>& window = m_reports.at(size_t(kind));
-    if (!window) {
+    const bool fresh = !window;
+    if (fresh) {
         if (kind == ReportKind::Statistics)
             window = new StatisticsWindow(statisticCounts, *this, m_parent);
         else
             // The merge report indents its records; the duplicate lists are plain lines.
             window = new ReportWindow(reportCaption(kind), kind == ReportKind::MergeDuplicates,
                                       *this, m_parent);
+        window->rememberPlaceIn(m_places, QStringLiteral("reports/") + QString::number(int(kind)));
     }
     if (const QString error = window->load(path); !error.isEmpty()) {
         message(error);
         return;
     }
-    bringForward(window);
+    // The statistics are asked for; the other reports come with a command and leave the
+    // focus in the list.
+    const bool asked = kind == ReportKind::Statistics;
+    if (fresh) {
+        if (!window->restorePlace() && m_parent && m_parent->isVisible())
+            window->move(placeBeside(*window, *m_parent));
+        fitOnScreen(*window, m_parent);
+    }
+    if (window->isVisible()) {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->raise();
+        if (asked)
+            window->activateWindow();
+        return;
+    }
+    window->setAttribute(Qt::WA_ShowWithoutActivating, !asked);
+    if (asked) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    // Some window managers give every new window of the application in front the focus, hint
+    // or no hint; a window that takes no focus while it appears keeps the focus in the list.
+    // It takes the focus again as soon as it stands, for the operator's clicks.
+    window->setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
+    window->show();
+    window->raise();
+    QTimer::singleShot(300, window.data(), [report = QPointer<ReportWindow>(window),
+                                            parent = m_parent] {
+        if (report && report->windowHandle())
+            report->windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        // Shown while no window had the focus (as the program starts): the list takes it.
+        if (!QGuiApplication::focusWindow() && parent)
+            parent->activateWindow();
+    });
 }
 
 HelpWindow* QtOperator::helpWindow() const
@@ -229,8 +276,10 @@ HelpWindow* QtOperator::helpWindow() const
 
 void QtOperator::showManual(const QString& htmlPath)
 {
-    if (!m_help)
+    if (!m_help) {
         m_help = new HelpWindow(m_parent);
+        fitOnScreen(*m_help, m_parent);
+    }
     m_help->load(htmlPath);
     bringForward(m_help);
 }

@@ -20,6 +20,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSettings>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -92,7 +93,48 @@ ReportWindow::ReportWindow(const QString& caption, bool fixedPitch, Operator& op
     resize(760, 560);
 }
 
-ReportWindow::~ReportWindow() = default;
+ReportWindow::~ReportWindow()
+{
+    // The program ends with the window open: where it stood is kept for the next start.
+    if (isVisible())
+        keepPlace();
+}
+
+void ReportWindow::rememberPlaceIn(std::shared_ptr<QSettings> places, const QString& key)
+{
+    m_places = std::move(places);
+    m_placeKey = key;
+}
+
+bool ReportWindow::restorePlace()
+{
+    if (!m_places)
+        return false;
+    // The frame's corner and the window's size: a window manager that adds its frame after
+    // the window is mapped puts a frame corner back where it was, where the saved geometry of
+    // Qt would creep down by a title bar with every start.
+    const QRect place = m_places->value(m_placeKey).toRect();
+    if (!place.isValid())
+        return false;
+    resize(place.size());
+    move(place.topLeft());
+    return true;
+}
+
+void ReportWindow::keepPlace()
+{
+    if (!m_places)
+        return;
+    // Written at once: a program that ends by a crash still opens the window there next time.
+    m_places->setValue(m_placeKey, QRect(frameGeometry().topLeft(), size()));
+    m_places->sync();
+}
+
+void ReportWindow::hideEvent(QHideEvent* event)
+{
+    keepPlace();
+    QWidget::hideEvent(event);
+}
 
 QString ReportWindow::load(const QString& path)
 {

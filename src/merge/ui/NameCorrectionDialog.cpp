@@ -1,12 +1,12 @@
 #include "merge/ui/NameCorrectionDialog.h"
 
+#include "core/ui/ScreenFit.h"
 #include "reference/Classifiers.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -115,8 +115,7 @@ NameCorrectionDialog::NameCorrectionDialog(const Classifiers& classifiers, QWidg
     connect(changeButton, &QPushButton::clicked, this, &NameCorrectionDialog::replaceName);
     connect(breakButton, &QPushButton::clicked, this, &NameCorrectionDialog::abortMerge);
 
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    fitOnScreen(*this, parent);
 }
 
 void NameCorrectionDialog::setOldSchoolName(const QString& name)

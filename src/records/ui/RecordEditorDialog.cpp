@@ -1,6 +1,7 @@
 #include "records/ui/RecordEditorDialog.h"
 
 #include "core/Operator.h"
+#include "core/ui/ScreenFit.h"
 #include "records/RecordConfirmation.h"
 #include "records/SpecChoices.h"
 #include "records/ui/DateBox.h"
@@ -109,6 +110,7 @@ RecordEditorDialog::RecordEditorDialog(const Classifiers& classifiers, RegisterS
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(686, 511);
+    fitOnScreen(*this, parent);
     setFont(formFont(0, false));
     buildControls();
     reloadChoices();
