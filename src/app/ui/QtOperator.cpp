@@ -1,5 +1,6 @@
 #include "app/ui/QtOperator.h"
 
+#include "app/ui/FileDialogColumns.h"
 #include "app/ui/HelpWindow.h"
 #include "app/ui/ReportWindow.h"
 #include "app/ui/StatisticsWindow.h"
@@ -30,6 +31,14 @@ void bringForward(QWidget* window)
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->raise();
     window->activateWindow();
+}
+
+// A message box has nothing to minimise: minimised, the window manager would take the main
+// window down with it while the program waits for the answer.
+void keepFromMinimising(QMessageBox& box)
+{
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
 }
 
 // The folder of a chosen file becomes the current one: reports without a folder land there.
@@ -80,6 +89,7 @@ void QtOperator::message(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, applicationTitle(), displayText(text), QMessageBox::Ok,
                     m_parent);
+    keepFromMinimising(box);
     box.exec();
 }
 
@@ -91,6 +101,7 @@ bool QtOperator::confirm(const QString& text)
     box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
+    keepFromMinimising(box);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -116,8 +127,12 @@ std::optional<QString> QtOperator::input(const QString& caption, const QString& 
 
 QString QtOperator::openFile(const QString& filter)
 {
-    const QString path = QFileDialog::getOpenFileName(m_parent, QStringLiteral("Открыть"),
-                                                      QDir::currentPath(), qtFileFilter(filter));
+    QFileDialog dialog(m_parent, QStringLiteral("Открыть"), QDir::currentPath(),
+                       qtFileFilter(filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    widenFileDialogColumns(dialog);
+    const QString path =
+        dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     makeCurrentFolderOf(path);
     return path;
 }
@@ -127,6 +142,7 @@ QStringList QtOperator::openFiles(const QString& filter, const QString& title)
     QFileDialog dialog(m_parent, title, QDir::currentPath(), qtFileFilter(filter));
     dialog.setObjectName(QStringLiteral("ContactDialog"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
+    widenFileDialogColumns(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     const QStringList paths = chosenFiles(dialog);
@@ -293,6 +309,7 @@ void QtOperator::reportError(const QString& command, const QString& what)
 {
     QMessageBox box(QMessageBox::Critical, applicationTitle(),
                     displayText(errorText(command, what)), QMessageBox::Ok, m_parent);
+    keepFromMinimising(box);
     box.exec();
 }
 

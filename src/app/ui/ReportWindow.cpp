@@ -1,5 +1,8 @@
 #include "app/ui/ReportWindow.h"
 
+#include "app/ui/FileDialogColumns.h"
+#include "app/ui/PrintTarget.h"
+
 #include "core/Operator.h"
 #include "io/Cp1251.h"
 #include "io/ReadableFile.h"
@@ -266,6 +269,7 @@ void ReportWindow::printOnPrinter()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(windowTitle());
+    offerPdfBeside(printer, m_path);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Печать"));
     if (dialog.exec() != QDialog::Accepted)
@@ -280,11 +284,15 @@ void ReportWindow::chooseAndSave()
     const QStringList filters = saveFilters();
     QString filter = filters.first();
     const QString suggested = QDir::current().filePath(QFileInfo(m_path).fileName());
-    QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчет как"), suggested,
-                                     filters.join(QStringLiteral(";;")), &filter);
-    if (path.isEmpty())
+    QFileDialog dialog(this, QStringLiteral("Сохранить отчет как"), suggested,
+                       filters.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(suggested);
+    widenFileDialogColumns(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    QString path = dialog.selectedFiles().first();
+    filter = dialog.selectedNameFilter();
     // A name typed without a suffix takes the one of the chosen type.
     if (QFileInfo(path).suffix().isEmpty()) {
         const qsizetype star = filter.indexOf(QStringLiteral("*."));
