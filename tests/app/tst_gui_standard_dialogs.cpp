@@ -105,13 +105,19 @@ private Q_SLOTS:
         const int folderRow =
             model.index(0, 0, list->rootIndex()).data().toString() == u"папка"_s ? 0 : 1;
         QCOMPARE(model.index(folderRow, 2, list->rootIndex()).data().toString(), u"Папка"_s);
-        for (int row = 0; row < 2; ++row)
-            for (int column = 1; column < list->header()->count(); ++column) {
-                const QString text = list->model()->index(row, column, list->rootIndex()).data().toString();
-                QVERIFY2(list->fontMetrics().horizontalAdvance(text) <
-                             list->header()->sectionSize(column),
-                         qPrintable(text));
-            }
+        // The file's type and date come in after the list is read; the columns follow them.
+        QString cut;
+        const auto everyTextFits = [&] {
+            for (int row = 0; row < 2; ++row)
+                for (int column = 1; column < list->header()->count(); ++column) {
+                    cut = model.index(row, column, list->rootIndex()).data().toString();
+                    if (list->fontMetrics().horizontalAdvance(cut) >=
+                        list->header()->sectionSize(column))
+                        return false;
+                }
+            return true;
+        };
+        QVERIFY2(QTest::qWaitFor(everyTextFits), qPrintable(cut));
     }
 
     // A printout to a file is offered under the name of what is printed, in its folder.
