@@ -19,6 +19,7 @@ enum class ReportKind {
     ImportDuplicates, // "Error.txt" of the older-register import
     MergeDuplicates,  // "Error.txt" of a merge that found duplicates
     Statistics,       // the statistics report of the open register
+    MergeCutShort,    // "Error.txt" of a merge whose older file "Прервать" cut short
 };
 
 struct SchoolCorrectionRequest

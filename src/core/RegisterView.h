@@ -34,6 +34,9 @@ public:
     virtual void recordRemoved(qsizetype recordIndex) {}
     // The record of the focused row, if any.
     virtual std::optional<qsizetype> focusedRecord() const { return std::nullopt; }
+    // The focused row as the status bar numbers it (from 1); a view without rows numbers a
+    // record by its place in the register.
+    virtual std::optional<qsizetype> focusedRowNumber() const { return std::nullopt; }
 };
 
 QString applicationTitle();               // "Веритан"

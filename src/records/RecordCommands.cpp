@@ -67,7 +67,9 @@ void RecordCommands::editRecord()
     const auto index = focusedIndex();
     if (index) {
         const QByteArray old = m_state.records.at(*index);
-        EditorFieldsRead read = editorFieldsFromRecord(old, *index, m_classifiers);
+        // Named as the status bar names the focused record.
+        const qsizetype number = m_view.focusedRowNumber().value_or(*index + 1);
+        EditorFieldsRead read = editorFieldsFromRecord(old, number, m_classifiers);
         if (!read.ok()) {
             // Nothing was shown, nothing changes.
             m_op.message(read.error);

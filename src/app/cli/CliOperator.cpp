@@ -105,14 +105,29 @@ void CliOperator::openDocument(const QString& path)
     err(QStringLiteral("Отчет о дубликатах: ") + QDir::toNativeSeparators(path));
 }
 
+void CliOperator::showReport(ReportKind kind, const QString& path)
+{
+    if (kind != ReportKind::MergeCutShort) {
+        openDocument(path);
+        return;
+    }
+    openedDocuments.append(path);
+    err(QStringLiteral("Отчет об объединении: ") + QDir::toNativeSeparators(path));
+}
+
 std::optional<int> CliOperator::correctSchoolName(const SchoolCorrectionRequest& request)
 {
+    // The question the window would ask, with the answer given for it.
+    QString question = QStringLiteral("Название учреждения \"") + request.oldName + u'"';
+    if (!request.issueDateText.isEmpty())
+        question += QStringLiteral(" (дата выдачи ") + request.issueDateText + u')';
+    question += QStringLiteral(" не найдено в классификаторе: ");
     const auto it = schoolAnswers.constFind(request.oldName);
     if (it == schoolAnswers.cend()) {
-        err(QStringLiteral("Нет ответа для учреждения \"") + request.oldName +
-            QStringLiteral("\": Прервать"));
+        err(question + QStringLiteral("Прервать (нет ответа --school)"));
         return std::nullopt;
     }
+    err(question + QStringLiteral("Заменить на ") + QString::number(*it));
     return *it;
 }
 

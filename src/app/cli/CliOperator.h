@@ -21,6 +21,8 @@ public:
     QString openFile(const QString& filter) override;
     QStringList openFiles(const QString& filter, const QString& title) override;
     void openDocument(const QString& path) override;
+    // A report is named on standard error by its kind.
+    void showReport(ReportKind kind, const QString& path) override;
     std::optional<int> correctSchoolName(const SchoolCorrectionRequest& request) override;
     void reportError(const QString& command, const QString& what) override;
 

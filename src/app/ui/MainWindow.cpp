@@ -7,6 +7,7 @@
 #include "app/ui/AboutDialog.h"
 #include "app/ui/ProgressWindow.h"
 #include "app/ui/QtOperator.h"
+#include "core/ui/ScreenFit.h"
 #include "app/ui/RegisterModel.h"
 #include "core/CommandGuard.h"
 #include "merge/ui/SchoolCorrection.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -50,14 +52,16 @@ MainWindow::MainWindow(Operator* op, const SettingsLocation& location, StartScre
         m_ownOperator->statisticCounts = [this] {
             return veritan::statisticCounts(m_state, m_classifiers);
         };
+        m_ownOperator->rememberWindowPlaces(
+            QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+            QStringLiteral("/windows.ini"));
         m_op = m_ownOperator.get();
     }
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(applicationTitle());
     resize(995, 531);
     setAcceptDrops(true);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(995 / 2, 531 / 2));
+    fitOnScreen(*this);
 
     buildActions();
     buildToolBar();
@@ -207,6 +211,12 @@ std::optional<qsizetype> MainWindow::focusedRecord() const
 {
     const qsizetype record = m_model->recordAt(m_list->currentIndex().row());
     return record >= 0 ? std::optional<qsizetype>(record) : std::nullopt;
+}
+
+std::optional<qsizetype> MainWindow::focusedRowNumber() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    return current.isValid() ? std::optional<qsizetype>(current.row() + 1) : std::nullopt;
 }
 
 // --- commands ---

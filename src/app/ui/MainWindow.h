@@ -109,6 +109,7 @@ public:
     void recordChanged(qsizetype recordIndex) override;
     void recordRemoved(qsizetype recordIndex) override;
     std::optional<qsizetype> focusedRecord() const override;
+    std::optional<qsizetype> focusedRowNumber() const override;
 
 public Q_SLOTS:
     void newFile();

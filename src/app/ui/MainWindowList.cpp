@@ -3,6 +3,7 @@
 
 #include "list/ListColumns.h"
 #include "app/ui/ListPrinter.h"
+#include "app/ui/PrintTarget.h"
 #include "app/ui/NoFocusDelegate.h"
 #include "app/ui/RegisterModel.h"
 #include "app/ui/ToolbarIcons.h"
@@ -140,10 +141,10 @@ void MainWindow::searchList()
 
 void MainWindow::updateFocusedRecordStatus()
 {
-    const QModelIndex current = m_list->currentIndex();
-    m_statusPanels[1]->setText(current.isValid() ? QStringLiteral("Выбрана запись ") +
-                                                       QString::number(current.row() + 1)
-                                                 : QString());
+    // The number the messages about the focused record name it by, too.
+    const auto number = focusedRowNumber();
+    m_statusPanels[1]->setText(number ? QStringLiteral("Выбрана запись ") + QString::number(*number)
+                                      : QString());
 }
 
 ListPrinter MainWindow::listPrinter() const
@@ -161,6 +162,7 @@ void MainWindow::showPrintPreview()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(listPrinter().preferredOrientation(printer));
+    offerPdfBeside(printer, m_state.fileName);
     QPrintPreviewDialog preview(&printer, this);
     preview.setWindowTitle(QStringLiteral("Предварительный просмотр"));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
@@ -172,6 +174,7 @@ void MainWindow::printOnPrinter()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(listPrinter().preferredOrientation(printer));
+    offerPdfBeside(printer, m_state.fileName);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Печать"));
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
