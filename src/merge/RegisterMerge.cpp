@@ -469,7 +469,7 @@ void RegisterMerge::reportCutShort(const QString& resultPath)
     for (const QString& note : std::as_const(m_cutShort))
         lines << enc(QStringLiteral("  ") + note);
     const QString path = QDir(m_reportDir).filePath(reportFileName());
-    const QString error = writeGeneratedFile(path, joinCrLf(lines));
+    const QString error = writeGeneratedFile(path, joinCrLf(lines), OutputMode::asPrivateAs(m_sourceFiles));
     m_op.message(head + u'\n' + m_cutShort.join(u'\n') +
                  (error.isEmpty() ? QString() : QStringLiteral("\nОтчет не записан. ") + error));
     if (error.isEmpty())
