@@ -154,33 +154,22 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
-// FreeXL runs in a child process: a damaged workbook on which the library crashes costs the
-// reading, never the application. Gives the reason when the workbook could not be read.
-QString readCellsApart(const QString& path, QList<SpecSheetRow>& rows)
+} // namespace
+
+std::optional<QByteArray> runApart(const std::function<QByteArray()>& work)
 {
     int fds[2];
     if (::pipe(fds) != 0)
-        return readCells(path, rows); // no pipe: read here rather than not at all
+        return work(); // no pipe: read here rather than not at all
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(fds[0]);
         ::close(fds[1]);
-        return readCells(path, rows);
+        return work();
     }
     if (child == 0) {
         ::close(fds[0]);
-        QList<SpecSheetRow> read;
-        const QString why = readCells(path, read);
-        QByteArray out(1, why.isEmpty() ? 'R' : 'E');
-        if (why.isEmpty()) {
-            for (const SpecSheetRow& row : read) {
-                appendText(out, row.code);
-                appendText(out, row.name);
-                appendText(out, row.qualification);
-            }
-        } else {
-            appendText(out, why);
-        }
+        const QByteArray out = work();
         ::_exit(writeAll(fds[1], out) ? 0 : 1);
     }
     ::close(fds[1]);
@@ -198,9 +187,35 @@ QString readCellsApart(const QString& path, QList<SpecSheetRow>& rows)
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || data.isEmpty())
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return data;
+}
+
+namespace {
+
+// FreeXL runs in a child process: a damaged workbook on which the library crashes costs the
+// reading, never the application. Gives the reason when the workbook could not be read.
+QString readCellsApart(const QString& path, QList<SpecSheetRow>& rows)
+{
+    const std::optional<QByteArray> data = runApart([&path] {
+        QList<SpecSheetRow> read;
+        const QString why = readCells(path, read);
+        QByteArray out(1, why.isEmpty() ? 'R' : 'E');
+        if (why.isEmpty()) {
+            for (const SpecSheetRow& row : read) {
+                appendText(out, row.code);
+                appendText(out, row.name);
+                appendText(out, row.qualification);
+            }
+        } else {
+            appendText(out, why);
+        }
+        return out;
+    });
+    if (!data || data->isEmpty())
         return damagedText();
-    QByteArrayView in(data);
+    QByteArrayView in(*data);
     const char kind = in.front();
     in = in.sliced(1);
     if (kind == 'E') {

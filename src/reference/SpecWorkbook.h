@@ -2,10 +2,13 @@
 // qualifications in columns A to C of its first worksheet. The workbook is only read.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <optional>
 
 namespace veritan {
 
@@ -26,6 +29,11 @@ struct SpecWorkbook
 
 // fileLabel is the name shown in messages ("spec.xls").
 SpecWorkbook readSpecWorkbook(const QString& path, const QString& fileLabel);
+
+// Runs work in a child process and gives back the bytes it returned; std::nullopt when the child
+// did not end normally. FreeXL crashes on some damaged workbooks, so every reading through it
+// runs apart (built only with FreeXL).
+std::optional<QByteArray> runApart(const std::function<QByteArray()>& work);
 
 // A number as the spreadsheet shows it in a general cell: 1750101, 2.5 (no trailing ".0").
 QString numberCellText(double value);

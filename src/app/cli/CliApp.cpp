@@ -6,6 +6,7 @@
 #include "app/cli/CliExportCommand.h"
 #include "app/cli/CliMergeCommands.h"
 #include "app/cli/CliStatsCommand.h"
+#include "app/cli/CliTableCommands.h"
 #include "core/HeapGrowth.h"
 #include "reference/ClassifierLoader.h"
 
@@ -37,6 +38,9 @@ QString usage()
         "                       merge the sources into RESULT.diplom in the current folder\n"
         "  import [--school NAME=ID]... FILE\n"
         "                       import an older .tarvik file, then save it as .diplom\n"
+        "  import-table [--map MAPFILE] [--rejected OUT] TABLE REGISTER\n"
+        "                       add the rows of a .xlsx, .ods, .xls or .csv table, then save\n"
+        "  export-table REGISTER OUT   write the list as a .xlsx, .ods or .csv table\n"
         "  --help               print this text\n"
         "\n"
         "Standard output carries only what a command produces: the record count, the rows,\n"
@@ -144,6 +148,8 @@ int runCli(int argc, char** argv)
         {QStringLiteral("merge"), [](CliContext& c, QStringList a) { return mergeCommand(c, a); }},
         {QStringLiteral("import"),
          [](CliContext& c, QStringList a) { return importCommand(c, a); }},
+        {QStringLiteral("import-table"), importTableCommand},
+        {QStringLiteral("export-table"), exportTableCommand},
     };
     const auto handler = handlers.value(command);
     if (!handler) {

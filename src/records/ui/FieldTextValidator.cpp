@@ -1,7 +1,5 @@
 #include "records/ui/FieldTextValidator.h"
 
-#include "records/NameCharFilter.h"
-#include "records/StorableText.h"
 
 namespace veritan {
 
@@ -12,19 +10,7 @@ FieldTextValidator::FieldTextValidator(Kind kind, int maxLength, QObject* parent
 
 QValidator::State FieldTextValidator::validate(QString& input, int& pos) const
 {
-    if (m_maxLength >= 0 && input.size() > m_maxLength)
-        return Invalid;
-    for (const QChar c : input) {
-        if (!isStorableChar(c))
-            return Invalid;
-        if (m_kind != Kind::Text && isControlChar(c))
-            return Invalid;
-        if (m_kind == Kind::Name && filterNameChar(c).isNull())
-            return Invalid;
-        if (m_kind == Kind::Digits && (c < u'0' || c > u'9'))
-            return Invalid;
-    }
-    return Acceptable;
+    return fieldTextAccepted({m_kind, m_maxLength}, input) ? Acceptable : Invalid;
 }
 
 } // namespace veritan

@@ -3,6 +3,8 @@
 // series and number fields their own characters and lengths, no control character among them.
 #pragma once
 
+#include "records/FieldTextRule.h"
+
 #include <QValidator>
 
 namespace veritan {
@@ -10,7 +12,7 @@ namespace veritan {
 class FieldTextValidator final : public QValidator
 {
 public:
-    enum class Kind { Text, Name, Series, Digits };
+    using Kind = FieldTextKind;
 
     FieldTextValidator(Kind kind, int maxLength, QObject* parent);
 
