@@ -202,12 +202,14 @@ MappingFile readMappingFile(const QString& path)
 ColumnMapping applyMappingFile(const MappingFile& file, const TableHeading& heading,
                                QString* error)
 {
-    ColumnMapping mapping;
+    ColumnMapping mapping = guessMapping(heading);
     for (int f = 0; f < FieldCount; ++f) {
-        mapping.fields[size_t(f)].constant = file.constants[size_t(f)];
         const QString& wanted = file.headings[size_t(f)];
+        if (!file.constants[size_t(f)].isEmpty())
+            mapping.fields[size_t(f)] = {-1, file.constants[size_t(f)]};
         if (wanted.isEmpty())
             continue;
+        mapping.fields[size_t(f)].column = -1;
         const QString key = normalised(wanted);
         for (int c = 0; c < heading.texts.size(); ++c)
             if (heading.texts.at(c) == wanted ||

@@ -15,11 +15,11 @@ bool isValidUtf8(QByteArrayView data)
     constexpr qsizetype Piece = 1 << 20;
     QStringDecoder whole(QStringDecoder::Utf8);
     for (qsizetype at = 0; at < data.size(); at += Piece) {
-        (void)whole.decode(data.sliced(at, std::min(Piece, data.size() - at)));
+        const QString piece = whole.decode(data.sliced(at, std::min(Piece, data.size() - at)));
         if (whole.hasError())
             return false;
     }
-    (void)whole.decode(QByteArrayView());
+    const QString end = whole.decode(QByteArrayView());
     return !whole.hasError();
 }
 

@@ -33,6 +33,7 @@ public:
                                  const QString& defaultText) override;
     QString openFile(const QString& filter) override;
     QStringList openFiles(const QString& filter, const QString& title) override;
+    QString saveFile(const QString& filter, const QString& suggestedName) override;
     void openDocument(const QString& path) override;
     // One window per kind of report, read anew and raised each time; not modal.
     void showReport(ReportKind kind, const QString& path) override;
