@@ -272,12 +272,53 @@ void appendXmlText(QByteArray& out, QByteArrayView text)
             break;
         default:
             // XML cannot hold the control characters; they show as a replacement sign.
-            if (uchar(c) < 0x20 && c != '\t')
+            if (uchar(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
                 out.append("\xEF\xBF\xBD");
             else
                 out.append(c);
         }
     }
+}
+
+// The paragraphs of an OpenDocument cell: a line break starts a new <text:p>, a tab and every
+// blank after the first of a run are elements of their own, as the format collapses blanks.
+void appendOdsParagraphs(QByteArray& out, QByteArrayView text)
+{
+    out.append("<text:p>");
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            i += c == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+            out.append("</text:p><text:p>");
+            continue;
+        }
+        if (c == '\t') {
+            out.append("<text:tab/>");
+            ++i;
+            continue;
+        }
+        if (c == ' ') {
+            qsizetype run = 0;
+            while (i + run < text.size() && text[i + run] == ' ')
+                ++run;
+            const bool first = i == 0 || text[i - 1] == '\n' || text[i - 1] == '\r';
+            qsizetype kept = first ? 0 : 1;
+            if (kept)
+                out.append(' ');
+            if (run > kept)
+                out.append("<text:s text:c=\"" + QByteArray::number(run - kept) + "\"/>");
+            i += run;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < text.size() && text[j] != '\r' && text[j] != '\n' && text[j] != '\t' &&
+               text[j] != ' ')
+            ++j;
+        appendXmlText(out, text.sliced(i, j - i));
+        i = j;
+    }
+    out.append("</text:p>");
 }
 
 const char OdsHead[] =
@@ -378,10 +419,9 @@ QString writeOds(const QString& path, const QString& sheetName, SheetSource& sou
                    "\"/>";
     content += "<table:table-header-rows><table:table-row>";
     for (const QString& h : headings) {
-        content += "<table:table-cell table:style-name=\"ceHead\" office:value-type=\"string\">"
-                   "<text:p>";
-        appendXmlText(content, h.toUtf8());
-        content += "</text:p></table:table-cell>";
+        content += "<table:table-cell table:style-name=\"ceHead\" office:value-type=\"string\">";
+        appendOdsParagraphs(content, h.toUtf8());
+        content += "</table:table-cell>";
     }
     content += "</table:table-row></table:table-header-rows>";
     for (qsizetype r = 0; r < source.rowCount(); ++r) {
@@ -396,9 +436,9 @@ QString writeOds(const QString& path, const QString& sheetName, SheetSource& sou
             } else if (cell.utf8.isEmpty()) {
                 content += "<table:table-cell/>";
             } else {
-                content += "<table:table-cell office:value-type=\"string\"><text:p>";
-                appendXmlText(content, cell.utf8);
-                content += "</text:p></table:table-cell>";
+                content += "<table:table-cell office:value-type=\"string\">";
+                appendOdsParagraphs(content, cell.utf8);
+                content += "</table:table-cell>";
             }
         }
         content += "</table:table-row>";

@@ -43,7 +43,7 @@ QString ZipArchive::read(const QString& name, QByteArray& out, qint64 maxBytes) 
     QuaZipFileInfo64 info;
     if (!m_zip->getCurrentFileInfo(&info))
         return QStringLiteral("часть \"") + name + QStringLiteral("\" архива повреждена");
-    const auto tooLarge = [&] {
+    const auto tooLarge = [&]() -> QString {
         return QStringLiteral("часть \"") + name +
                QStringLiteral("\" архива распаковывается больше чем в ") +
                QString::number(maxBytes >> 20) + QStringLiteral(" МБ");
