@@ -18,6 +18,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace veritan {
@@ -167,7 +168,20 @@ public:
         }
         if (QString refusal = generatedFileRefusal(m_path); !refusal.isEmpty())
             return refusal;
-        if (::rename(temp.constData(), QFile::encodeName(m_path).constData()) != 0)
+        // The mode of the file replaced, or what the umask gives a new one, not the temporary
+        // file's own 0600.
+        struct stat old = {};
+        const QByteArray native = QFile::encodeName(m_path);
+        mode_t mode = 0;
+        if (::stat(native.constData(), &old) == 0) {
+            mode = old.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        ::chmod(temp.constData(), mode);
+        if (::rename(temp.constData(), native.constData()) != 0)
             return cannotWriteMessage(m_path, QString::fromLocal8Bit(strerror(errno)));
         m_file.setAutoRemove(false);
         return {};

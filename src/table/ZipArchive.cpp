@@ -7,6 +7,10 @@
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
 
+#include <libdeflate.h>
+
+#include <memory>
+
 namespace veritan {
 
 ZipArchive::ZipArchive() = default;
@@ -50,6 +54,37 @@ QString ZipArchive::read(const QString& name, QByteArray& out, qint64 maxBytes) 
     };
     if (qint64(info.uncompressedSize) > maxBytes)
         return tooLarge();
+    const auto damaged = [&](const QString& why) -> QString {
+        out.clear();
+        return QStringLiteral("часть \"") + name + QStringLiteral("\" архива повреждена") + why;
+    };
+    // A packed entry whose size is known is unpacked in one go with libdeflate, which does it
+    // two to three times as fast as zlib: the sheet of a large table is most of the reading.
+    if (info.method == Z_DEFLATED && info.uncompressedSize > 0) {
+        int method = 0, level = 0;
+        QuaZipFile raw(m_zip.get());
+        if (!raw.open(QIODevice::ReadOnly, &method, &level, true))
+            return damaged(QString());
+        const QByteArray packed = raw.readAll();
+        raw.close();
+        out.resize(qsizetype(info.uncompressedSize));
+        const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)>
+            inflater(libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+        size_t size = 0;
+        const libdeflate_result result =
+            inflater ? libdeflate_deflate_decompress(inflater.get(), packed.constData(),
+                                                     size_t(packed.size()), out.data(),
+                                                     size_t(out.size()), &size)
+                     : LIBDEFLATE_BAD_DATA;
+        if (result == LIBDEFLATE_INSUFFICIENT_SPACE)
+            return damaged(QStringLiteral(": она распаковывается больше, чем указано в архиве"));
+        if (result != LIBDEFLATE_SUCCESS)
+            return damaged(QStringLiteral(" и не распаковывается"));
+        out.resize(qsizetype(size));
+        if (libdeflate_crc32(0, out.constData(), size_t(out.size())) != info.crc)
+            return damaged(QStringLiteral(": контрольная сумма не совпадает"));
+        return {};
+    }
     QuaZipFile entry(m_zip.get());
     if (!entry.open(QIODevice::ReadOnly))
         return QStringLiteral("часть \"") + name + QStringLiteral("\" архива не открывается");

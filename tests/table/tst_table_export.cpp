@@ -131,6 +131,8 @@ private Q_SLOTS:
         QVERIFY(sheet.contains("<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" "
                                "state=\"frozen\"/>"));
         QCOMPARE(sheet.count("<col "), 3);
+        // Made under a temporary name, the file still gets the mode of a new file.
+        QVERIFY(QFileInfo(path).permissions() & QFileDevice::ReadGroup);
         QVERIFY(sheet.contains("t=\"inlineStr\"><is><t>0123456</t></is>"));
         QVERIFY(sheet.contains("t=\"inlineStr\"><is><t>0012</t></is>"));
         // 30.06.2020 is day 44012 of the 1900 system.
