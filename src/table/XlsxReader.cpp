@@ -3,6 +3,7 @@
 #include "core/Parallel.h"
 #include "io/XmlErrorText.h"
 #include "reference/SpecWorkbook.h"
+#include "table/SheetRowScanner.h"
 #include "table/SheetXml.h"
 #include "table/ZipArchive.h"
 
@@ -360,6 +361,49 @@ void readSheetRows(QXmlStreamReader& xml, const SheetContext& ctx, SheetPiece& p
     }
 }
 
+// A piece of rows read by the scanner of the plain form; false when it is not in that form.
+bool scanPiece(QByteArrayView bytes, const SheetContext& ctx, SheetPiece& piece)
+{
+    TableRow row;
+    // Rows that hold nothing are left out, as the general reading leaves them.
+    const auto keep = [&] {
+        if (!row.cells.isEmpty() && !row.isEmpty())
+            piece.rows.append(std::move(row));
+        row = TableRow();
+    };
+    const bool scanned = scanSheetRows(
+        bytes,
+        [&](qsizetype number) {
+            keep();
+            row.number = number;
+        },
+        [&](const ScannedCell& c) {
+            // The kinds of cell, without a string made for each.
+            static const QString kinds[] = {QStringLiteral("s"), QStringLiteral("inlineStr"),
+                                            QStringLiteral("str"), QStringLiteral("n"),
+                                            QString()};
+            const QString* type = &kinds[4];
+            for (const QString& k : kinds)
+                if (QLatin1String(c.type.data(), c.type.size()) == k)
+                    type = &k;
+            const QString other = type == &kinds[4] && !c.type.isEmpty()
+                                      ? QString::fromLatin1(c.type)
+                                      : QString();
+            TableCell cell = cellValue(ctx, other.isEmpty() ? *type : other, c.style, c.isInline ? QString() : c.value,
+                                       c.hasValue, c.hasFormula,
+                                       c.isInline ? decodeOfficeEscapes(c.value) : QString());
+            if (cell.isEmpty())
+                return;
+            if (row.cells.size() <= c.column)
+                row.cells.resize(c.column + 1);
+            row.cells[c.column] = std::move(cell);
+        });
+    if (!scanned)
+        return false;
+    keep();
+    return true;
+}
+
 // The qualified name of the element whose local name begins at nameAt in data.
 QByteArray qualifiedNameAt(QByteArrayView data, qsizetype nameAt, qsizetype nameSize)
 {
@@ -429,6 +473,9 @@ std::optional<QList<SheetPiece>> readSheetInPieces(const QByteArray& data, const
     const qsizetype tailAt = data.indexOf('>', bodyEnd);
     QList<SheetPiece> pieces(cuts.size() + 1);
     runParallel(pieces.size(), [&](qsizetype i) {
+        if (i < cuts.size() && prefix.isEmpty() && scanPiece(cuts.at(i), ctx, pieces[i]))
+            return;
+        pieces[i] = SheetPiece();
         QXmlStreamReader xml;
         xml.addData(QByteArray::fromRawData(head.data(), head.size()));
         if (i < cuts.size()) {
