@@ -328,6 +328,73 @@ private Q_SLOTS:
                               "сохранена без пересчёта)|F:ошибка формулы #DIV/0!|T:ИСТИНА"_qs}));
     }
 
+    // The rows read straight from their bytes and the rows QXmlStreamReader reads (the same
+    // sheet with a namespace prefix, which the scanner leaves to it) are the same: references,
+    // line ends, inline and shared strings, formulas, values of every kind, empty and
+    // self-closed rows, and a comment that sends one piece to the general reader.
+    void scannedAndParsedAlike_data()
+    {
+        QTest::addColumn<QByteArray>("rows"); // with P: where the prefix goes
+        QTest::newRow("texts and references")
+            << QByteArray("<P:row r=\"1\"><P:c r=\"A1\" t=\"inlineStr\"><P:is><P:t>a &amp; b &lt;c&gt; "
+                          "&#1046;&#x416; &quot;q&apos;</P:t></P:is></P:c><P:c r=\"B1\" t=\"inlineStr\">"
+                          "<P:is><P:t xml:space=\"preserve\"> line\r\nend\rx </P:t></P:is></P:c>"
+                          "<P:c r=\"C1\" t=\"s\"><P:v>0</P:v></P:c><P:c r=\"D1\" t=\"inlineStr\"><P:is>"
+                          "<P:t>\xD0\x96_x0007_</P:t></P:is></P:c></P:row>");
+        QTest::newRow("values of every kind")
+            << QByteArray("<P:row r=\"2\" spans=\"1:6\"><P:c r=\"A2\"><P:v>1750101</P:v></P:c>"
+                          "<P:c r=\"B2\" s=\"1\"><P:v>44012</P:v></P:c><P:c r=\"C2\"><P:f>1+1</P:f></P:c>"
+                          "<P:c r=\"D2\" t=\"e\"><P:v>#N/A</P:v></P:c><P:c r=\"E2\" t=\"b\"><P:v>0</P:v>"
+                          "</P:c><P:c r=\"F2\" t=\"str\"><P:f t=\"shared\" si=\"0\"/><P:v>x</P:v></P:c>"
+                          "<P:c r=\"H2\" s=\"1\"/></P:row><P:row r=\"3\"/><P:row r=\"5\">\n <P:c><P:v>2.5</P:v>"
+                          "</P:c>\n <P:c><P:v>1E3</P:v></P:c></P:row>");
+        QByteArray many;
+        for (int r = 1; r <= 40000; ++r)
+            many += "<P:row r=\"" + QByteArray::number(r) + "\"><P:c r=\"A" + QByteArray::number(r) +
+                    "\" t=\"inlineStr\"><P:is><P:t>\xD0\x98\xD0\xBC\xD1\x8F " + QByteArray::number(r) +
+                    "</P:t></P:is></P:c>" + (r == 30000 ? "<!-- note -->" : "") + "</P:row>";
+        QTest::newRow("pieces, one with a comment") << many;
+    }
+    void scannedAndParsedAlike()
+    {
+        QFETCH(QByteArray, rows);
+        QTemporaryDir dir;
+        const QByteArray ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+        const QList<std::pair<QString, QByteArray>> common{
+            {u"xl/workbook.xml"_qs,
+             "<workbook xmlns=\"" + ns + "\" xmlns:r=\"http://schemas.openxmlformats.org/"
+             "officeDocument/2006/relationships\"><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>"},
+            {u"xl/_rels/workbook.xml.rels"_qs,
+             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+            {u"xl/styles.xml"_qs, "<styleSheet xmlns=\"" + ns + "\"><cellXfs><xf numFmtId=\"0\"/>"
+                                  "<xf numFmtId=\"14\"/></cellXfs></styleSheet>"},
+            {u"xl/sharedStrings.xml"_qs, "<sst xmlns=\"" + ns + "\"><si><t>shared</t></si></sst>"},
+        };
+        auto sheetWith = [&](const QByteArray& prefix) -> QByteArray {
+            const QByteArray p = prefix.isEmpty() ? QByteArray() : prefix + ":";
+            QByteArray body = rows;
+            body.replace("P:", p);
+            const QByteArray decl = prefix.isEmpty()
+                                        ? QByteArray("xmlns=\"" + ns + "\"")
+                                        : QByteArray("xmlns:" + prefix + "=\"" + ns + "\"");
+            return "<?xml version=\"1.0\"?>\r\n<" + p + "worksheet " + decl + "><" + p +
+                   "sheetData>" + body + "</" + p + "sheetData></" + p + "worksheet>";
+        };
+        QStringList seen[2];
+        for (int k = 0; k < 2; ++k) {
+            const QString path = dir.filePath(QString::number(k) + u".xlsx"_qs);
+            auto entries = common;
+            entries.append({u"xl/worksheets/sheet1.xml"_qs, sheetWith(k ? "x" : "")});
+            QVERIFY(writeZip(path, entries));
+            const Table table = readTable(path);
+            QVERIFY2(table.ok(), qPrintable(table.error));
+            seen[k] = rowTexts(table);
+        }
+        QVERIFY(!seen[0].isEmpty());
+        QCOMPARE(seen[0], seen[1]);
+    }
+
     // A sheet filled to its last row is refused once it passes the bound, naming the sheet.
     void fullSheetRefused()
     {
