@@ -28,9 +28,12 @@ cd "$work"
 cli=("$bin/veritan-cli" --files "$files")
 declare -A T M
 
-# Each LibreOffice run has a profile folder of its own, made before the first timed run.
-lo() { soffice -env:UserInstallation=file://"$work/lo-profile" --headless "$@" >/dev/null 2>&1; }
-[[ $use_lo == 1 ]] && lo --convert-to csv --outdir "$work/lo-warm" /dev/null || true
+# LibreOffice with a profile folder of its own, made before the first timed run.
+lo=(soffice -env:UserInstallation=file://"$work/lo-profile" --headless)
+if [[ $use_lo == 1 ]]; then
+    printf 'a\r\n' >"$work/warm.csv"
+    "${lo[@]}" --convert-to xlsx --outdir "$work/lo-warm" "$work/warm.csv" >/dev/null 2>&1 || true
+fi
 
 # The import table: a register of 10^5 records with no duplicates, exported.
 "$bin/gen_register" --records "$import_records" --duplicates 0 --files "$files" \
@@ -67,10 +70,11 @@ T[start_save]=$best_ms
 if [[ $use_lo == 1 ]]; then
     runs_kept=$runs
     runs=1
-    measure lo --convert-to csv --outdir "$work/lo" "$work/table.xlsx"
+    measure "${lo[@]}" --convert-to csv --outdir "$work/lo" "$work/table.xlsx"
     T[lo_import]=$best_ms
     # LibreOffice's own workbook of the same rows, imported as well.
-    lo --infilter="CSV:59,34,76" --convert-to xlsx --outdir "$work/lo" "$work/table.csv"
+    "${lo[@]}" --infilter="CSV:59,34,76" --convert-to xlsx --outdir "$work/lo" "$work/table.csv" \
+        >/dev/null 2>&1
     runs=$runs_kept
     before_each=fresh_register
     measure "${cli[@]}" import-table "$work/lo/table.xlsx" "$work/target.diplom"
@@ -102,7 +106,7 @@ measure "${cli[@]}" open "$register"
 T[open]=$best_ms
 if [[ $use_lo == 1 ]]; then
     runs=1
-    measure lo --convert-to csv --outdir "$work/lo-big" "$work/big.xlsx"
+    measure "${lo[@]}" --convert-to csv --outdir "$work/lo-big" "$work/big.xlsx"
     T[lo_export]=$best_ms
 fi
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include <cerrno>
 #include <cmath>
@@ -158,6 +159,10 @@ bool writeAll(int fd, const QByteArray& data)
 
 std::optional<QByteArray> runApart(const std::function<QByteArray()>& work)
 {
+    // The child has only the forking thread. A worker of the pool still ending its last task
+    // may hold a lock of the allocator at the fork (AddressSanitizer's is not reset in the
+    // child), and the child would wait for it for ever: the workers are ended first.
+    QThreadPool::globalInstance()->waitForDone();
     int fds[2];
     if (::pipe(fds) != 0)
         return work(); // no pipe: read here rather than not at all
