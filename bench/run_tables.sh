@@ -27,6 +27,8 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 cli=("$bin/veritan-cli" --files "$files")
 declare -A T M
+runs_given=$runs
+ratio3() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }'; }
 
 # LibreOffice with a profile folder of its own, made before the first timed run.
 lo=(soffice -env:UserInstallation=file://"$work/lo-profile" --headless)
@@ -111,7 +113,7 @@ if [[ $use_lo == 1 ]]; then
 fi
 
 mb() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1e6 }'; }
-echo "cores: $(nproc), load: $(cut -d' ' -f1-3 /proc/loadavg); best of $runs runs (LibreOffice: one)"
+echo "cores: $(nproc), load: $(cut -d' ' -f1-3 /proc/loadavg); best of $runs_given runs (LibreOffice: one)"
 echo
 echo "import of $import_records rows (table.csv $(mb "$(stat -c %s "$work/table.csv")") MB," \
     "table.xlsx $(mb "$(stat -c %s "$work/table.xlsx")") MB)"
@@ -147,9 +149,9 @@ if [[ $use_lo == 1 ]]; then
         "$(ratio "${T[export_csv]}" "${T[lo_export]}")"
 fi
 echo
-g1=$(ratio "${T[import_xlsx]}" "${T[iconv_csv]}")
+g1=$(ratio3 "${T[import_xlsx]}" "${T[iconv_csv]}")
 echo "goal: import of table.xlsx <= 2 x iconv of its CSV form: $g1  $(verdict "$g1" 2)"
 if [[ $use_lo == 1 ]]; then
-    g2=$(ratio "${T[import_xlsx]}" "${T[lo_import]}")
+    g2=$(ratio3 "${T[import_xlsx]}" "${T[lo_import]}")
     echo "goal: import of table.xlsx <= 0.1 x LibreOffice's conversion: $g2  $(verdict "$g2" 0.1)"
 fi

@@ -16,22 +16,29 @@ namespace {
 // The UTF-8 bytes of each Windows-1251 byte, looked up instead of decoded cell by cell.
 struct Utf8OfCp1251
 {
-    std::array<QByteArray, 256> bytes;
+    std::array<std::array<char, 4>, 256> bytes{}; // the bytes, then their count in [3]
     Utf8OfCp1251()
     {
         for (int b = 0; b < 256; ++b) {
             const char c = char(b);
-            bytes[size_t(b)] = cp1251::decode(QByteArrayView(&c, 1)).toUtf8();
+            const QByteArray utf8 = cp1251::decode(QByteArrayView(&c, 1)).toUtf8();
+            for (qsizetype i = 0; i < utf8.size() && i < 3; ++i)
+                bytes[size_t(b)][size_t(i)] = utf8.at(i);
+            bytes[size_t(b)][3] = char(std::min<qsizetype>(utf8.size(), 3));
         }
     }
-    void append(QByteArray& out, QByteArrayView text) const
+    void assign(QByteArray& out, QByteArrayView text) const
     {
+        out.resize(text.size() * 3);
+        char* p = out.data();
         for (const char c : text) {
-            if (uchar(c) < 0x80)
-                out.append(c);
-            else
-                out.append(bytes[uchar(c)]);
+            const auto& u = bytes[uchar(c)];
+            p[0] = u[0];
+            p[1] = u[1];
+            p[2] = u[2];
+            p += u[3];
         }
+        out.truncate(p - out.constData());
     }
 };
 
@@ -53,6 +60,10 @@ public:
         return out;
     }
     qsizetype rowCount() const override { return qsizetype(m_order.size()); }
+    std::unique_ptr<SheetSource> copy() const override
+    {
+        return std::make_unique<ListSheet>(m_records, m_order, m_cells, m_columns);
+    }
     void cells(qsizetype row, std::vector<OutCell>& out) override
     {
         static const Utf8OfCp1251 utf8;
@@ -62,8 +73,7 @@ public:
             const int column = m_columns[i];
             const QByteArrayView cell = m_cells.cell(fields, column);
             out[i].date = column == IssueDate ? parseDateText(cell) : QDate();
-            m_texts[i].clear();
-            utf8.append(m_texts[i], cell);
+            utf8.assign(m_texts[i], cell);
             out[i].utf8 = m_texts[i];
         }
     }

@@ -1,5 +1,6 @@
 #include "table/TableWriter.h"
 
+#include "core/Parallel.h"
 #include "io/TextFile.h"
 
 #include <QDir>
@@ -88,6 +89,19 @@ void appendCsvField(QByteArray& out, QByteArrayView text)
     out.append('"');
 }
 
+void appendCsvRow(QByteArray& out, const std::vector<OutCell>& cells)
+{
+    for (size_t c = 0; c < cells.size(); ++c) {
+        if (c)
+            out.append(';');
+        if (cells[c].date.isValid())
+            out.append(dateText(cells[c].date).toLatin1());
+        else
+            appendCsvField(out, cells[c].utf8);
+    }
+    out.append("\r\n");
+}
+
 QString writeCsv(const QString& path, SheetSource& source, GeneratedFile::Durability durability)
 {
     GeneratedFile file(path, durability);
@@ -101,33 +115,47 @@ QString writeCsv(const QString& path, SheetSource& source, GeneratedFile::Durabi
         appendCsvField(out, headings.at(c).toUtf8());
     }
     out.append("\r\n");
-    std::vector<OutCell> cells;
-    constexpr qsizetype Flush = 1 << 20;
-    out.reserve(Flush + 4096);
-    for (qsizetype r = 0; r < source.rowCount(); ++r) {
-        source.cells(r, cells);
-        for (size_t c = 0; c < cells.size(); ++c) {
-            if (c)
-                out.append(';');
-            if (cells[c].date.isValid())
-                out.append(dateText(cells[c].date).toLatin1());
-            else
-                appendCsvField(out, cells[c].utf8);
-        }
-        out.append("\r\n");
-        if (out.size() >= Flush) {
-            if (!writeFully(file, out)) {
-                const QString reason = file.errorString();
-                file.cancelWriting();
-                return cannotWriteMessage(path, reason);
-            }
-            out.clear();
-        }
-    }
-    if (!writeFully(file, out)) {
+    const auto write = [&](const QByteArray& bytes) {
+        if (writeFully(file, bytes))
+            return true;
         const QString reason = file.errorString();
         file.cancelWriting();
-        return cannotWriteMessage(path, reason);
+        out = cannotWriteMessage(path, reason).toUtf8();
+        return false;
+    };
+    if (!write(out))
+        return QString::fromUtf8(out);
+    // Blocks of rows are made into text on all cores when the source allows, and written in
+    // their order.
+    const qsizetype rows = source.rowCount();
+    constexpr qsizetype BlockRows = 8192;
+    const qsizetype blocks = (rows + BlockRows - 1) / BlockRows;
+    const bool parallel = blocks > 1 && source.copy() != nullptr;
+    const qsizetype batch = parallel ? qsizetype(workerCount()) * 2 : 1;
+    std::vector<QByteArray> texts(static_cast<size_t>(batch));
+    for (qsizetype first = 0; first < blocks; first += batch) {
+        const qsizetype count = std::min(batch, blocks - first);
+        const auto makeBlock = [&](qsizetype i, SheetSource& from) {
+            QByteArray& text = texts[size_t(i)];
+            text.clear();
+            std::vector<OutCell> cells;
+            const qsizetype begin = (first + i) * BlockRows;
+            const qsizetype end = std::min(rows, begin + BlockRows);
+            for (qsizetype r = begin; r < end; ++r) {
+                from.cells(r, cells);
+                appendCsvRow(text, cells);
+            }
+        };
+        if (parallel)
+            runParallel(count, [&](qsizetype i) {
+                const std::unique_ptr<SheetSource> own = source.copy();
+                makeBlock(i, *own);
+            });
+        else
+            makeBlock(0, source);
+        for (qsizetype i = 0; i < count; ++i)
+            if (!write(texts[size_t(i)]))
+                return QString::fromUtf8(out);
     }
     return file.commit();
 }

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace veritan {
@@ -29,6 +30,9 @@ public:
     virtual qsizetype rowCount() const = 0;
     // One cell per heading for row; the views stay valid until the next call.
     virtual void cells(qsizetype row, std::vector<OutCell>& out) = 0;
+    // A copy whose cells may be asked for on another thread at the same time, or null when
+    // the rows must be asked for one after the other.
+    virtual std::unique_ptr<SheetSource> copy() const { return nullptr; }
 };
 
 // Empty when written; otherwise an error text naming the file.

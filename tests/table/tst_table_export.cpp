@@ -3,6 +3,7 @@
 // frozen and the columns as wide as their texts; and a table exported and imported again gives
 // the same records.
 #include "app/ListTableExport.h"
+#include "core/Parallel.h"
 #include "io/Cp1251.h"
 #include "list/ListColumns.h"
 #include "list/RecordCells.h"
@@ -157,6 +158,37 @@ private Q_SLOTS:
         QVERIFY(content.contains("office:value-type=\"string\"><text:p>0123456</text:p>"));
         QVERIFY(content.contains("<table:table-header-rows>"));
         QVERIFY(entry(path, u"settings.xml"_qs).contains("\"VerticalSplitPosition\" config:type=\"int\">1<"));
+    }
+
+    // Many rows are made into text on all cores; the file is the same as on one, rows in the
+    // list's order.
+    void sameOnAnyThreads()
+    {
+        TempApp app;
+        const Classifiers classifiers = app.loadClassifiers();
+        const RecordCells cells(classifiers);
+        QList<QByteArray> many;
+        std::vector<quint32> order;
+        for (int i = 0; i < 30000; ++i) {
+            RecordFields f = splitRecord(records.at(i % 3));
+            f[RegNum] = QByteArray::number(i);
+            many.append(joinRecord(f));
+            order.push_back(quint32(29999 - i));
+        }
+        QTemporaryDir dir;
+        QByteArray written[2];
+        for (int k = 0; k < 2; ++k) {
+            setWorkerCount(k == 0 ? 1 : 8);
+            const QString path = dir.filePath(QString::number(k) + u".csv"_qs);
+            QCOMPARE(exportListTable(path, many, order, cells, {RegNum, Surname}), QString());
+            written[k] = readBytes(path);
+        }
+        setWorkerCount(0);
+        QCOMPARE(written[1], written[0]);
+        const QList<QByteArray> lines = written[0].split('\n');
+        QCOMPARE(lines.size(), 30002); // heading, rows, nothing after the last line end
+        QCOMPARE(lines.at(1), QByteArray("29999;") + cp1251::decode(splitRecord(records.at(29999 % 3))[Surname]).toUtf8() + "\r");
+        QCOMPARE(lines.at(30000).left(2), QByteArray("0;"));
     }
 
     // A name held by a folder is refused, and nothing is left beside it.
