@@ -40,8 +40,12 @@ CsvFormat recogniseCsvFormat(QByteArrayView data)
             quoted = !quoted;
         else if (!quoted && (c == '\n' || c == '\r'))
             break;
-        else if (!quoted)
-            counts[0] += c == ';', counts[1] += c == ',', counts[2] += c == '\t';
+        else if (!quoted && c == ';')
+            ++counts[0];
+        else if (!quoted && c == ',')
+            ++counts[1];
+        else if (!quoted && c == '\t')
+            ++counts[2];
     }
     const char separators[3] = {';', ',', '\t'};
     int best = 0;
@@ -94,15 +98,15 @@ Table parseCsv(QByteArrayView data, const QString& path)
         field.clear();
         fieldQuoted = false;
     };
+    qsizetype cellCount = 0;
     auto endRow = [&]() -> bool {
         endField();
         if (!row.isEmpty()) {
-            if (table.rows.size() >= TableMaxRows) {
+            cellCount += row.cells.size();
+            if (table.rows.size() >= TableMaxRows || cellCount > TableMaxCells) {
                 table.error = tableFault(path, {},
-                                         QStringLiteral("в таблице больше ") +
-                                             QString::number(TableMaxRows) +
-                                             QStringLiteral(" строк; столько выпускников не "
-                                                            "принимается за один импорт"),
+                                         table.rows.size() >= TableMaxRows ? tooManyRowsText()
+                                                                           : tooManyCellsText(),
                                          row.number);
                 return false;
             }

@@ -132,6 +132,7 @@ Table readOds(const QString& path)
     bool inTable = false;
     int tableDepth = 0;
     qsizetype rowNumber = 0;
+    qsizetype cellCount = 0;
     auto fail = [&](const QString& what, qsizetype row, int column) {
         table.error = tableFault(path, table.sheet, what, row, column);
         table.rows.clear();
@@ -190,10 +191,10 @@ Table readOds(const QString& path)
         }
         if (!row.cells.isEmpty() && !row.isEmpty()) {
             if (table.rows.size() + repeated > TableMaxRows)
-                return fail(QStringLiteral("на листе больше ") + QString::number(TableMaxRows) +
-                                QStringLiteral(" заполненных строк; столько выпускников не "
-                                               "принимается за один импорт"),
-                            row.number, -1);
+                return fail(tooManyRowsText(), row.number, -1);
+            cellCount += row.cells.size() * repeated;
+            if (cellCount > TableMaxCells)
+                return fail(tooManyCellsText(), row.number, -1);
             for (qint64 k = 0; k < repeated; ++k) {
                 TableRow copy = row;
                 copy.number = rowNumber + 1 + k;

@@ -213,7 +213,7 @@ int referenceColumn(QByteArrayView ref)
 
 } // namespace
 
-bool scanSheetRows(QByteArrayView piece, const std::function<void(qsizetype)>& onRow,
+bool scanSheetRows(QByteArrayView piece, const std::function<bool(qsizetype)>& onRow,
                    const std::function<void(const ScannedCell&)>& onCell)
 {
     Scanner s(piece);
@@ -234,7 +234,8 @@ bool scanSheetRows(QByteArrayView piece, const std::function<void(qsizetype)>& o
         if (number <= lastRow || number > 1048576)
             return false; // no number, or out of order: the general reader says so
         lastRow = number;
-        onRow(number);
+        if (!onRow(number))
+            return false;
         if (closed)
             continue;
         int column = -1;

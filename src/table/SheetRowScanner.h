@@ -24,9 +24,10 @@ struct ScannedCell
     bool isInline = false; // the value is the text of <is>
 };
 
-// Calls onRow(number) at each row and onCell for each of its cells. False when the piece is
-// not in the plain form (nothing is then to be taken from what was called).
-bool scanSheetRows(QByteArrayView piece, const std::function<void(qsizetype)>& onRow,
+// Calls onRow(number) at each row and onCell for each of its cells; onRow returning false stops
+// the reading. False when the piece is not in the plain form (nothing is then to be taken from
+// what was called) or the reading was stopped.
+bool scanSheetRows(QByteArrayView piece, const std::function<bool(qsizetype)>& onRow,
                    const std::function<void(const ScannedCell&)>& onCell);
 
 } // namespace veritan

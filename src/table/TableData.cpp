@@ -25,6 +25,18 @@ int Table::columnCount() const
     return int(most);
 }
 
+QString tooManyRowsText()
+{
+    return QStringLiteral("в таблице больше ") + QString::number(TableMaxRows) +
+           QStringLiteral(" заполненных строк; столько выпускников не принимается за один импорт");
+}
+
+QString tooManyCellsText()
+{
+    return QStringLiteral("в таблице больше ") + QString::number(TableMaxCells) +
+           QStringLiteral(" ячеек в заполненных строках");
+}
+
 QString columnLetter(int column)
 {
     QString letters;

@@ -59,6 +59,12 @@ inline constexpr qint64 TableEntryMaxBytes = qint64(1) << 30;
 // a sheet filled to its last row (1 048 576) is refused before it fills the memory.
 inline constexpr qsizetype TableMaxRows = 500000;
 inline constexpr int TableMaxColumns = 16384;
+// The most cells (empty ones within a row counted) all rows together may have: a few rows of
+// repeated cells cannot fill the memory either.
+inline constexpr qsizetype TableMaxCells = qsizetype(1) << 25;
+// Why a table past those bounds is refused.
+QString tooManyRowsText();
+QString tooManyCellsText();
 
 // "A", "B", ..., "Z", "AA": the letter name of a 0-based column.
 QString columnLetter(int column);

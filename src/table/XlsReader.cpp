@@ -94,16 +94,21 @@ TableCell cellOf(const FreeXL_CellValue& v)
     return cell;
 }
 
+QString damagedMessage(const QString& path)
+{
+    return tableFault(path, {}, QStringLiteral("файл не является книгой Excel 97-2003 (.xls) или "
+                                               "повреждён"));
+}
+
 // In the child: 'R', the sheet's name and its non-empty rows (number, cell count, per cell its
-// kind and text), or 'E' and the reason.
+// kind and text), or 'E' and the message.
 QByteArray readInChild(const QString& path)
 {
     XlsHandle xls;
     const QByteArray native = QFile::encodeName(path);
     QByteArray out(1, 'E');
     if (freexl_open(native.constData(), &xls.handle) != FREEXL_OK) {
-        appendText(out, QStringLiteral("файл не является книгой Excel 97-2003 (.xls) или "
-                                       "повреждён"));
+        appendText(out, damagedMessage(path));
         return out;
     }
     const char* name = nullptr;
@@ -111,7 +116,7 @@ QByteArray readInChild(const QString& path)
     unsigned short columns = 0;
     if (freexl_select_active_worksheet(xls.handle, 0) != FREEXL_OK ||
         freexl_worksheet_dimensions(xls.handle, &rows, &columns) != FREEXL_OK) {
-        appendText(out, QStringLiteral("в книге нет ни одного листа"));
+        appendText(out, tableFault(path, {}, QStringLiteral("в книге нет ни одного листа")));
         return out;
     }
     QString sheet;
@@ -170,8 +175,7 @@ Table readXls(const QString& path)
         }
     }
 #ifdef VERITAN_HAVE_FREEXL
-    const QString damaged = tableFault(path, {}, QStringLiteral("файл не является книгой Excel "
-                                                                "97-2003 (.xls) или повреждён"));
+    const QString damaged = damagedMessage(path);
     const std::optional<QByteArray> data = runApart([&path] { return readInChild(path); });
     if (!data || data->isEmpty()) {
         table.error = damaged;
@@ -182,9 +186,7 @@ Table readXls(const QString& path)
     in = in.sliced(1);
     if (kind == 'E') {
         QString why;
-        table.error = !takeText(in, why) ? damaged
-                      : why.startsWith(QStringLiteral("Таблица")) ? why
-                                                                   : tableFault(path, {}, why);
+        table.error = takeText(in, why) ? why : damaged;
         return table;
     }
     if (!takeText(in, table.sheet)) {
@@ -213,10 +215,7 @@ Table readXls(const QString& path)
         }
         table.rows.append(std::move(row));
         if (table.rows.size() > TableMaxRows) {
-            table.error = tableFault(path, table.sheet,
-                                     QStringLiteral("на листе больше ") +
-                                         QString::number(TableMaxRows) +
-                                         QStringLiteral(" заполненных строк"));
+            table.error = tableFault(path, table.sheet, tooManyRowsText());
             table.rows.clear();
             return table;
         }

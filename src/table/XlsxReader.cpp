@@ -190,6 +190,17 @@ struct SheetContext
     const QStringList& strings;
     const QList<bool>& dateStyles;
     bool from1904;
+    // The rows and cells kept by all pieces so far, so that every piece stops once the table is
+    // past its bounds.
+    std::atomic<qsizetype>& rows;
+    std::atomic<qsizetype>& cells;
+
+    // Counts a row kept; false when the table is now past its bounds.
+    bool count(const TableRow& row) const
+    {
+        return rows.fetch_add(1) < TableMaxRows &&
+               cells.fetch_add(row.cells.size()) + row.cells.size() <= TableMaxCells;
+    }
 };
 
 // What one piece of the sheet gave.
@@ -201,6 +212,7 @@ struct SheetPiece
     qsizetype errorRow = 0;
     int errorColumn = -1;
     bool rowsWithoutNumbers = false; // the rows must be counted from the sheet's start
+    bool overBounds = false;         // the table has more rows or cells than it may
 };
 
 TableCell cellValue(const SheetContext& ctx, QStringView type, int style, const QString& value,
@@ -350,10 +362,13 @@ void readSheetRows(QXmlStreamReader& xml, const SheetContext& ctx, SheetPiece& p
                 row.cells.resize(column + 1);
             row.cells[column] = std::move(cell);
         }
-        if (!row.cells.isEmpty() && !row.isEmpty())
+        if (!row.cells.isEmpty() && !row.isEmpty()) {
+            if (!ctx.count(row)) {
+                piece.overBounds = true;
+                return;
+            }
             piece.rows.append(std::move(row));
-        if (piece.rows.size() > TableMaxRows)
-            return;
+        }
     }
     if (xml.hasError()) {
         piece.error = xmlErrorText(xml);
@@ -367,15 +382,22 @@ bool scanPiece(QByteArrayView bytes, const SheetContext& ctx, SheetPiece& piece)
     TableRow row;
     // Rows that hold nothing are left out, as the general reading leaves them.
     const auto keep = [&] {
-        if (!row.cells.isEmpty() && !row.isEmpty())
-            piece.rows.append(std::move(row));
+        if (!row.cells.isEmpty() && !row.isEmpty()) {
+            if (!ctx.count(row))
+                piece.overBounds = true;
+            else
+                piece.rows.append(std::move(row));
+        }
         row = TableRow();
+        return !piece.overBounds;
     };
     const bool scanned = scanSheetRows(
         bytes,
         [&](qsizetype number) {
-            keep();
+            if (!keep())
+                return false;
             row.number = number;
+            return true;
         },
         [&](const ScannedCell& c) {
             // The kinds of cell, without a string made for each.
@@ -398,6 +420,8 @@ bool scanPiece(QByteArrayView bytes, const SheetContext& ctx, SheetPiece& piece)
                 row.cells.resize(c.column + 1);
             row.cells[c.column] = std::move(cell);
         });
+    if (piece.overBounds)
+        return true;
     if (!scanned)
         return false;
     keep();
@@ -473,8 +497,16 @@ std::optional<QList<SheetPiece>> readSheetInPieces(const QByteArray& data, const
     const qsizetype tailAt = data.indexOf('>', bodyEnd);
     QList<SheetPiece> pieces(cuts.size() + 1);
     runParallel(pieces.size(), [&](qsizetype i) {
-        if (i < cuts.size() && prefix.isEmpty() && scanPiece(cuts.at(i), ctx, pieces[i]))
-            return;
+        if (i < cuts.size() && prefix.isEmpty()) {
+            if (scanPiece(cuts.at(i), ctx, pieces[i]))
+                return;
+            // What the scanner counted before it gave up is counted again by the general reading.
+            qsizetype cells = 0;
+            for (const TableRow& r : std::as_const(pieces[i].rows))
+                cells += r.cells.size();
+            ctx.rows -= pieces[i].rows.size();
+            ctx.cells -= cells;
+        }
         pieces[i] = SheetPiece();
         QXmlStreamReader xml;
         xml.addData(QByteArray::fromRawData(head.data(), head.size()));
@@ -488,6 +520,9 @@ std::optional<QList<SheetPiece>> readSheetInPieces(const QByteArray& data, const
         }
         readSheetRows(xml, ctx, pieces[i], 1);
     });
+    for (const SheetPiece& p : std::as_const(pieces))
+        if (p.overBounds)
+            return pieces;
     for (const SheetPiece& p : std::as_const(pieces))
         if (p.rowsWithoutNumbers || !p.error.isEmpty())
             return std::nullopt; // read again in one go, for the right row numbers
@@ -524,19 +559,27 @@ Table readXlsx(const QString& path)
         table.error = tableFault(path, table.sheet, error);
         return table;
     }
-    const SheetContext ctx{path, table.sheet, strings, dateStyles, book.from1904};
+    std::atomic<qsizetype> rowCount = 0, cellCount = 0;
+    const SheetContext ctx{path, table.sheet, strings, dateStyles, book.from1904, rowCount, cellCount};
     QList<SheetPiece> pieces;
     if (auto inPieces = readSheetInPieces(data, ctx)) {
         pieces = std::move(*inPieces);
     } else {
+        rowCount = 0;
+        cellCount = 0;
         pieces.resize(1);
         QXmlStreamReader xml(data);
         readSheetRows(xml, ctx, pieces[0], 1);
     }
     QStringList merged;
-    qsizetype rowCount = 0;
-    for (const SheetPiece& p : std::as_const(pieces))
-        rowCount += p.rows.size();
+    for (const SheetPiece& p : std::as_const(pieces)) {
+        if (p.overBounds) {
+            table.error = tableFault(path, table.sheet,
+                                     ctx.rows > TableMaxRows ? tooManyRowsText()
+                                                             : tooManyCellsText());
+            return table;
+        }
+    }
     for (const SheetPiece& p : std::as_const(pieces)) {
         if (!p.error.isEmpty()) {
             table.error = tableFault(path, table.sheet,
@@ -545,14 +588,6 @@ Table readXlsx(const QString& path)
             return table;
         }
         merged += p.merged;
-    }
-    if (rowCount > TableMaxRows) {
-        table.error = tableFault(path, table.sheet,
-                                 QStringLiteral("на листе больше ") +
-                                     QString::number(TableMaxRows) +
-                                     QStringLiteral(" заполненных строк; столько выпускников не "
-                                                    "принимается за один импорт"));
-        return table;
     }
     table.rows.reserve(rowCount);
     for (SheetPiece& p : pieces)

@@ -413,6 +413,28 @@ private Q_SLOTS:
                  qPrintable(table.error));
     }
 
+    // A few rows of cells repeated many times are refused before they fill the memory.
+    void repeatedCellsRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"wide.ods"_qs);
+        const QByteArray content =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+            "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+            "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+            "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body>"
+            "<office:spreadsheet><table:table table:name=\"Wide\"><table:table-row "
+            "table:number-rows-repeated=\"400000\"><table:table-cell "
+            "table:number-columns-repeated=\"16000\" office:value-type=\"float\" "
+            "office:value=\"1\"/></table:table-row></table:table></office:spreadsheet>"
+            "</office:body></office:document-content>";
+        QVERIFY(writeZip(path, {{u"content.xml"_qs, content}}));
+        const Table table = readTable(path);
+        QVERIFY2(table.error.contains(u"wide.ods\", лист \"Wide\", строка 1"_qs) &&
+                     table.error.contains(u"ячеек"_qs),
+                 qPrintable(table.error));
+    }
+
     void columnNames_data()
     {
         QTest::addColumn<int>("column");
