@@ -126,7 +126,7 @@ void MainWindow::importFromTarvik()
 
 void MainWindow::importFromTable()
 {
-    importTableRows(m_state, m_classifiers, m_location, *m_op, *this, this);
+    importTableRows(m_state, m_classifiers, m_location, *m_op, progress(), *this, this);
 }
 
 void MainWindow::exportToTable()

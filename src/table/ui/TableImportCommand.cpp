@@ -1,37 +1,33 @@
 #include "table/ui/TableImportCommand.h"
 
 #include "core/Operator.h"
+#include "core/Progress.h"
 #include "register/RegisterState.h"
 #include "table/TableImport.h"
 #include "table/TableReader.h"
 #include "table/ui/TableImportDialog.h"
 
-#include <QApplication>
-
 namespace veritan {
 
 qsizetype importTableRows(RegisterState& state, const Classifiers& classifiers,
-                          const SettingsLocation& location, Operator& op, RegisterView& view,
-                          QWidget* parent)
+                          const SettingsLocation& location, Operator& op, Progress& progress,
+                          RegisterView& view, QWidget* parent)
 {
     if (!state.isOpen() || state.isReadOnly())
         return 0;
     const QString path = op.openFile(tableOpenFilter());
     if (path.isEmpty())
         return 0;
-    return importTableFile(state, classifiers, location, op, view, path, parent);
+    return importTableFile(state, classifiers, location, op, progress, view, path, parent);
 }
 
 qsizetype importTableFile(RegisterState& state, const Classifiers& classifiers,
-                          const SettingsLocation& location, Operator& op, RegisterView& view,
-                          const QString& path, QWidget* parent)
+                          const SettingsLocation& location, Operator& op, Progress& progress,
+                          RegisterView& view, const QString& path, QWidget* parent)
 {
-    Table table;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        table = readTable(path);
-        QApplication::restoreOverrideCursor();
-    }
+    progress.show(QStringLiteral("Выполняется чтение таблицы"));
+    const Table table = readTable(path);
+    progress.hide();
     if (!table.ok()) {
         op.message(QStringLiteral("Импорт не выполнен. ") + table.error);
         return 0;

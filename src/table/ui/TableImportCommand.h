@@ -8,17 +8,18 @@ namespace veritan {
 
 class Classifiers;
 class Operator;
+class Progress;
 class RegisterView;
 class SettingsLocation;
 struct RegisterState;
 
 // The number of records added.
 qsizetype importTableRows(RegisterState& state, const Classifiers& classifiers,
-                          const SettingsLocation& location, Operator& op, RegisterView& view,
-                          QWidget* parent);
+                          const SettingsLocation& location, Operator& op, Progress& progress,
+                          RegisterView& view, QWidget* parent);
 // The same after the file dialog.
 qsizetype importTableFile(RegisterState& state, const Classifiers& classifiers,
-                          const SettingsLocation& location, Operator& op, RegisterView& view,
-                          const QString& path, QWidget* parent);
+                          const SettingsLocation& location, Operator& op, Progress& progress,
+                          RegisterView& view, const QString& path, QWidget* parent);
 
 } // namespace veritan
