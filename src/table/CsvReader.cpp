@@ -113,8 +113,10 @@ Table parseCsv(QByteArrayView data, const QString& path)
             table.rows.append(std::move(row));
         }
         const qsizetype next = row.number + 1;
+        const qsizetype width = table.rows.isEmpty() ? 0 : table.rows.last().cells.size();
         row = TableRow();
         row.number = next;
+        row.cells.reserve(width); // rows are mostly as wide as the one before
         return true;
     };
 

@@ -16,6 +16,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace veritan {
 namespace {
 
@@ -84,8 +86,14 @@ RowVerdict RowChecker::check(const TableRow& row) const
     // The characters first, as the editor takes them in.
     for (int f = 0; f < FieldCount; ++f) {
         const QString& t = text[size_t(f)];
+        // Printable ASCII and the Cyrillic of the code page hold no control character: only
+        // a text with another character is looked at closely.
+        const bool plain = std::all_of(t.begin(), t.end(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return (u >= 0x20 && u < 0x7F) || (u >= 0x0410 && u <= 0x044F);
+        });
         for (const QChar c : t)
-            if (isControlChar(c))
+            if (!plain && isControlChar(c))
                 return refuse(f, QStringLiteral("в ячейке ") + charName(c) +
                                      QStringLiteral(", которого в поле быть не может"));
         const FieldTextRule rule = fieldTextRule(f);

@@ -397,6 +397,8 @@ bool scanPiece(QByteArrayView bytes, const SheetContext& ctx, SheetPiece& piece)
             if (!keep())
                 return false;
             row.number = number;
+            // Rows are mostly as wide as the one before.
+            row.cells.reserve(piece.rows.isEmpty() ? 16 : piece.rows.last().cells.size());
             return true;
         },
         [&](const ScannedCell& c) {
