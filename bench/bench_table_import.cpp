@@ -41,7 +41,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the classifiers in %s do not load\n", argv[1]);
         return 1;
     }
-    qint64 bestRead = std::numeric_limits<qint64>::max(), bestCheck = bestRead, bestTotal = bestRead;
+    qint64 bestRead = std::numeric_limits<qint64>::max(), bestCheck = bestRead,
+           bestTotal = bestRead;
     qsizetype accepted = 0, rejected = 0;
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer timer;

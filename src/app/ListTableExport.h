@@ -18,10 +18,11 @@ class RecordCells;
 
 // columns: fields of the list in the order they are shown; order: record indices in the list's
 // order. Empty when written; otherwise an error text naming the file.
-QString exportListTable(const QString& path, const QList<QByteArray>& records,
-                        std::span<const quint32> order, const RecordCells& cells,
-                        const std::vector<int>& columns,
-                        GeneratedFile::Durability durability = GeneratedFile::Durability::LeftToSystem);
+QString
+exportListTable(const QString& path, const QList<QByteArray>& records,
+                std::span<const quint32> order, const RecordCells& cells,
+                const std::vector<int>& columns,
+                GeneratedFile::Durability durability = GeneratedFile::Durability::LeftToSystem);
 
 QString exportTableDoneMessage(const QString& path, qsizetype rows);
 

@@ -10,10 +10,22 @@ namespace veritan {
 namespace {
 
 constexpr const char16_t* Titles[FieldCount] = {
-    u"Регистрационный номер",  u"Уровень образования", u"Тип документа",  u"Фамилия",
-    u"Имя",                    u"Отчество",            u"Год поступления", u"Год окончания",
-    u"Дата выдачи",            u"Серия",               u"Номер",          u"Личный номер",
-    u"Специальность",          u"Специализация",       u"Квалификация",   u"Учреждение образования",
+    u"Регистрационный номер",
+    u"Уровень образования",
+    u"Тип документа",
+    u"Фамилия",
+    u"Имя",
+    u"Отчество",
+    u"Год поступления",
+    u"Год окончания",
+    u"Дата выдачи",
+    u"Серия",
+    u"Номер",
+    u"Личный номер",
+    u"Специальность",
+    u"Специализация",
+    u"Квалификация",
+    u"Учреждение образования",
 };
 
 // Headings as written once letter case, "ё", blanks and punctuation are gone.
@@ -155,8 +167,8 @@ QByteArray mappingFileContent(const ColumnMapping& mapping, const TableHeading& 
             lines.append(cp1251::encode(QString(fieldTitle(f) + u'\t' + ColumnWord + u'\t' +
                                                 heading.texts.at(source.column))));
         else if (!source.constant.isEmpty())
-            lines.append(
-                cp1251::encode(QString(fieldTitle(f) + u'\t' + ValueWord + u'\t' + source.constant)));
+            lines.append(cp1251::encode(
+                QString(fieldTitle(f) + u'\t' + ValueWord + u'\t' + source.constant)));
     }
     return joinCrLf(lines);
 }
@@ -199,8 +211,7 @@ MappingFile readMappingFile(const QString& path)
     return file;
 }
 
-ColumnMapping applyMappingFile(const MappingFile& file, const TableHeading& heading,
-                               QString* error)
+ColumnMapping applyMappingFile(const MappingFile& file, const TableHeading& heading, QString* error)
 {
     ColumnMapping mapping = guessMapping(heading);
     for (int f = 0; f < FieldCount; ++f) {

@@ -31,8 +31,8 @@ CsvFormat recogniseCsvFormat(QByteArrayView data)
     if (data.startsWith(Utf8Mark))
         format.encoding = CsvFormat::Encoding::Utf8WithMark;
     else
-        format.encoding = isValidUtf8(data) ? CsvFormat::Encoding::Utf8
-                                            : CsvFormat::Encoding::Windows1251;
+        format.encoding =
+            isValidUtf8(data) ? CsvFormat::Encoding::Utf8 : CsvFormat::Encoding::Windows1251;
     qsizetype counts[3] = {};
     bool quoted = false;
     for (const char c : data) {
@@ -58,10 +58,10 @@ CsvFormat recogniseCsvFormat(QByteArrayView data)
 
 QString csvFormatText(const CsvFormat& format)
 {
-    const QString separator = format.separator == '\t' ? QStringLiteral("табуляция")
-                                                       : QStringLiteral("«") +
-                                                             QChar(char16_t(format.separator)) +
-                                                             QStringLiteral("»");
+    const QString separator =
+        format.separator == '\t'
+            ? QStringLiteral("табуляция")
+            : QStringLiteral("«") + QChar(char16_t(format.separator)) + QStringLiteral("»");
     const QString encoding = format.encoding == CsvFormat::Encoding::Windows1251
                                  ? QStringLiteral("Windows-1251")
                              : format.encoding == CsvFormat::Encoding::Utf8WithMark
@@ -92,8 +92,8 @@ Table parseCsv(QByteArrayView data, const QString& path)
     auto endField = [&] {
         TableCell cell;
         cell.text = decode(field);
-        cell.kind = cell.text.isEmpty() && !fieldQuoted ? TableCell::Kind::Empty
-                                                        : TableCell::Kind::Text;
+        cell.kind =
+            cell.text.isEmpty() && !fieldQuoted ? TableCell::Kind::Empty : TableCell::Kind::Text;
         row.cells.append(std::move(cell));
         field.clear();
         fieldQuoted = false;
@@ -164,11 +164,11 @@ Table parseCsv(QByteArrayView data, const QString& path)
         if (c == sep) {
             endField();
             if (row.cells.size() > TableMaxColumns) {
-                table.error = tableFault(path, {},
-                                         QStringLiteral("в строке больше ") +
-                                             QString::number(TableMaxColumns) +
-                                             QStringLiteral(" столбцов"),
-                                         row.number);
+                table.error =
+                    tableFault(path, {},
+                               QStringLiteral("в строке больше ") +
+                                   QString::number(TableMaxColumns) + QStringLiteral(" столбцов"),
+                               row.number);
                 table.rows.clear();
                 return table;
             }

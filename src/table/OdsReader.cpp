@@ -124,8 +124,8 @@ Table readOds(const QString& path)
     QByteArray data;
     if (const QString error = zip.read(QStringLiteral("content.xml"), data, TableEntryMaxBytes);
         !error.isEmpty()) {
-        table.error = tableFault(path, {}, QStringLiteral("это не таблица OpenDocument (.ods): ") +
-                                               error);
+        table.error =
+            tableFault(path, {}, QStringLiteral("это не таблица OpenDocument (.ods): ") + error);
         return table;
     }
     QXmlStreamReader xml(data);
@@ -155,7 +155,8 @@ Table readOds(const QString& path)
         }
         if (!inTable || xml.name() != u"table-row")
             continue;
-        const qint64 repeated = countAttribute(xml.attributes(), QLatin1String("number-rows-repeated"));
+        const qint64 repeated =
+            countAttribute(xml.attributes(), QLatin1String("number-rows-repeated"));
         TableRow row;
         row.number = rowNumber + 1;
         int column = 0;
@@ -172,7 +173,8 @@ Table readOds(const QString& path)
             }
             const QXmlStreamAttributes attrs = xml.attributes();
             const qint64 times = countAttribute(attrs, QLatin1String("number-columns-repeated"));
-            const qint64 spanColumns = countAttribute(attrs, QLatin1String("number-columns-spanned"));
+            const qint64 spanColumns =
+                countAttribute(attrs, QLatin1String("number-columns-spanned"));
             const qint64 spanRows = countAttribute(attrs, QLatin1String("number-rows-spanned"));
             TableCell cell = covered ? (xml.skipCurrentElement(), TableCell()) : readCell(xml);
             if (!covered && (spanColumns > 1 || spanRows > 1))

@@ -34,9 +34,10 @@ public:
         for (int c = 0; c < m_columns; ++c) {
             const TableCell& cell = row.cell(c);
             if (cell.kind == TableCell::Kind::Date)
-                out[size_t(c) + 1].date = QDate::fromString(cell.text, QStringLiteral("dd.MM.yyyy"));
-            m_texts[size_t(c) + 1] = cell.kind == TableCell::Kind::Fault ? QByteArray()
-                                                                         : cell.text.toUtf8();
+                out[size_t(c) + 1].date =
+                    QDate::fromString(cell.text, QStringLiteral("dd.MM.yyyy"));
+            m_texts[size_t(c) + 1] =
+                cell.kind == TableCell::Kind::Fault ? QByteArray() : cell.text.toUtf8();
         }
         m_texts.back() = rejected.reason.toUtf8();
         for (size_t i = 0; i < m_texts.size(); ++i)

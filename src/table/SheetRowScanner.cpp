@@ -148,7 +148,8 @@ public:
                 const uint code = entity.startsWith("#x")
                                       ? entity.sliced(2).toByteArray().toUInt(&ok, 16)
                                       : entity.sliced(1).toByteArray().toUInt(&ok, 10);
-                if (!ok || code == 0 || code > 0x10FFFF || (code < 0x20 && code != 9 && code != 10 && code != 13) ||
+                if (!ok || code == 0 || code > 0x10FFFF ||
+                    (code < 0x20 && code != 9 && code != 10 && code != 13) ||
                     (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF)
                     return false;
                 const char32_t ch = char32_t(code);

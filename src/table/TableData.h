@@ -38,14 +38,14 @@ struct TableRow
 
 struct Table
 {
-    QString path;   // the file read
-    QString sheet;  // the name of the sheet read; empty for a CSV file
+    QString path;  // the file read
+    QString sheet; // the name of the sheet read; empty for a CSV file
     QString format; // what was recognised, for the operator: "CSV, разделитель «;», Windows-1251"
     QList<TableRow> rows; // the rows holding at least one cell, in sheet order
     // Merged cells as ranges "A1:C1": harmless in a title above the heading row, refused in
     // the heading and the rows, where all but the first cell of a range read empty.
     QStringList mergedRanges;
-    QString error;        // empty when read; otherwise names file, sheet, row and column
+    QString error; // empty when read; otherwise names file, sheet, row and column
     bool ok() const { return error.isEmpty(); }
     // The widest row's cell count.
     int columnCount() const;

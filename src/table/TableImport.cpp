@@ -22,10 +22,9 @@ namespace veritan {
 namespace {
 
 // The fields the editor will not confirm empty, in the order of its form.
-constexpr int RequiredFields[] = {DocType,    Level,     RegNum,         Surname,
-                                  FirstName,  Patronymic, DocSeries,     DocNumber,
-                                  IssueDate,  EntryYear, CompletionYear, Speciality,
-                                  Specialisation, Qualification};
+constexpr int RequiredFields[] = {
+    DocType,   Level,     RegNum,    Surname,        FirstName,  Patronymic,     DocSeries,
+    DocNumber, IssueDate, EntryYear, CompletionYear, Speciality, Specialisation, Qualification};
 
 QString quoted(const QString& text)
 {
@@ -160,9 +159,7 @@ RowVerdict RowChecker::check(const TableRow& row) const
     }
 
     // Every save cleans the fields: the record is checked as it will be stored.
-    auto cleaned = [&](int f, bool capitalise) {
-        return CleanField(text[size_t(f)], capitalise);
-    };
+    auto cleaned = [&](int f, bool capitalise) { return CleanField(text[size_t(f)], capitalise); };
     // A name written all in capitals or all in small letters gets the editor's capitalisation;
     // one written in both ("Иванова-Петрова") is kept as written.
     auto name = [&](int f) {
@@ -180,7 +177,7 @@ RowVerdict RowChecker::check(const TableRow& row) const
     e.series = cleaned(DocSeries, false);
     e.number = cleaned(DocNumber, false);
     e.personalNumber = text[PersonalNumber].isEmpty() ? personalNumberNotGivenText()
-                                                       : cleaned(PersonalNumber, false);
+                                                      : cleaned(PersonalNumber, false);
     e.speciality = cleaned(Speciality, true);
     e.specialisation = cleaned(Specialisation, true);
     e.qualification = cleaned(Qualification, true);
@@ -228,8 +225,9 @@ QString tableImportRefusal(const Table& table, const TableHeading& heading,
     if (!table.ok())
         return table.error;
     if (table.rows.isEmpty())
-        return tableFault(table.path, table.sheet, QStringLiteral("лист пуст: в нём нет ни одной "
-                                                                  "заполненной ячейки"));
+        return tableFault(table.path, table.sheet,
+                          QStringLiteral("лист пуст: в нём нет ни одной "
+                                         "заполненной ячейки"));
     if (heading.rowIndex < 0)
         return tableFault(table.path, table.sheet,
                           QStringLiteral("на листе нет строки заголовков: ни в одной из первых "
@@ -296,11 +294,10 @@ TableImportPlan planTableImport(const Table& table, const TableHeading& heading,
         const QByteArray key = DocKeyIndex::keyOfRecord(v.line);
         const auto it = firstOfKey.constFind(key);
         if (it != firstOfKey.cend()) {
-            plan.rejected.append(RejectedRow{rowIndex, mapping.fields[DocNumber].column,
-                                             duplicateDocumentMessage() +
-                                                 QStringLiteral(" (строка ") +
-                                                 QString::number(table.rows.at(*it).number) +
-                                                 QStringLiteral(" таблицы)")});
+            plan.rejected.append(RejectedRow{
+                rowIndex, mapping.fields[DocNumber].column,
+                duplicateDocumentMessage() + QStringLiteral(" (строка ") +
+                    QString::number(table.rows.at(*it).number) + QStringLiteral(" таблицы)")});
             continue;
         }
         firstOfKey.insert(key, rowIndex);

@@ -169,8 +169,8 @@ public:
     {
         const QFileInfo info(path);
         m_file.setFileTemplate(
-            QDir(info.absolutePath()).filePath(QStringLiteral(".") + info.fileName() +
-                                               QStringLiteral(".XXXXXX")));
+            QDir(info.absolutePath())
+                .filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX")));
     }
     QString create()
     {
@@ -276,8 +276,7 @@ QString writeXlsx(const QString& path, const QString& sheetName, SheetSource& so
             if (cell.utf8.isEmpty())
                 continue;
             buffer.assign(cell.utf8.data(), size_t(cell.utf8.size())); // ended by a zero
-            check(worksheet_write_string(sheet, row, lxw_col_t(c), buffer.c_str(), text),
-                  r + 1);
+            check(worksheet_write_string(sheet, row, lxw_col_t(c), buffer.c_str(), text), r + 1);
             widths[c] = std::max(widths[c], charCount(cell.utf8));
         }
     }
@@ -403,15 +402,20 @@ QByteArray odsSettings(const QByteArray& sheetName)
            "office:version=\"1.2\"><office:settings>"
            "<config:config-item-set config:name=\"ooo:view-settings\">"
            "<config:config-item-map-indexed config:name=\"Views\"><config:config-item-map-entry>"
-           "<config:config-item config:name=\"ViewId\" config:type=\"string\">view1</config:config-item>"
+           "<config:config-item config:name=\"ViewId\" "
+           "config:type=\"string\">view1</config:config-item>"
            "<config:config-item-map-named config:name=\"Tables\">"
            "<config:config-item-map-entry config:name=\"" +
            escaped +
            "\">"
-           "<config:config-item config:name=\"VerticalSplitMode\" config:type=\"short\">2</config:config-item>"
-           "<config:config-item config:name=\"VerticalSplitPosition\" config:type=\"int\">1</config:config-item>"
-           "<config:config-item config:name=\"ActiveSplitRange\" config:type=\"short\">2</config:config-item>"
-           "<config:config-item config:name=\"PositionBottom\" config:type=\"int\">1</config:config-item>"
+           "<config:config-item config:name=\"VerticalSplitMode\" "
+           "config:type=\"short\">2</config:config-item>"
+           "<config:config-item config:name=\"VerticalSplitPosition\" "
+           "config:type=\"int\">1</config:config-item>"
+           "<config:config-item config:name=\"ActiveSplitRange\" "
+           "config:type=\"short\">2</config:config-item>"
+           "<config:config-item config:name=\"PositionBottom\" "
+           "config:type=\"int\">1</config:config-item>"
            "</config:config-item-map-entry></config:config-item-map-named>"
            "</config:config-item-map-entry></config:config-item-map-indexed>"
            "</config:config-item-set></office:settings></office:document-settings>";
@@ -442,15 +446,15 @@ QString writeOds(const QString& path, const QString& sheetName, SheetSource& sou
     for (qsizetype r = 0; r < source.rowCount(); ++r) {
         source.cells(r, cells);
         for (size_t c = 0; c < cells.size() && c < widths.size(); ++c)
-            widths[c] = std::max(widths[c], cells[c].date.isValid() ? 10 : charCount(cells[c].utf8));
+            widths[c] =
+                std::max(widths[c], cells[c].date.isValid() ? 10 : charCount(cells[c].utf8));
     }
     QByteArray content(OdsHead);
     for (size_t c = 0; c < widths.size(); ++c)
         content += "<style:style style:name=\"co" + QByteArray::number(qulonglong(c)) +
                    "\" style:family=\"table-column\"><style:table-column-properties "
                    "style:column-width=\"" +
-                   QByteArray::number(widthFor(widths[c]) * 0.19, 'f', 2) +
-                   "cm\"/></style:style>";
+                   QByteArray::number(widthFor(widths[c]) * 0.19, 'f', 2) + "cm\"/></style:style>";
     const QByteArray name = sheetName.toUtf8();
     content += "</office:automatic-styles><office:body><office:spreadsheet><table:table "
                "table:name=\"";
@@ -496,12 +500,12 @@ QString writeOds(const QString& path, const QString& sheetName, SheetSource& sou
         zip.setAutoClose(false); // the generated file is committed, not closed
         if (zip.open(QuaZip::mdCreate)) {
             // The kind of the file comes first and unpacked, so that it can be told at a glance.
-            written = writeEntry(zip, QStringLiteral("mimetype"),
-                                 "application/vnd.oasis.opendocument.spreadsheet", true) &&
-                      writeEntry(zip, QStringLiteral("META-INF/manifest.xml"), OdsManifest,
-                                 false) &&
-                      writeEntry(zip, QStringLiteral("content.xml"), content, false) &&
-                      writeEntry(zip, QStringLiteral("settings.xml"), odsSettings(name), false);
+            written =
+                writeEntry(zip, QStringLiteral("mimetype"),
+                           "application/vnd.oasis.opendocument.spreadsheet", true) &&
+                writeEntry(zip, QStringLiteral("META-INF/manifest.xml"), OdsManifest, false) &&
+                writeEntry(zip, QStringLiteral("content.xml"), content, false) &&
+                writeEntry(zip, QStringLiteral("settings.xml"), odsSettings(name), false);
             zip.close();
             written = written && zip.getZipError() == ZIP_OK;
         }
@@ -509,8 +513,8 @@ QString writeOds(const QString& path, const QString& sheetName, SheetSource& sou
     if (!written) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return cannotWriteMessage(path, reason.isEmpty() ? QStringLiteral("архив не записан")
-                                                         : reason);
+        return cannotWriteMessage(path,
+                                  reason.isEmpty() ? QStringLiteral("архив не записан") : reason);
     }
     return file.commit();
 }

@@ -61,7 +61,9 @@ struct XlsHandle
 TableCell cellOf(const FreeXL_CellValue& v)
 {
     TableCell cell;
-    auto text = [&] { return v.value.text_value ? QString::fromUtf8(v.value.text_value) : QString(); };
+    auto text = [&] {
+        return v.value.text_value ? QString::fromUtf8(v.value.text_value) : QString();
+    };
     switch (v.type) {
     case FREEXL_CELL_INT:
         cell.kind = TableCell::Kind::Number;
@@ -96,8 +98,9 @@ TableCell cellOf(const FreeXL_CellValue& v)
 
 QString damagedMessage(const QString& path)
 {
-    return tableFault(path, {}, QStringLiteral("файл не является книгой Excel 97-2003 (.xls) или "
-                                               "повреждён"));
+    return tableFault(path, {},
+                      QStringLiteral("файл не является книгой Excel 97-2003 (.xls) или "
+                                     "повреждён"));
 }
 
 // In the child: 'R', the sheet's name and its non-empty rows (number, cell count, per cell its
@@ -130,8 +133,8 @@ QByteArray readInChild(const QString& path)
             FreeXL_CellValue v;
             if (freexl_get_cell_value(xls.handle, r, c, &v) != FREEXL_OK) {
                 out = QByteArray(1, 'E');
-                appendText(out, tableFault(path, sheet, QStringLiteral("ячейка не читается"),
-                                           r + 1, c));
+                appendText(out,
+                           tableFault(path, sheet, QStringLiteral("ячейка не читается"), r + 1, c));
                 return out;
             }
             TableCell cell = cellOf(v);
@@ -169,7 +172,8 @@ Table readXls(const QString& path)
     {
         // FreeXL opens the path itself: it is checked first.
         QFile file;
-        if (const QString error = openRegularFile(file, path, TableFileMaxBytes); !error.isEmpty()) {
+        if (const QString error = openRegularFile(file, path, TableFileMaxBytes);
+            !error.isEmpty()) {
             table.error = tableFault(path, {}, error);
             return table;
         }
@@ -221,8 +225,9 @@ Table readXls(const QString& path)
         }
     }
 #else
-    table.error = tableFault(path, {}, QStringLiteral("чтение книг Excel 97-2003 не включено в эту "
-                                                      "сборку"));
+    table.error = tableFault(path, {},
+                             QStringLiteral("чтение книг Excel 97-2003 не включено в эту "
+                                            "сборку"));
 #endif
     return table;
 }

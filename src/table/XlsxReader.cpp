@@ -72,7 +72,8 @@ QString readWorkbook(const ZipArchive& zip, Workbook& book)
         rels.readNext();
         if (rels.isStartElement() && rels.name() == u"Relationship" &&
             rels.attributes().value(QLatin1String("Id")) == relId)
-            book.sheetPath = resolveTarget(rels.attributes().value(QLatin1String("Target")).toString());
+            book.sheetPath =
+                resolveTarget(rels.attributes().value(QLatin1String("Target")).toString());
     }
     if (book.sheetPath.isEmpty())
         return QStringLiteral("не найден первый лист книги");
@@ -166,13 +167,16 @@ QString readDateStyles(const ZipArchive& zip, QList<bool>& dateStyles)
         xml.readNext();
         if (xml.isStartElement()) {
             if (xml.name() == u"numFmt") {
-                customDate.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(),
-                                  isDateFormatCode(xml.attributes().value(QLatin1String("formatCode")).toString()));
+                customDate.insert(
+                    xml.attributes().value(QLatin1String("numFmtId")).toInt(),
+                    isDateFormatCode(
+                        xml.attributes().value(QLatin1String("formatCode")).toString()));
             } else if (xml.name() == u"cellXfs") {
                 inCellXfs = true;
             } else if (inCellXfs && xml.name() == u"xf") {
                 const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
-                dateStyles.append(customDate.contains(id) ? customDate.value(id) : isDateFormatId(id));
+                dateStyles.append(customDate.contains(id) ? customDate.value(id)
+                                                          : isDateFormatId(id));
             }
         } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
             inCellXfs = false;
@@ -325,8 +329,8 @@ void readSheetRows(QXmlStreamReader& xml, const SheetContext& ctx, SheetPiece& p
             const QStringView ref = attrs.value(QLatin1String("r"));
             const int at = ref.isEmpty() ? column + 1 : columnOfReference(ref);
             if (at <= column || at < 0) {
-                piece.error = QStringLiteral("неверная ссылка на ячейку \"") + ref.toString() +
-                              u'"';
+                piece.error =
+                    QStringLiteral("неверная ссылка на ячейку \"") + ref.toString() + u'"';
                 piece.errorRow = row.number;
                 return;
             }
@@ -404,17 +408,15 @@ bool scanPiece(QByteArrayView bytes, const SheetContext& ctx, SheetPiece& piece)
         [&](const ScannedCell& c) {
             // The kinds of cell, without a string made for each.
             static const QString kinds[] = {QStringLiteral("s"), QStringLiteral("inlineStr"),
-                                            QStringLiteral("str"), QStringLiteral("n"),
-                                            QString()};
+                                            QStringLiteral("str"), QStringLiteral("n"), QString()};
             const QString* type = &kinds[4];
             for (const QString& k : kinds)
                 if (QLatin1String(c.type.data(), c.type.size()) == k)
                     type = &k;
-            const QString other = type == &kinds[4] && !c.type.isEmpty()
-                                      ? QString::fromLatin1(c.type)
-                                      : QString();
-            TableCell cell = cellValue(ctx, other.isEmpty() ? *type : other, c.style, c.isInline ? QString() : c.value,
-                                       c.hasValue, c.hasFormula,
+            const QString other =
+                type == &kinds[4] && !c.type.isEmpty() ? QString::fromLatin1(c.type) : QString();
+            TableCell cell = cellValue(ctx, other.isEmpty() ? *type : other, c.style,
+                                       c.isInline ? QString() : c.value, c.hasValue, c.hasFormula,
                                        c.isInline ? decodeOfficeEscapes(c.value) : QString());
             if (cell.isEmpty())
                 return;
@@ -551,18 +553,20 @@ Table readXlsx(const QString& path)
     table.sheet = book.sheetName;
     QStringList strings;
     QList<bool> dateStyles;
-    if (QString error = readSharedStrings(zip, strings); !error.isEmpty() ||
-        !(error = readDateStyles(zip, dateStyles)).isEmpty()) {
+    if (QString error = readSharedStrings(zip, strings);
+        !error.isEmpty() || !(error = readDateStyles(zip, dateStyles)).isEmpty()) {
         table.error = tableFault(path, {}, error);
         return table;
     }
     QByteArray data;
-    if (const QString error = zip.read(book.sheetPath, data, TableEntryMaxBytes); !error.isEmpty()) {
+    if (const QString error = zip.read(book.sheetPath, data, TableEntryMaxBytes);
+        !error.isEmpty()) {
         table.error = tableFault(path, table.sheet, error);
         return table;
     }
     std::atomic<qsizetype> rowCount = 0, cellCount = 0;
-    const SheetContext ctx{path, table.sheet, strings, dateStyles, book.from1904, rowCount, cellCount};
+    const SheetContext ctx{path,          table.sheet, strings,  dateStyles,
+                           book.from1904, rowCount,    cellCount};
     QList<SheetPiece> pieces;
     if (auto inPieces = readSheetInPieces(data, ctx)) {
         pieces = std::move(*inPieces);
@@ -576,17 +580,17 @@ Table readXlsx(const QString& path)
     QStringList merged;
     for (const SheetPiece& p : std::as_const(pieces)) {
         if (p.overBounds) {
-            table.error = tableFault(path, table.sheet,
-                                     ctx.rows > TableMaxRows ? tooManyRowsText()
-                                                             : tooManyCellsText());
+            table.error =
+                tableFault(path, table.sheet,
+                           ctx.rows > TableMaxRows ? tooManyRowsText() : tooManyCellsText());
             return table;
         }
     }
     for (const SheetPiece& p : std::as_const(pieces)) {
         if (!p.error.isEmpty()) {
-            table.error = tableFault(path, table.sheet,
-                                     QStringLiteral("лист повреждён: ") + p.error, p.errorRow,
-                                     p.errorColumn);
+            table.error =
+                tableFault(path, table.sheet, QStringLiteral("лист повреждён: ") + p.error,
+                           p.errorRow, p.errorColumn);
             return table;
         }
         merged += p.merged;

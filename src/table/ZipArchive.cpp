@@ -68,8 +68,8 @@ QString ZipArchive::read(const QString& name, QByteArray& out, qint64 maxBytes) 
         const QByteArray packed = raw.readAll();
         raw.close();
         out.resize(qsizetype(info.uncompressedSize));
-        const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)>
-            inflater(libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+        const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+            libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
         size_t size = 0;
         const libdeflate_result result =
             inflater ? libdeflate_deflate_decompress(inflater.get(), packed.constData(),

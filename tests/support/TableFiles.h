@@ -22,7 +22,8 @@ inline bool writeZip(const QString& path, const QList<std::pair<QString, QByteAr
         return false;
     for (const auto& [name, bytes] : entries) {
         QuaZipFile file(&zip);
-        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)) || file.write(bytes) != bytes.size())
+        if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)) ||
+            file.write(bytes) != bytes.size())
             return false;
         file.close();
     }
@@ -49,13 +50,13 @@ inline bool writeSimpleXlsx(const QString& path, const QByteArray& sheetData,
          "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
          "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
         {QStringLiteral("xl/worksheets/sheet1.xml"),
-         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet " + ns + "><sheetData>" +
-             sheetData + "</sheetData>" + tail + "</worksheet>"},
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet " + ns + "><sheetData>" + sheetData +
+             "</sheetData>" + tail + "</worksheet>"},
     };
     if (!shared.isEmpty())
-        entries.append({QStringLiteral("xl/sharedStrings.xml"),
-                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst " + ns + ">" + shared +
-                            "</sst>"});
+        entries.append(
+            {QStringLiteral("xl/sharedStrings.xml"),
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst " + ns + ">" + shared + "</sst>"});
     return writeZip(path, entries);
 }
 
@@ -67,7 +68,8 @@ inline QByteArray inlineRow(int row, const QStringList& texts)
         if (texts.at(c).isEmpty())
             continue;
         out += "<c r=\"" + columnLetter(c).toLatin1() + QByteArray::number(row) +
-               "\" t=\"inlineStr\"><is><t>" + texts.at(c).toHtmlEscaped().toUtf8() + "</t></is></c>";
+               "\" t=\"inlineStr\"><is><t>" + texts.at(c).toHtmlEscaped().toUtf8() +
+               "</t></is></c>";
     }
     return out + "</row>";
 }

@@ -79,8 +79,9 @@ private Q_SLOTS:
                                 u"rejected.csv"_qs, table, reg});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, QDir::toNativeSeparators(reg) + u'\n');
-        QVERIFY2(r.err.contains(u"Строка 7, столбец G (Номер): Номер документа слишком короткий!\n"_qs),
-                 qPrintable(r.err));
+        QVERIFY2(
+            r.err.contains(u"Строка 7, столбец G (Номер): Номер документа слишком короткий!\n"_qs),
+            qPrintable(r.err));
         QVERIFY(r.err.contains(u"Строк принято: 3, отклонено: 1\n"_qs));
         const QStringList lines = f.registerLines();
         QCOMPARE(lines.size(), 3);
@@ -108,9 +109,9 @@ private Q_SLOTS:
         QTest::newRow("map naming a column the table lacks")
             << QStringList{u"import-table"_qs, u"--map"_qs, u"BADMAP"_qs, u"TABLE"_qs, u"REG"_qs}
             << 1 << u"в таблице нет столбца \"Группа\" для поля \"Специальность\""_qs;
-        QTest::newRow("no register")
-            << QStringList{u"import-table"_qs, u"--map"_qs, u"MAP"_qs, u"TABLE"_qs, u"none.diplom"_qs}
-            << 1 << u"none.diplom"_qs;
+        QTest::newRow("no register") << QStringList{u"import-table"_qs, u"--map"_qs, u"MAP"_qs,
+                                                    u"TABLE"_qs, u"none.diplom"_qs}
+                                     << 1 << u"none.diplom"_qs;
         QTest::newRow("option without value")
             << QStringList{u"import-table"_qs, u"TABLE"_qs, u"REG"_qs, u"--map"_qs} << 2
             << u"usage:"_qs;
@@ -156,10 +157,10 @@ private Q_SLOTS:
     void exportAndImportAgain()
     {
         Folder f;
-        const QString fields = joinedFields(
-            {u"0012"_qs, u"1"_qs, u"3"_qs, u"Иванов"_qs, u"Пётр"_qs, u"Сергеевич"_qs, u"2016"_qs,
-             u"2020"_qs, u"30.06.2020"_qs, u"АБ"_qs, u"0123456"_qs, u"-"_qs, u"Экономика"_qs,
-             u"Финансы"_qs, u"Экономист"_qs, u"1"_qs});
+        const QString fields =
+            joinedFields({u"0012"_qs, u"1"_qs, u"3"_qs, u"Иванов"_qs, u"Пётр"_qs, u"Сергеевич"_qs,
+                          u"2016"_qs, u"2020"_qs, u"30.06.2020"_qs, u"АБ"_qs, u"0123456"_qs,
+                          u"-"_qs, u"Экономика"_qs, u"Финансы"_qs, u"Экономист"_qs, u"1"_qs});
         const QString reg = f.writeRegister({fields});
         const CliRun out = f.run({u"export-table"_qs, reg, u"list.xlsx"_qs});
         QCOMPARE(out.exitCode, 0);

@@ -45,8 +45,7 @@ QString summary(QWidget* dialog)
 
 QString cell(QWidget* dialog, const char* view, int row, int column)
 {
-    const QAbstractItemModel* m =
-        childOf<QTableView>(dialog, QString::fromLatin1(view))->model();
+    const QAbstractItemModel* m = childOf<QTableView>(dialog, QString::fromLatin1(view))->model();
     return m->index(row, column).data().toString();
 }
 
@@ -70,8 +69,8 @@ private Q_SLOTS:
         QVERIFY(w.open({}));
         const Table table = readTable(fixture(u"dean_list.xlsx"_qs));
         QVERIFY(table.ok());
-        TableImportDialog dialog(table, w.form->state(), w.form->classifiers(),
-                                 w.form->location(), w.op);
+        TableImportDialog dialog(table, w.form->state(), w.form->classifiers(), w.form->location(),
+                                 w.op);
         // Guessed from the heading row, in capitals and small letters: B is the surname.
         QCOMPARE(columnBox(&dialog, Surname)->currentText(), u"B: ФАМИЛИЯ"_qs);
         QCOMPARE(columnBox(&dialog, FirstName)->currentText(), u"C: имя"_qs);
@@ -120,7 +119,8 @@ private Q_SLOTS:
             giveLevelAndType(&dialog);
             w.op.saveAnswers.enqueue(w.app.path(u"rejected.ods"_qs));
             childOf<QPushButton>(&dialog, u"SaveRejectedButton"_qs)->click();
-            QTimer::singleShot(0, &dialog, [&] { childOf<QPushButton>(&dialog, u"AddRowsButton"_qs)->click(); });
+            QTimer::singleShot(
+                0, &dialog, [&] { childOf<QPushButton>(&dialog, u"AddRowsButton"_qs)->click(); });
             QCOMPARE(dialog.exec(), int(QDialog::Accepted));
         }
         QVERIFY(QFile::exists(w.app.location().path(TableImportDialog::keptMappingName())));
@@ -158,8 +158,8 @@ private Q_SLOTS:
         QCOMPARE(w.op.messages, QStringList{u"Добавлено записей: 3"_qs});
         QCOMPARE(w.form->statusText(0), u"Записей: 4"_qs);
         QList<QByteArray> replayed{w.form->state().records.first()};
-        const auto replay = RecoveryJournal::replay(
-            w.form->state().journal->path(), w.form->state().fileName, replayed);
+        const auto replay = RecoveryJournal::replay(w.form->state().journal->path(),
+                                                    w.form->state().fileName, replayed);
         QCOMPARE(replay.error, QString());
         QCOMPARE(replayed, w.form->state().records);
         QVERIFY(w.op.errors.isEmpty());
@@ -173,9 +173,8 @@ private Q_SLOTS:
         w.op.fileAnswers.enqueue(fixture(u"with_gaps.xlsx"_qs));
         {
             ModalDriver driver;
-            driver.addClosing([](QWidget* dialog) {
-                childOf<QPushButton>(dialog, u"CancelButton"_qs)->click();
-            });
+            driver.addClosing(
+                [](QWidget* dialog) { childOf<QPushButton>(dialog, u"CancelButton"_qs)->click(); });
             w.action("ImportTableIt")->trigger();
             QVERIFY2(driver.done(), qPrintable(driver.failures()));
         }
@@ -205,10 +204,10 @@ private Q_SLOTS:
         w.action("ExportTableIt")->trigger();
         QCOMPARE(w.op.saveRequests.size(), 1);
         QVERIFY(w.op.saveRequests.first().endsWith(u"uni.xlsx"_qs));
-        QCOMPARE(readBytes(w.app.path(u"list.csv"_qs)),
-                 QByteArray("\xEF\xBB\xBF") +
-                     u"Фамилия;Рег.номер;Номер\r\nАндреев;0002;0002\r\nЖуков;0001;0001\r\n"_qs
-                         .toUtf8());
+        QCOMPARE(
+            readBytes(w.app.path(u"list.csv"_qs)),
+            QByteArray("\xEF\xBB\xBF") +
+                u"Фамилия;Рег.номер;Номер\r\nАндреев;0002;0002\r\nЖуков;0001;0001\r\n"_qs.toUtf8());
         QCOMPARE(w.op.messages.size(), 1);
         QVERIFY(w.op.messages.first().startsWith(u"Сформирован файл"_qs));
     }

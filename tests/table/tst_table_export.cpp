@@ -26,9 +26,9 @@ namespace {
 // Records as a saved register holds them: cleaned, the institution the one in force on the
 // date of issue.
 const QList<QByteArray> records{
-    recordLine({u"0012"_qs, u"1"_qs, u"3"_qs, u"Иванов"_qs, u"Пётр"_qs, u"Сергеевич"_qs,
-                u"2016"_qs, u"2020"_qs, u"30.06.2020"_qs, u"АБ"_qs, u"0123456"_qs, u"-"_qs,
-                u"Экономика"_qs, u"Финансы"_qs, u"Экономист"_qs, u"1"_qs}),
+    recordLine({u"0012"_qs, u"1"_qs, u"3"_qs, u"Иванов"_qs, u"Пётр"_qs, u"Сергеевич"_qs, u"2016"_qs,
+                u"2020"_qs, u"30.06.2020"_qs, u"АБ"_qs, u"0123456"_qs, u"-"_qs, u"Экономика"_qs,
+                u"Финансы"_qs, u"Экономист"_qs, u"1"_qs}),
     recordLine({u"0013"_qs, u"0"_qs, u"0"_qs, u"Петрова-Сидорова"_qs, u"Анна"_qs, u"Ивановна"_qs,
                 u"1998"_qs, u"2003"_qs, u"01.07.2003"_qs, u"ПП"_qs, u"1000002"_qs,
                 u"3010180A001PB1"_qs, u"Машины и аппараты; пищевые"_qs, u"Технология"_qs,
@@ -157,7 +157,8 @@ private Q_SLOTS:
         QVERIFY(content.contains("office:value-type=\"date\" office:date-value=\"2020-06-30\""));
         QVERIFY(content.contains("office:value-type=\"string\"><text:p>0123456</text:p>"));
         QVERIFY(content.contains("<table:table-header-rows>"));
-        QVERIFY(entry(path, u"settings.xml"_qs).contains("\"VerticalSplitPosition\" config:type=\"int\">1<"));
+        QVERIFY(entry(path, u"settings.xml"_qs)
+                    .contains("\"VerticalSplitPosition\" config:type=\"int\">1<"));
     }
 
     // Many rows are made into text on all cores; the file is the same as on one, rows in the
@@ -187,7 +188,9 @@ private Q_SLOTS:
         QCOMPARE(written[1], written[0]);
         const QList<QByteArray> lines = written[0].split('\n');
         QCOMPARE(lines.size(), 30002); // heading, rows, nothing after the last line end
-        QCOMPARE(lines.at(1), QByteArray("29999;") + cp1251::decode(splitRecord(records.at(29999 % 3))[Surname]).toUtf8() + "\r");
+        QCOMPARE(lines.at(1),
+                 QByteArray("29999;") +
+                     cp1251::decode(splitRecord(records.at(29999 % 3))[Surname]).toUtf8() + "\r");
         QCOMPARE(lines.at(30000).left(2), QByteArray("0;"));
     }
 

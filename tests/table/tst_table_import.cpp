@@ -22,10 +22,22 @@ namespace {
 // A valid record by the field titles, which head the columns of the test tables.
 QStringList validRow()
 {
-    return {u"Р-1"_qs,       u"высшее/бакалавр"_qs, u"Диплом бакалавра"_qs, u"Иванов"_qs,
-            u"Пётр"_qs,      u"Сергеевич"_qs,       u"2016"_qs,             u"2020"_qs,
-            u"30.06.2020"_qs, u"АБ"_qs,             u"1234567"_qs,          QString(),
-            u"Экономика"_qs, u"Финансы"_qs,         u"Экономист"_qs,        QString()};
+    return {u"Р-1"_qs,
+            u"высшее/бакалавр"_qs,
+            u"Диплом бакалавра"_qs,
+            u"Иванов"_qs,
+            u"Пётр"_qs,
+            u"Сергеевич"_qs,
+            u"2016"_qs,
+            u"2020"_qs,
+            u"30.06.2020"_qs,
+            u"АБ"_qs,
+            u"1234567"_qs,
+            QString(),
+            u"Экономика"_qs,
+            u"Финансы"_qs,
+            u"Экономист"_qs,
+            QString()};
 }
 
 TableRow textRow(qsizetype number, const QStringList& texts)
@@ -33,7 +45,8 @@ TableRow textRow(qsizetype number, const QStringList& texts)
     TableRow row;
     row.number = number;
     for (const QString& t : texts)
-        row.cells.append(TableCell{t.isEmpty() ? TableCell::Kind::Empty : TableCell::Kind::Text, t});
+        row.cells.append(
+            TableCell{t.isEmpty() ? TableCell::Kind::Empty : TableCell::Kind::Text, t});
     return row;
 }
 
@@ -117,8 +130,8 @@ private Q_SLOTS:
         QTest::newRow("year no number")
             << int(EntryYear) << u"шестнадцатый"_qs << int(EntryYear)
             << u"Год поступления «шестнадцатый» — не год от 1900 до 2100"_qs;
-        QTest::newRow("end before start")
-            << int(EntryYear) << u"2021"_qs << int(CompletionYear) << endBeforeStartMessage().trimmed();
+        QTest::newRow("end before start") << int(EntryYear) << u"2021"_qs << int(CompletionYear)
+                                          << endBeforeStartMessage().trimmed();
         QTest::newRow("issued before the end")
             << int(IssueDate) << u"30.06.2019"_qs << int(CompletionYear) << issueBeforeEndMessage();
         QTest::newRow("no date") << int(IssueDate) << u"31.02.2020"_qs << int(IssueDate)
@@ -159,9 +172,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("changes"); // "FIELD=value"
         QTest::addColumn<QStringList>("stored");  // "FIELD=value" of the stored line
         QTest::newRow("as typed") << QStringList{}
-                                  << QStringList{u"0=Р-1"_qs, u"1=1"_qs, u"2=3"_qs, u"3=Иванов"_qs,
+                                  << QStringList{u"0=Р-1"_qs,        u"1=1"_qs,
+                                                 u"2=3"_qs,          u"3=Иванов"_qs,
                                                  u"8=30.06.2020"_qs, u"10=1234567"_qs,
-                                                 u"11=-"_qs, u"15=1"_qs};
+                                                 u"11=-"_qs,         u"15=1"_qs};
         QTest::newRow("names in capitals and small letters")
             << QStringList{u"3=ИВАНОВ"_qs, u"4=пётр"_qs, u"5=Петрова-Сидорова"_qs}
             << QStringList{u"3=Иванов"_qs, u"4=Пётр"_qs, u"5=Петрова-Сидорова"_qs};
@@ -176,11 +190,10 @@ private Q_SLOTS:
             << QStringList{u"8=1.7.2020"_qs} << QStringList{u"8=01.07.2020"_qs};
         // The institution by a name of 1995; on the date of issue it bore the name of 2010.
         QTest::newRow("institution under an older name")
-            << QStringList{u"15=Приозёрный политехнический институт"_qs}
-            << QStringList{u"15=7"_qs};
+            << QStringList{u"15=Приозёрный политехнический институт"_qs} << QStringList{u"15=7"_qs};
         QTest::newRow("institution in force on the date")
-            << QStringList{u"15=Приозёрный политехнический институт"_qs, u"6=1996"_qs,
-                           u"7=2000"_qs, u"8=30.06.2000"_qs}
+            << QStringList{u"15=Приозёрный политехнический институт"_qs, u"6=1996"_qs, u"7=2000"_qs,
+                           u"8=30.06.2000"_qs}
             << QStringList{u"15=5"_qs};
     }
     void rowStored()
@@ -208,10 +221,10 @@ private Q_SLOTS:
         Session s;
         QStringList inRegister = validRow();
         inRegister[DocNumber] = u"5555555"_qs;
-        s.state.records.append(recordLine({u"X"_qs, u"1"_qs, u"3"_qs, u"Старый"_qs, u"А"_qs,
-                                           u"Б"_qs, u"2010"_qs, u"2015"_qs, u"30.06.2015"_qs,
-                                           u"АБ"_qs, u"5555555"_qs, u"-"_qs, u"С"_qs, u"С"_qs,
-                                           u"К"_qs, u"1"_qs}));
+        s.state.records.append(
+            recordLine({u"X"_qs, u"1"_qs, u"3"_qs, u"Старый"_qs, u"А"_qs, u"Б"_qs, u"2010"_qs,
+                        u"2015"_qs, u"30.06.2015"_qs, u"АБ"_qs, u"5555555"_qs, u"-"_qs, u"С"_qs,
+                        u"С"_qs, u"К"_qs, u"1"_qs}));
         s.state.keyIndex.invalidate();
         const TableImportPlan plan = s.plan(tableOf({validRow(), inRegister, validRow()}));
         QCOMPARE(plan.accepted.size(), 1);
@@ -220,7 +233,8 @@ private Q_SLOTS:
         QCOMPARE(plan.rejected.at(0).reason, duplicateDocumentMessage());
         QCOMPARE(plan.rejected.at(1).rowIndex, 3);
         QCOMPARE(plan.rejected.at(1).column, int(DocNumber));
-        QCOMPARE(plan.rejected.at(1).reason, duplicateDocumentMessage() + u" (строка 2 таблицы)"_qs);
+        QCOMPARE(plan.rejected.at(1).reason,
+                 duplicateDocumentMessage() + u" (строка 2 таблицы)"_qs);
     }
 
     // A total row is turned away as such, not as a record with empty fields.
@@ -242,7 +256,8 @@ private Q_SLOTS:
     {
         Session s;
         Table table = tableOf({validRow()});
-        table.rows[1].cells[DocNumber] = {TableCell::Kind::Fault, u"формула без вычисленного значения"_qs};
+        table.rows[1].cells[DocNumber] = {TableCell::Kind::Fault,
+                                          u"формула без вычисленного значения"_qs};
         const TableImportPlan plan = s.plan(table);
         QCOMPARE(plan.rejected.size(), 1);
         QCOMPARE(rejectedRowText(table, findHeading(table), plan.rejected.first()),
@@ -254,8 +269,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty sheet") << u"empty"_qs
-                                     << u"Таблица \"/tmp/выпуск.xlsx\", лист \"Лист1\": лист пуст"_qs;
+        QTest::newRow("empty sheet")
+            << u"empty"_qs << u"Таблица \"/tmp/выпуск.xlsx\", лист \"Лист1\": лист пуст"_qs;
         QTest::newRow("no heading row")
             << u"no heading"_qs
             << u"Таблица \"/tmp/выпуск.xlsx\", лист \"Лист1\": на листе нет строки заголовков"_qs;
@@ -312,13 +327,20 @@ private Q_SLOTS:
             const char16_t* heading;
             int field;
         } cases[] = {
-            {u"ФАМИЛИЯ", Surname},       {u"имя", FirstName},
-            {u"Рег. номер", RegNum},     {u"Рег.номер", RegNum},
-            {u"Дата выдачи диплома", IssueDate}, {u"Дата вруч.", IssueDate},
-            {u"Номер диплома", DocNumber}, {u"Личн.номер", PersonalNumber},
-            {u"Пост.", EntryYear},       {u"Оконч.", CompletionYear},
-            {u"Учебное заведение", School}, {u"Фамилия выпускника", Surname},
-            {u"№ п/п", -1},              {u"Примечание", -1},
+            {u"ФАМИЛИЯ", Surname},
+            {u"имя", FirstName},
+            {u"Рег. номер", RegNum},
+            {u"Рег.номер", RegNum},
+            {u"Дата выдачи диплома", IssueDate},
+            {u"Дата вруч.", IssueDate},
+            {u"Номер диплома", DocNumber},
+            {u"Личн.номер", PersonalNumber},
+            {u"Пост.", EntryYear},
+            {u"Оконч.", CompletionYear},
+            {u"Учебное заведение", School},
+            {u"Фамилия выпускника", Surname},
+            {u"№ п/п", -1},
+            {u"Примечание", -1},
             {u"", -1},
         };
         for (const auto& c : cases)

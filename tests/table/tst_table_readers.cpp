@@ -94,9 +94,11 @@ private Q_SLOTS:
         QCOMPARE(rows.at(1), u"3|T:№ п/п|T:ФАМИЛИЯ|T:имя|T:Отчество|T:Дата выдачи|T:Серия|T:Номер|"
                              "T:Рег. номер|T:Специальность|T:Специализация|T:Квалификация|"
                              "T:Год поступления|T:Год окончания"_qs);
-        QCOMPARE(rows.at(2), u"4|N:1|T:Андреева|T:Мария|T:Павловна|D:28.06.2024|T:ЭК|T:0123456|"
-                             "T:24-001|T:Экономика|T:Финансы и кредит|T:Экономист|N:2020|N:2024"_qs);
-        QCOMPARE(rows.at(5).section(u'|', 0, 7), u"7|N:4|T:Гусев|T:Денис|T:Олегович|D:28.06.2024|T:ЭК|T:12"_qs);
+        QCOMPARE(rows.at(2),
+                 u"4|N:1|T:Андреева|T:Мария|T:Павловна|D:28.06.2024|T:ЭК|T:0123456|"
+                 "T:24-001|T:Экономика|T:Финансы и кредит|T:Экономист|N:2020|N:2024"_qs);
+        QCOMPARE(rows.at(5).section(u'|', 0, 7),
+                 u"7|N:4|T:Гусев|T:Денис|T:Олегович|D:28.06.2024|T:ЭК|T:12"_qs);
         if (mergedKnown)
             QCOMPARE(table.mergedRanges, QStringList{u"A1:F1"_qs});
     }
@@ -183,10 +185,10 @@ private Q_SLOTS:
         QFETCH(QString, extension);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"t."_qs + extension);
-        GivenSheet sheet({u"Номер"_qs, u"Дата"_qs, u"Текст"_qs, u"Пусто"_qs, u"Ещё"_qs},
-                         {{u"0012345"_qs, u"D:28.06.2024"_qs, u"a;b \"c\"\r\nd"_qs, QString(),
-                           u"Ğ & <x>"_qs},
-                          {u"007"_qs, u"-"_qs, u"  два  пробела"_qs, QString(), u"1.5"_qs}});
+        GivenSheet sheet(
+            {u"Номер"_qs, u"Дата"_qs, u"Текст"_qs, u"Пусто"_qs, u"Ещё"_qs},
+            {{u"0012345"_qs, u"D:28.06.2024"_qs, u"a;b \"c\"\r\nd"_qs, QString(), u"Ğ & <x>"_qs},
+             {u"007"_qs, u"-"_qs, u"  два  пробела"_qs, QString(), u"1.5"_qs}});
         const QString error = writeTable(path, u"Лист"_qs, sheet);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         const Table table = readTable(path);
@@ -212,9 +214,8 @@ private Q_SLOTS:
         QTest::newRow("xlsx cut short")
             << u"cut.xlsx"_qs << xlsx.left(xlsx.size() / 2)
             << QStringList{u"cut.xlsx"_qs, u"не является архивом zip или архив повреждён"_qs};
-        QTest::newRow("text named xlsx")
-            << u"text.xlsx"_qs << QByteArray("Фамилия;Имя")
-            << QStringList{u"text.xlsx"_qs, u"архивом zip"_qs};
+        QTest::newRow("text named xlsx") << u"text.xlsx"_qs << QByteArray("Фамилия;Имя")
+                                         << QStringList{u"text.xlsx"_qs, u"архивом zip"_qs};
         QByteArray garbled = xlsx;
         // The packed bytes of the sheet garbled: its inflating or its checksum fails.
         const qsizetype sheetAt = garbled.indexOf("xl/worksheets/sheet1.xml") + 24;
@@ -232,7 +233,8 @@ private Q_SLOTS:
             << QStringList{u"open.csv"_qs, u"строка 2"_qs, u"столбец B"_qs, u"не закрыта"_qs};
         QTest::newRow("csv text after a closing quote")
             << u"after.csv"_qs << QByteArray("a;\"b\"c;d")
-            << QStringList{u"after.csv"_qs, u"строка 1"_qs, u"столбец B"_qs, u"после закрывающей кавычки"_qs};
+            << QStringList{u"after.csv"_qs, u"строка 1"_qs, u"столбец B"_qs,
+                           u"после закрывающей кавычки"_qs};
         QTest::newRow("unknown kind")
             << u"list.txt"_qs << QByteArray("a;b")
             << QStringList{u"list.txt"_qs, u".xlsx, .ods, .xls и .csv"_qs};
@@ -249,7 +251,8 @@ private Q_SLOTS:
         if (!bytes.isEmpty())
             writeBytes(path, bytes);
         else if (name.endsWith(u".ods"))
-            QVERIFY(writeZip(path, {{u"mimetype"_qs, "application/vnd.oasis.opendocument.spreadsheet"}}));
+            QVERIFY(writeZip(path,
+                             {{u"mimetype"_qs, "application/vnd.oasis.opendocument.spreadsheet"}}));
         const Table table = readTable(path);
         QVERIFY(!table.ok());
         QVERIFY(table.rows.isEmpty());
@@ -313,13 +316,15 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"cells.xlsx"_qs);
         const QByteArray data =
-            "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>1</v></c><c r=\"C2\" t=\"inlineStr\"><is><r><t>a</t>"
+            "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>1</v></c><c r=\"C2\" "
+            "t=\"inlineStr\"><is><r><t>a</t>"
             "</r><r><t>b</t></r><rPh><t>x</t></rPh></is></c><c r=\"D2\" t=\"str\"><f>A1</f><v>"
             "bel_x0007_l</v></c></row>"
             "<row r=\"3\"><c><v>1750101</v></c><c><v>2.5</v></c><c><f>1+1</f></c><c t=\"e\"><v>"
             "#DIV/0!</v></c><c t=\"b\"><v>1</v></c></row>";
-        QVERIFY(writeSimpleXlsx(path, data, {},
-                                "<si><t>first</t></si><si><t xml:space=\"preserve\"> second </t></si>"));
+        QVERIFY(writeSimpleXlsx(
+            path, data, {},
+            "<si><t>first</t></si><si><t xml:space=\"preserve\"> second </t></si>"));
         const Table table = readTable(path);
         QVERIFY2(table.ok(), qPrintable(table.error));
         QCOMPARE(rowTexts(table),
@@ -335,24 +340,25 @@ private Q_SLOTS:
     void scannedAndParsedAlike_data()
     {
         QTest::addColumn<QByteArray>("rows"); // with P: where the prefix goes
-        QTest::newRow("texts and references")
-            << QByteArray("<P:row r=\"1\"><P:c r=\"A1\" t=\"inlineStr\"><P:is><P:t>a &amp; b &lt;c&gt; "
-                          "&#1046;&#x416; &quot;q&apos;</P:t></P:is></P:c><P:c r=\"B1\" t=\"inlineStr\">"
-                          "<P:is><P:t xml:space=\"preserve\"> line\r\nend\rx </P:t></P:is></P:c>"
-                          "<P:c r=\"C1\" t=\"s\"><P:v>0</P:v></P:c><P:c r=\"D1\" t=\"inlineStr\"><P:is>"
-                          "<P:t>\xD0\x96_x0007_</P:t></P:is></P:c></P:row>");
-        QTest::newRow("values of every kind")
-            << QByteArray("<P:row r=\"2\" spans=\"1:6\"><P:c r=\"A2\"><P:v>1750101</P:v></P:c>"
-                          "<P:c r=\"B2\" s=\"1\"><P:v>44012</P:v></P:c><P:c r=\"C2\"><P:f>1+1</P:f></P:c>"
-                          "<P:c r=\"D2\" t=\"e\"><P:v>#N/A</P:v></P:c><P:c r=\"E2\" t=\"b\"><P:v>0</P:v>"
-                          "</P:c><P:c r=\"F2\" t=\"str\"><P:f t=\"shared\" si=\"0\"/><P:v>x</P:v></P:c>"
-                          "<P:c r=\"H2\" s=\"1\"/></P:row><P:row r=\"3\"/><P:row r=\"5\">\n <P:c><P:v>2.5</P:v>"
-                          "</P:c>\n <P:c><P:v>1E3</P:v></P:c></P:row>");
+        QTest::newRow("texts and references") << QByteArray(
+            "<P:row r=\"1\"><P:c r=\"A1\" t=\"inlineStr\"><P:is><P:t>a &amp; b &lt;c&gt; "
+            "&#1046;&#x416; &quot;q&apos;</P:t></P:is></P:c><P:c r=\"B1\" t=\"inlineStr\">"
+            "<P:is><P:t xml:space=\"preserve\"> line\r\nend\rx </P:t></P:is></P:c>"
+            "<P:c r=\"C1\" t=\"s\"><P:v>0</P:v></P:c><P:c r=\"D1\" t=\"inlineStr\"><P:is>"
+            "<P:t>\xD0\x96_x0007_</P:t></P:is></P:c></P:row>");
+        QTest::newRow("values of every kind") << QByteArray(
+            "<P:row r=\"2\" spans=\"1:6\"><P:c r=\"A2\"><P:v>1750101</P:v></P:c>"
+            "<P:c r=\"B2\" s=\"1\"><P:v>44012</P:v></P:c><P:c r=\"C2\"><P:f>1+1</P:f></P:c>"
+            "<P:c r=\"D2\" t=\"e\"><P:v>#N/A</P:v></P:c><P:c r=\"E2\" t=\"b\"><P:v>0</P:v>"
+            "</P:c><P:c r=\"F2\" t=\"str\"><P:f t=\"shared\" si=\"0\"/><P:v>x</P:v></P:c>"
+            "<P:c r=\"H2\" s=\"1\"/></P:row><P:row r=\"3\"/><P:row r=\"5\">\n <P:c><P:v>2.5</P:v>"
+            "</P:c>\n <P:c><P:v>1E3</P:v></P:c></P:row>");
         QByteArray many;
         for (int r = 1; r <= 40000; ++r)
-            many += "<P:row r=\"" + QByteArray::number(r) + "\"><P:c r=\"A" + QByteArray::number(r) +
-                    "\" t=\"inlineStr\"><P:is><P:t>\xD0\x98\xD0\xBC\xD1\x8F " + QByteArray::number(r) +
-                    "</P:t></P:is></P:c>" + (r == 30000 ? "<!-- note -->" : "") + "</P:row>";
+            many +=
+                "<P:row r=\"" + QByteArray::number(r) + "\"><P:c r=\"A" + QByteArray::number(r) +
+                "\" t=\"inlineStr\"><P:is><P:t>\xD0\x98\xD0\xBC\xD1\x8F " + QByteArray::number(r) +
+                "</P:t></P:is></P:c>" + (r == 30000 ? "<!-- note -->" : "") + "</P:row>";
         QTest::newRow("pieces, one with a comment") << many;
     }
     void scannedAndParsedAlike()
@@ -361,14 +367,17 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QByteArray ns = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
         const QList<std::pair<QString, QByteArray>> common{
-            {u"xl/workbook.xml"_qs,
-             "<workbook xmlns=\"" + ns + "\" xmlns:r=\"http://schemas.openxmlformats.org/"
-             "officeDocument/2006/relationships\"><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>"},
+            {u"xl/workbook.xml"_qs, "<workbook xmlns=\"" + ns +
+                                        "\" xmlns:r=\"http://schemas.openxmlformats.org/"
+                                        "officeDocument/2006/relationships\"><sheets><sheet "
+                                        "name=\"S\" r:id=\"rId1\"/></sheets></workbook>"},
             {u"xl/_rels/workbook.xml.rels"_qs,
-             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+             "<Relationships "
+             "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
              "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-            {u"xl/styles.xml"_qs, "<styleSheet xmlns=\"" + ns + "\"><cellXfs><xf numFmtId=\"0\"/>"
-                                  "<xf numFmtId=\"14\"/></cellXfs></styleSheet>"},
+            {u"xl/styles.xml"_qs, "<styleSheet xmlns=\"" + ns +
+                                      "\"><cellXfs><xf numFmtId=\"0\"/>"
+                                      "<xf numFmtId=\"14\"/></cellXfs></styleSheet>"},
             {u"xl/sharedStrings.xml"_qs, "<sst xmlns=\"" + ns + "\"><si><t>shared</t></si></sst>"},
         };
         auto sheetWith = [&](const QByteArray& prefix) -> QByteArray {

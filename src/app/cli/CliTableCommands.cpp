@@ -110,7 +110,8 @@ int exportTableCommand(CliContext& ctx, QStringList args)
     visible.fill(true);
     const QString columnsPath = ctx.location.path(QStringLiteral("Columns.xml"));
     if (QFileInfo::exists(columnsPath)) {
-        if (const QString error = readColumnsFile(columnsPath, QStringLiteral("Columns.xml"), visible);
+        if (const QString error =
+                readColumnsFile(columnsPath, QStringLiteral("Columns.xml"), visible);
             !error.isEmpty()) {
             ctx.op.err(error);
             return 1;

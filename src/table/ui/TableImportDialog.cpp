@@ -60,8 +60,8 @@ TableImportDialog::TableImportDialog(const Table& table, RegisterState& state,
     if (m_heading.rowIndex >= 0 && QFileInfo::exists(kept)) {
         const MappingFile file = readMappingFile(kept);
         QString error;
-        const ColumnMapping fromFile = file.ok() ? applyMappingFile(file, m_heading, &error)
-                                                 : ColumnMapping();
+        const ColumnMapping fromFile =
+            file.ok() ? applyMappingFile(file, m_heading, &error) : ColumnMapping();
         if (file.ok() && error.isEmpty())
             mapping = fromFile;
         else
@@ -234,10 +234,9 @@ void TableImportDialog::replan()
     if (!plan.ok()) {
         m_summary->setText(plan.error);
     } else {
-        m_summary->setText(QStringLiteral("Будет добавлено записей: ") +
-                           QString::number(plan.accepted.size()) +
-                           QStringLiteral("; отклонено строк: ") +
-                           QString::number(plan.rejected.size()));
+        m_summary->setText(
+            QStringLiteral("Будет добавлено записей: ") + QString::number(plan.accepted.size()) +
+            QStringLiteral("; отклонено строк: ") + QString::number(plan.rejected.size()));
     }
     const int shown = int(std::min<qsizetype>(plan.accepted.size(), PreviewRows));
     QStringList previewHeadings{QStringLiteral("Строка")};
@@ -248,27 +247,25 @@ void TableImportDialog::replan()
             return QString::number(m_table.rows.at(r.rowIndex).number);
         return storedText(r.line, column - 1);
     });
-    m_rejectedModel->reset({QStringLiteral("Строка"), QStringLiteral("Столбец"),
-                            QStringLiteral("Причина")},
-                           int(plan.rejected.size()), [this](int row, int column) {
-                               const RejectedRow& r = m_plan.rejected.at(row);
-                               switch (column) {
-                               case 0:
-                                   return QString::number(m_table.rows.at(r.rowIndex).number);
-                               case 1: {
-                                   if (r.column < 0)
-                                       return QString();
-                                   const QString h = r.column < m_heading.texts.size()
-                                                         ? m_heading.texts.at(r.column)
-                                                         : QString();
-                                   return h.isEmpty() ? columnLetter(r.column)
-                                                      : columnLetter(r.column) +
-                                                            QStringLiteral(": ") + h;
-                               }
-                               default:
-                                   return r.reason;
-                               }
-                           });
+    m_rejectedModel->reset(
+        {QStringLiteral("Строка"), QStringLiteral("Столбец"), QStringLiteral("Причина")},
+        int(plan.rejected.size()), [this](int row, int column) {
+            const RejectedRow& r = m_plan.rejected.at(row);
+            switch (column) {
+            case 0:
+                return QString::number(m_table.rows.at(r.rowIndex).number);
+            case 1: {
+                if (r.column < 0)
+                    return QString();
+                const QString h =
+                    r.column < m_heading.texts.size() ? m_heading.texts.at(r.column) : QString();
+                return h.isEmpty() ? columnLetter(r.column)
+                                   : columnLetter(r.column) + QStringLiteral(": ") + h;
+            }
+            default:
+                return r.reason;
+            }
+        });
     m_add->setEnabled(plan.ok() && !plan.accepted.isEmpty());
     m_add->setText(plan.ok() && !plan.accepted.isEmpty()
                        ? QStringLiteral("Добавить %1").arg(plan.accepted.size())
@@ -282,8 +279,7 @@ void TableImportDialog::saveMappingAs()
                                        QStringLiteral("соответствие.txt"));
     if (path.isEmpty())
         return;
-    if (const QString error =
-            writeFileAtomically(path, mappingFileContent(mapping(), m_heading));
+    if (const QString error = writeFileAtomically(path, mappingFileContent(mapping(), m_heading));
         !error.isEmpty())
         m_op.message(error);
 }
