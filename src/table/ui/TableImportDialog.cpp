@@ -122,7 +122,7 @@ void TableImportDialog::buildControls()
                 if (!choices.contains(e.name))
                     choices.append(e.name);
         constant->addItems(choices);
-        constant->setMinimumWidth(180);
+        constant->setMinimumWidth(160);
         grid->addWidget(constant, f + 1, 2);
         m_columns[size_t(f)] = column;
         m_constants[size_t(f)] = constant;
@@ -154,7 +154,13 @@ void TableImportDialog::buildControls()
     m_rejected->setModel(m_rejectedModel);
     m_rejected->horizontalHeader()->setStretchLastSection(true);
     rightLayout->addWidget(m_rejected, 2);
+    for (QTableView* view : {m_preview, m_rejected}) {
+        view->verticalHeader()->hide(); // the first column names the row of the table
+        view->setWordWrap(false);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({480, 620});
 
     auto* bottom = new QHBoxLayout;
     m_keep = new QCheckBox(QStringLiteral("Запомнить соответствие для следующих таблиц"), this);
@@ -266,6 +272,9 @@ void TableImportDialog::replan()
                 return r.reason;
             }
         });
+    m_preview->resizeColumnsToContents();
+    m_rejected->resizeColumnToContents(0);
+    m_rejected->resizeColumnToContents(1);
     m_add->setEnabled(plan.ok() && !plan.accepted.isEmpty());
     m_add->setText(plan.ok() && !plan.accepted.isEmpty()
                        ? QStringLiteral("Добавить %1").arg(plan.accepted.size())
