@@ -31,9 +31,11 @@ enum class Command {
     About,
     Manual,
     VisibleColumns,
+    ImportTable,
+    ExportTable,
 };
 
-inline constexpr int CommandCount = int(Command::VisibleColumns) + 1;
+inline constexpr int CommandCount = int(Command::ExportTable) + 1;
 
 enum class RegisterPhase { Closed, Empty, Filled };
 
@@ -69,6 +71,8 @@ inline constexpr CommandSwitch CommandSwitches[] = {
     {Command::About, true, true, true},
     {Command::Manual, true, true, true},
     {Command::VisibleColumns, true, true, true},
+    {Command::ImportTable, false, true, true},
+    {Command::ExportTable, false, false, true},
 };
 
 constexpr bool switchesInCommandOrder()
@@ -97,11 +101,12 @@ constexpr bool enabledIn(Command command, RegisterPhase phase)
 }
 
 // A register opened read-only (another holds it, or it cannot be locked) takes no change that
-// it could never save: adding, editing and deleting records are off. Save stays, to say why.
+// it could never save: adding, editing, deleting and importing records are off. Save stays, to
+// say why.
 constexpr bool changesTheRegister(Command command)
 {
     return command == Command::AddRecord || command == Command::EditRecord ||
-           command == Command::DeleteRecord;
+           command == Command::DeleteRecord || command == Command::ImportTable;
 }
 
 constexpr bool enabledIn(Command command, RegisterPhase phase, bool readOnly)

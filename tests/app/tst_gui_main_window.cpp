@@ -72,6 +72,8 @@ const ExpectedCommand expectedCommands[] = {
     {Command::About, "AboutIt", nullptr, true, true, true},
     {Command::Manual, "N2", nullptr, true, true, true},
     {Command::VisibleColumns, "ColumnViewOptions", nullptr, true, true, true},
+    {Command::ImportTable, "ImportTableIt", nullptr, false, true, true},
+    {Command::ExportTable, "ExportTableIt", nullptr, false, false, true},
 };
 // A command added to the window gets its expected states written here.
 static_assert(std::size(expectedCommands) == size_t(CommandCount));
@@ -177,6 +179,8 @@ private Q_SLOTS:
             u"  NewIt=Новый"_qs,
             u"  OpenIt=Открыть"_qs,
             u"  ImportFromZelk=Импорт данных из tarvik"_qs,
+            u"  ImportTableIt=Импорт из таблицы..."_qs,
+            u"  ExportTableIt=Экспорт в таблицу..."_qs,
             u"  SaveIt=Сохранить"_qs,
             u"  CloseIt=Закрыть"_qs,
             u"  N16=-"_qs,

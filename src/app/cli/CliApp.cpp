@@ -7,6 +7,7 @@
 #include "app/cli/CliExportCommand.h"
 #include "app/cli/CliMergeCommands.h"
 #include "app/cli/CliStatsCommand.h"
+#include "app/cli/CliTableCommands.h"
 #include "core/HeapGrowth.h"
 #include "reference/ClassifierLoader.h"
 #include "reference/SampleCopies.h"
@@ -142,6 +143,8 @@ int runCli(int argc, char** argv)
         {QStringLiteral("merge"), [](CliContext& c, QStringList a) { return mergeCommand(c, a); }},
         {QStringLiteral("import"),
          [](CliContext& c, QStringList a) { return importCommand(c, a); }},
+        {QStringLiteral("import-table"), importTableCommand},
+        {QStringLiteral("export-table"), exportTableCommand},
     };
     const auto handler = handlers.value(command);
 

@@ -14,9 +14,9 @@ struct CommandGrammar
     bool lastRepeats = false;
 };
 
-const std::array<CommandGrammar, 6>& grammars()
+const std::array<CommandGrammar, 8>& grammars()
 {
-    static const std::array<CommandGrammar, 6> list{{
+    static const std::array<CommandGrammar, 8> list{{
         {QStringLiteral("open"), {QStringLiteral("--rows")}, {}, {QStringLiteral("FILE")}},
         {QStringLiteral("save"), {}, {}, {QStringLiteral("FILE")}},
         {QStringLiteral("export"), {}, {}, {QStringLiteral("FILE")}},
@@ -27,6 +27,11 @@ const std::array<CommandGrammar, 6>& grammars()
          {QStringLiteral("RESULT"), QStringLiteral("SOURCE")},
          true},
         {QStringLiteral("import"), {}, {QStringLiteral("--school")}, {QStringLiteral("FILE")}},
+        {QStringLiteral("import-table"),
+         {},
+         {QStringLiteral("--map"), QStringLiteral("--rejected")},
+         {QStringLiteral("TABLE"), QStringLiteral("REGISTER")}},
+        {QStringLiteral("export-table"), {}, {}, {QStringLiteral("REGISTER"), QStringLiteral("OUT")}},
     }};
     return list;
 }
@@ -178,6 +183,10 @@ QString cliUsage(bool details)
         "                       merge the sources into RESULT.diplom in the current folder\n"
         "  import [--school NAME=ID]... FILE\n"
         "                       import an older .tarvik file, then save it as .diplom\n"
+        "  import-table [--map MAPFILE] [--rejected OUT] TABLE REGISTER\n"
+        "                       add the rows of a .xlsx, .ods, .xls or .csv table, then save\n"
+        "  export-table REGISTER OUT\n"
+        "                       write the list as a .xlsx, .ods or .csv table\n"
         "  --files DIR          use the reference files in DIR\n"
         "  --help               print this text\n"
         "  --version            print the version");

@@ -127,6 +127,8 @@ public Q_SLOTS:
     void exitApplication();
     void exportToXml();
     void importFromTarvik();
+    void importFromTable();
+    void exportToTable();
     void editInstitution();
     void editSpecialityCatalog();
     void editColumnVisibility();

@@ -72,6 +72,10 @@ void MainWindow::buildActions()
         {Command::Manual, "N2", u"Помощь", nullptr, &F::showManual},
         {Command::VisibleColumns, "ColumnViewOptions", u"Видимость столбцов", nullptr,
          &F::editColumnVisibility},
+        {Command::ImportTable, "ImportTableIt", u"Импорт из таблицы...", nullptr,
+         &F::importFromTable},
+        {Command::ExportTable, "ExportTableIt", u"Экспорт в таблицу...", nullptr,
+         &F::exportToTable},
     };
     for (const Item& item : items) {
         const QString caption = QString::fromUtf16(item.caption);
@@ -197,6 +201,8 @@ void MainWindow::buildMenu()
          {{Command::NewFile},
           {Command::OpenFile},
           {Command::ImportTarvik},
+          {Command::ImportTable},
+          {Command::ExportTable},
           {Command::Save},
           {Command::Close},
           separator("N16"),

@@ -137,6 +137,13 @@ QString QtOperator::openFile(const QString& filter)
     return path;
 }
 
+QString QtOperator::saveFile(const QString& filter, const QString& suggestedName)
+{
+    return QFileDialog::getSaveFileName(m_parent, QStringLiteral("Сохранить"),
+                                        QDir::current().filePath(suggestedName),
+                                        qtFileFilter(filter));
+}
+
 QStringList QtOperator::openFiles(const QString& filter, const QString& title)
 {
     QFileDialog dialog(m_parent, title, QDir::currentPath(), qtFileFilter(filter));

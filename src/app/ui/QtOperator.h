@@ -37,6 +37,7 @@ public:
                                  const QString& defaultText) override;
     QString openFile(const QString& filter) override;
     QStringList openFiles(const QString& filter, const QString& title) override;
+    QString saveFile(const QString& filter, const QString& suggestedName) override;
     void openDocument(const QString& path) override;
     // One window per kind of report, read anew and raised each time; not modal. A window opens
     // where it was last left, else beside the main window; a report the operator did not ask

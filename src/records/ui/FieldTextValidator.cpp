@@ -1,8 +1,5 @@
 #include "records/ui/FieldTextValidator.h"
 
-#include "records/NameCharFilter.h"
-#include "records/StorableText.h"
-
 #include <QHash>
 
 namespace veritan {
@@ -14,15 +11,8 @@ FieldTextValidator::FieldTextValidator(Kind kind, int maxLength, QObject* parent
 
 bool FieldTextValidator::takes(Kind kind, QChar c)
 {
-    if (!isStorableChar(c))
-        return false;
-    if (kind != Kind::Text && isControlChar(c))
-        return false;
-    if (kind == Kind::Name && filterNameChar(c).isNull())
-        return false;
-    if (kind == Kind::Digits && (c < u'0' || c > u'9'))
-        return false;
-    return true;
+    // The editor's rule of a field, shared with everything else that fills records.
+    return firstRefusedChar(FieldTextRule{kind, -1}, QStringView(&c, 1)) < 0;
 }
 
 QValidator::State FieldTextValidator::validate(QString& input, int&) const

@@ -5,6 +5,8 @@
 // characters stay, but no change adds one, whatever the box holds.
 #pragma once
 
+#include "records/FieldTextRule.h"
+
 #include <QValidator>
 
 namespace veritan {
@@ -12,7 +14,7 @@ namespace veritan {
 class FieldTextValidator final : public QValidator
 {
 public:
-    enum class Kind { Text, Name, Series, Digits };
+    using Kind = FieldTextKind;
 
     FieldTextValidator(Kind kind, int maxLength, QObject* parent);
 

@@ -211,10 +211,10 @@ void RecordEditorDialog::buildControls()
 
     addCaption(QStringLiteral("Серия документа об образовании:"), 368, 120);
     m_series = addEdit("DSeria_Edit", {368, 120, 300, 24});
-    m_series->setValidator(new FieldTextValidator(Kind::Series, 6, m_series));
+    m_series->setValidator(new FieldTextValidator(Kind::Series, SeriesMaxLength, m_series));
     addCaption(QStringLiteral("Номер документа об образовании:"), 368, 168);
     m_number = addEdit("DNum_Edit", {368, 168, 300, 24});
-    m_number->setValidator(new FieldTextValidator(Kind::Digits, 7, m_number));
+    m_number->setValidator(new FieldTextValidator(Kind::Digits, NumberMaxLength, m_number));
     addCaption(QStringLiteral("Дата выдачи документа об образовании (или прочерк - ):"), 368, 216);
     m_issueDate = new DateBox(this);
     m_issueDate->setObjectName(QStringLiteral("IssDate_C"));
@@ -425,9 +425,9 @@ bool RecordEditorDialog::acceptsTyped(QWidget* control, const QString& typed) co
         return all(Kind::Name);
     // The limits count what the box holds, whatever is selected.
     if (control == m_series)
-        return all(Kind::Series) && m_series->text().size() < 6;
+        return all(Kind::Series) && m_series->text().size() < SeriesMaxLength;
     if (control == m_number)
-        return all(Kind::Digits) && m_number->text().size() < 7;
+        return all(Kind::Digits) && m_number->text().size() < NumberMaxLength;
     return true;
 }
 
