@@ -81,7 +81,7 @@ Table parseCsv(QByteArrayView data, const QString& path)
         data = data.sliced(3);
     const bool utf8 = format.encoding != CsvFormat::Encoding::Windows1251;
     auto decode = [utf8](QByteArrayView bytes) {
-        return utf8 ? QString::fromUtf8(bytes) : cp1251::decode(bytes);
+        return utf8 ? utf8Text(bytes) : cp1251::decode(bytes);
     };
     const char sep = format.separator;
 

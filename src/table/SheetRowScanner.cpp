@@ -110,7 +110,8 @@ public:
                 out = QString::fromLatin1(raw);
                 return true;
             }
-            QStringDecoder decoder(QStringDecoder::Utf8);
+            // A U+FEFF at the text's start is a character of it, as XML reads it.
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
             out = decoder.decode(raw);
             return !decoder.hasError();
         }
@@ -159,7 +160,7 @@ public:
             }
             i = semi;
         }
-        QStringDecoder decoder(QStringDecoder::Utf8);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
         out = decoder.decode(bytes);
         return !decoder.hasError();
     }

@@ -1,6 +1,7 @@
 #include "table/TableData.h"
 
 #include <QDir>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -23,6 +24,14 @@ int Table::columnCount() const
     for (const TableRow& row : rows)
         most = std::max(most, row.cells.size());
     return int(most);
+}
+
+QString utf8Text(QByteArrayView bytes)
+{
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
 }
 
 QString tooManyRowsText()

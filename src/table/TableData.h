@@ -66,6 +66,10 @@ inline constexpr qsizetype TableMaxCells = qsizetype(1) << 25;
 QString tooManyRowsText();
 QString tooManyCellsText();
 
+// The text of UTF-8 bytes, a U+FEFF at their start kept as a character of the text (QString's
+// own decoding drops it as a byte-order mark).
+QString utf8Text(QByteArrayView bytes);
+
 // "A", "B", ..., "Z", "AA": the letter name of a 0-based column.
 QString columnLetter(int column);
 // The 0-based column of a cell reference "B12" or a letter name "B"; -1 when it is none.

@@ -45,7 +45,7 @@ bool takeText(QByteArrayView& in, QString& text)
     quint32 n = 0;
     if (!takeNumber(in, n) || qsizetype(n) > in.size())
         return false;
-    text = QString::fromUtf8(in.first(n));
+    text = utf8Text(in.first(n));
     in = in.sliced(n);
     return true;
 }
@@ -63,9 +63,7 @@ struct XlsHandle
 TableCell cellOf(const FreeXL_CellValue& v)
 {
     TableCell cell;
-    auto text = [&] {
-        return v.value.text_value ? QString::fromUtf8(v.value.text_value) : QString();
-    };
+    auto text = [&] { return v.value.text_value ? utf8Text(v.value.text_value) : QString(); };
     switch (v.type) {
     case FREEXL_CELL_INT:
         cell.kind = TableCell::Kind::Number;

@@ -156,6 +156,10 @@ private Q_SLOTS:
             << QByteArray("a;b\r\n\r\n\"x\r\ny\";z\r\n;\r\n")
             << u"CSV, разделитель «;», кодировка UTF-8"_qs
             << QStringList{u"1|T:a|T:b"_qs, u"3|T:x\r\ny|T:z"_qs};
+        QTest::newRow("a field opening with U+FEFF keeps it")
+            << QByteArray("a\tb\r\n\t\xEF\xBB\xBF\xEF\xBB\xBF")
+            << u"CSV, разделитель табуляция, кодировка UTF-8"_qs
+            << QStringList{u"1|T:a|T:b"_qs, u"2|E:|T:\uFEFF\uFEFF"_qs};
         QTest::newRow("quoted empty field is a text")
             << QByteArray("a;\"\";c") << u"CSV, разделитель «;», кодировка UTF-8"_qs
             << QStringList{u"1|T:a|T:|T:c"_qs};
@@ -188,7 +192,7 @@ private Q_SLOTS:
         GivenSheet sheet(
             {u"Номер"_qs, u"Дата"_qs, u"Текст"_qs, u"Пусто"_qs, u"Ещё"_qs},
             {{u"0012345"_qs, u"D:28.06.2024"_qs, u"a;b \"c\"\r\nd"_qs, QString(), u"Ğ & <x>"_qs},
-             {u"007"_qs, u"-"_qs, u"  два  пробела"_qs, QString(), u"1.5"_qs}});
+             {u"007"_qs, u"-"_qs, u"  два  пробела"_qs, QString(), u"\uFEFF1.5"_qs}});
         const QString error = writeTable(path, u"Лист"_qs, sheet, OutputMode());
         QVERIFY2(error.isEmpty(), qPrintable(error));
         const Table table = readTable(path);
@@ -200,7 +204,7 @@ private Q_SLOTS:
         QCOMPARE(rowTexts(table),
                  (QStringList{u"1|T:Номер|T:Дата|T:Текст|T:Пусто|T:Ещё"_qs,
                               u"2|T:0012345|"_qs + date + u"|T:"_qs + lines + u"|E:|T:Ğ & <x>"_qs,
-                              u"3|T:007|T:-|T:  два  пробела|E:|T:1.5"_qs}));
+                              u"3|T:007|T:-|T:  два  пробела|E:|T:\uFEFF1.5"_qs}));
     }
 
     // Damaged and hostile files: a message that names the file (and sheet, row, column where
