@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
@@ -144,9 +145,12 @@ void MainWindow::resyncAfterFailure()
 void MainWindow::updateCommandStates()
 {
     const RegisterPhase phase = registerPhase(m_state.fileName, m_model->rowCount());
+    const HistoryOffer history{m_state.history.canUndo(), m_state.history.canRedo()};
+    action(Command::Undo)->setText(RecordCommands::undoText(m_state.history));
+    action(Command::Redo)->setText(RecordCommands::redoText(m_state.history));
     for (int c = 0; c < CommandCount; ++c) {
         const bool enabled =
-            enabledIn(Command(c), phase, m_state.isOpen() && m_state.isReadOnly());
+            enabledIn(Command(c), phase, m_state.isOpen() && m_state.isReadOnly(), history);
         QAction* a = action(Command(c));
         a->setEnabled(enabled);
         // An invisible action reads as disabled; its state is kept here as well.
@@ -201,6 +205,23 @@ void MainWindow::recordChanged(qsizetype recordIndex)
 void MainWindow::recordRemoved(qsizetype recordIndex)
 {
     m_model->recordRemoved(recordIndex);
+}
+
+void MainWindow::recordInserted(qsizetype recordIndex)
+{
+    m_model->recordInserted(recordIndex);
+}
+
+void MainWindow::focusRecord(qsizetype recordIndex)
+{
+    const int row = m_model->rowOfRecord(recordIndex);
+    if (row < 0)
+        return;
+    const QModelIndex current = m_list->currentIndex();
+    const QModelIndex target = m_model->index(row, current.isValid() ? current.column() : 0);
+    m_list->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+    m_list->scrollTo(target);
 }
 
 std::optional<qsizetype> MainWindow::focusedRecord() const

@@ -108,6 +108,7 @@ public:
     void recordAppended(qsizetype recordIndex) override;
     void recordChanged(qsizetype recordIndex) override;
     void recordRemoved(qsizetype recordIndex) override;
+    void recordInserted(qsizetype recordIndex) override;
     std::optional<qsizetype> focusedRecord() const override;
 
 public Q_SLOTS:
@@ -129,6 +130,8 @@ public Q_SLOTS:
     void editInstitution();
     void editSpecialityCatalog();
     void editColumnVisibility();
+    void undoChange();
+    void redoChange();
     void showAbout();
     void showManual();
     void updateFocusedRecordStatus();
@@ -153,6 +156,8 @@ private:
     void showStartScreen();
     void askInstitutionAttributes();
     void resyncAfterFailure();
+    // Makes the row of the record current and shows it, when the list shows it.
+    void focusRecord(qsizetype recordIndex);
     ListPrinter listPrinter() const;
 
     std::unique_ptr<QtOperator> m_ownOperator;

@@ -161,6 +161,17 @@ void RegisterModel::recordRemoved(qsizetype recordIndex)
     endRemoveRows();
 }
 
+void RegisterModel::recordInserted(qsizetype recordIndex)
+{
+    if (recordIndex < 0 || recordIndex >= m_state.records.size())
+        return;
+    // The rows keep their records, which now stand one place further.
+    for (quint32& r : m_rows)
+        if (r >= quint32(recordIndex))
+            ++r;
+    recordAppended(recordIndex);
+}
+
 qsizetype RegisterModel::recordAt(int row) const
 {
     return row >= 0 && size_t(row) < m_rows.size() ? qsizetype(m_rows[size_t(row)]) : -1;

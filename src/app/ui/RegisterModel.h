@@ -40,6 +40,8 @@ public:
     void recordAppended(qsizetype recordIndex);
     void recordChanged(qsizetype recordIndex);
     void recordRemoved(qsizetype recordIndex);
+    // A line put in at recordIndex, the later lines moved down by one.
+    void recordInserted(qsizetype recordIndex);
 
     // The record shown in a row, and the row of a record (-1 when not shown).
     qsizetype recordAt(int row) const;
