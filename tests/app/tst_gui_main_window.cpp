@@ -231,6 +231,8 @@ private Q_SLOTS:
             u"  StatIt=Статистика"_qs,
             u"  ContactIt=Объединение файлов"_qs,
             u"  Export_to_XML=Экспорт в XML"_qs,
+            u"  FindingsSeparator=-"_qs,
+            u"  FindingsIt=Записи с замечаниями"_qs,
             u"HelpIt=Справка"_qs,
             u"  AboutIt=О программе"_qs,
             u"  N2=Помощь"_qs,

@@ -5,6 +5,7 @@
 #include "app/CommandState.h"
 #include "app/RegisterCommands.h"
 #include "app/ui/AboutDialog.h"
+#include "app/ui/FindingsPanel.h"
 #include "app/ui/ProgressWindow.h"
 #include "app/ui/QtOperator.h"
 #include "app/ui/RegisterModel.h"
@@ -65,6 +66,7 @@ MainWindow::MainWindow(Operator* op, const SettingsLocation& location, StartScre
     buildMenu();
     buildList();
     buildStatusBar();
+    buildFindingsPanel();
 
     startUp(startScreen);
 
@@ -72,6 +74,7 @@ MainWindow::MainWindow(Operator* op, const SettingsLocation& location, StartScre
     m_waitForm = new ProgressWindow(this);
     m_waitForm->setHeldOffWidgets({m_toolBar, menuBar(), m_list});
     connect(m_waitForm, &ProgressWindow::shownChanged, m_model, &RegisterModel::setHeld);
+    connect(m_waitForm, &ProgressWindow::shownChanged, m_findings, &FindingsPanel::setHeld);
     m_commands = std::make_unique<RegisterCommands>(m_state, m_classifiers, m_location, *m_op,
                                                     *m_waitForm, *this);
     // The record editor fills its lists from the classifiers and its defaults from the
@@ -163,11 +166,13 @@ void MainWindow::updateCommandStates()
 void MainWindow::registerRedrawn()
 {
     m_model->reload();
+    m_findings->registerChanged();
 }
 
 void MainWindow::registerClosed()
 {
     m_model->clear();
+    m_findings->registerChanged();
 }
 
 void MainWindow::setTitle(const QString& title)
@@ -190,6 +195,7 @@ void MainWindow::updateCommandState()
 void MainWindow::recordAppended(qsizetype recordIndex)
 {
     m_model->recordAppended(recordIndex);
+    m_findings->registerChanged();
     if (m_list->currentIndex().isValid())
         m_list->scrollTo(m_list->currentIndex());
 }
@@ -197,6 +203,7 @@ void MainWindow::recordAppended(qsizetype recordIndex)
 void MainWindow::recordChanged(qsizetype recordIndex)
 {
     m_model->recordChanged(recordIndex);
+    m_findings->registerChanged();
     // The edited row may have moved in the sort; the focus went with it.
     if (m_list->currentIndex().isValid())
         m_list->scrollTo(m_list->currentIndex());
@@ -205,11 +212,13 @@ void MainWindow::recordChanged(qsizetype recordIndex)
 void MainWindow::recordRemoved(qsizetype recordIndex)
 {
     m_model->recordRemoved(recordIndex);
+    m_findings->registerChanged();
 }
 
 void MainWindow::recordInserted(qsizetype recordIndex)
 {
     m_model->recordInserted(recordIndex);
+    m_findings->registerChanged();
 }
 
 void MainWindow::focusRecord(qsizetype recordIndex)

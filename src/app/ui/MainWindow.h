@@ -27,6 +27,7 @@ class QToolBar;
 
 namespace veritan {
 
+class FindingsPanel;
 class ListPrinter;
 class Operator;
 class Progress;
@@ -70,6 +71,7 @@ public:
     RecordEditorDialog& editor() { return *m_editor; }
     RegisterModel& model() { return *m_model; }
     QTableView& list() { return *m_list; }
+    FindingsPanel& findings() { return *m_findings; }
 
     // Runs a command so that nothing it throws escapes: the failure is reported naming the
     // command, the progress window hidden, the list and the command state brought in step.
@@ -151,6 +153,7 @@ private:
     void buildMenu();
     void buildList();
     void buildStatusBar();
+    void buildFindingsPanel();
     void startUp(StartScreen startScreen);
     void confirmClose(QCloseEvent* event);
     void showStartScreen();
@@ -179,6 +182,7 @@ private:
     std::unique_ptr<RegisterCommands> m_commands;
     RecordEditorDialog* m_editor = nullptr;
     std::unique_ptr<RecordCommands> m_records;
+    FindingsPanel* m_findings = nullptr;
 };
 
 } // namespace veritan
