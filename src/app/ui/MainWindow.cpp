@@ -67,6 +67,7 @@ MainWindow::MainWindow(Operator* op, const SettingsLocation& location, StartScre
     buildList();
     buildStatusBar();
     buildFindingsPanel();
+    buildFilterBar();
 
     startUp(startScreen);
 
@@ -147,7 +148,7 @@ void MainWindow::resyncAfterFailure()
 
 void MainWindow::updateCommandStates()
 {
-    const RegisterPhase phase = registerPhase(m_state.fileName, m_model->rowCount());
+    const RegisterPhase phase = registerPhase(m_state.fileName, m_model->recordCount());
     const HistoryOffer history{m_state.history.canUndo(), m_state.history.canRedo()};
     action(Command::Undo)->setText(RecordCommands::undoText(m_state.history));
     action(Command::Redo)->setText(RecordCommands::redoText(m_state.history));
@@ -167,6 +168,7 @@ void MainWindow::registerRedrawn()
 {
     m_model->reload();
     m_findings->registerChanged();
+    refreshFilterChoices();
 }
 
 void MainWindow::registerClosed()
@@ -194,7 +196,8 @@ void MainWindow::updateCommandState()
 
 void MainWindow::recordAppended(qsizetype recordIndex)
 {
-    m_model->recordAppended(recordIndex);
+    if (!m_model->recordAppended(recordIndex))
+        hiddenByFilter(recordIndex, QStringLiteral("добавлена"));
     m_findings->registerChanged();
     if (m_list->currentIndex().isValid())
         m_list->scrollTo(m_list->currentIndex());
@@ -202,7 +205,8 @@ void MainWindow::recordAppended(qsizetype recordIndex)
 
 void MainWindow::recordChanged(qsizetype recordIndex)
 {
-    m_model->recordChanged(recordIndex);
+    if (!m_model->recordChanged(recordIndex))
+        hiddenByFilter(recordIndex, QStringLiteral("исправлена"));
     m_findings->registerChanged();
     // The edited row may have moved in the sort; the focus went with it.
     if (m_list->currentIndex().isValid())
@@ -217,7 +221,8 @@ void MainWindow::recordRemoved(qsizetype recordIndex)
 
 void MainWindow::recordInserted(qsizetype recordIndex)
 {
-    m_model->recordInserted(recordIndex);
+    if (!m_model->recordInserted(recordIndex))
+        hiddenByFilter(recordIndex, QStringLiteral("восстановлена"));
     m_findings->registerChanged();
 }
 

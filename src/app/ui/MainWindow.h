@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/CommandState.h"
+#include "list/ListFilter.h"
 #include "list/ListSearch.h"
 #include "core/RegisterView.h"
 #include "reference/ClassifierFiles.h"
@@ -15,8 +16,11 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -154,6 +158,16 @@ private:
     void buildList();
     void buildStatusBar();
     void buildFindingsPanel();
+    void buildFilterBar();
+    // The filter the bar sets, applied to the list; the focused record stays focused when shown.
+    void applyFilter();
+    ListFilter filterOfBar() const;
+    // The bar's choices taken anew from the register's records; the chosen ones stay.
+    void refreshFilterChoices();
+    // "Показано N из M" while a filter is set, with a word on a record it hides.
+    void updateFilterStatus();
+    void hiddenByFilter(qsizetype recordIndex, const QString& what);
+    std::vector<int> visibleColumns() const;
     void startUp(StartScreen startScreen);
     void confirmClose(QCloseEvent* event);
     void showStartScreen();
@@ -176,13 +190,21 @@ private:
     QLineEdit* m_edit1 = nullptr;
     QTableView* m_list = nullptr;
     QMenu* m_popup = nullptr;
-    QLabel* m_statusPanels[2] = {};
+    QLabel* m_statusPanels[3] = {}; // the count, the focused row, what the filter shows
     RegisterModel* m_model = nullptr;
     ProgressWindow* m_waitForm = nullptr;
     std::unique_ptr<RegisterCommands> m_commands;
     RecordEditorDialog* m_editor = nullptr;
     std::unique_ptr<RecordCommands> m_records;
     FindingsPanel* m_findings = nullptr;
+    QLineEdit* m_filterText = nullptr;
+    QComboBox* m_filterColumn = nullptr;
+    QComboBox* m_filterYear = nullptr;
+    QComboBox* m_filterType = nullptr;
+    QComboBox* m_filterLevel = nullptr;
+    QComboBox* m_filterSchool = nullptr;
+    QCheckBox* m_filterFindings = nullptr;
+    QString m_filterNotice; // a record the filter hides since it was set
 };
 
 } // namespace veritan

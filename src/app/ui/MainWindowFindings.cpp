@@ -16,6 +16,8 @@ void MainWindow::buildFindingsPanel()
 {
     m_findings = new FindingsPanel(m_state, m_classifiers, this);
     addDockWidget(Qt::BottomDockWidgetArea, m_findings);
+    // A strip under the list: the list keeps most of the window.
+    resizeDocks({m_findings}, {120}, Qt::Vertical);
     QAction* toggle = m_findings->toggleViewAction();
     toggle->setObjectName(QStringLiteral("FindingsIt"));
     toggle->setText(QStringLiteral("Записи с замечаниями"));
