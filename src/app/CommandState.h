@@ -33,9 +33,11 @@ enum class Command {
     VisibleColumns,
     ImportTable,
     ExportTable,
+    Undo,
+    Redo,
 };
 
-inline constexpr int CommandCount = int(Command::ExportTable) + 1;
+inline constexpr int CommandCount = int(Command::Redo) + 1;
 
 enum class RegisterPhase { Closed, Empty, Filled };
 
@@ -73,6 +75,9 @@ inline constexpr CommandSwitch CommandSwitches[] = {
     {Command::VisibleColumns, true, true, true},
     {Command::ImportTable, false, true, true},
     {Command::ExportTable, false, false, true},
+    // Only while the history has a change to take back or make again (see enabledIn below).
+    {Command::Undo, false, true, true},
+    {Command::Redo, false, true, true},
 };
 
 constexpr bool switchesInCommandOrder()
@@ -106,12 +111,30 @@ constexpr bool enabledIn(Command command, RegisterPhase phase)
 constexpr bool changesTheRegister(Command command)
 {
     return command == Command::AddRecord || command == Command::EditRecord ||
-           command == Command::DeleteRecord || command == Command::ImportTable;
+           command == Command::DeleteRecord || command == Command::ImportTable ||
+           command == Command::Undo || command == Command::Redo;
 }
 
 constexpr bool enabledIn(Command command, RegisterPhase phase, bool readOnly)
 {
     return enabledIn(command, phase) && !(readOnly && changesTheRegister(command));
+}
+
+// What the register's change history offers: undo and redo are enabled only when it has a
+// change to take back or to make again.
+struct HistoryOffer
+{
+    bool undo = false;
+    bool redo = false;
+};
+
+constexpr bool enabledIn(Command command, RegisterPhase phase, bool readOnly, HistoryOffer history)
+{
+    if (command == Command::Undo && !history.undo)
+        return false;
+    if (command == Command::Redo && !history.redo)
+        return false;
+    return enabledIn(command, phase, readOnly);
 }
 
 } // namespace veritan

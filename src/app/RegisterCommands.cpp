@@ -339,6 +339,9 @@ bool RegisterCommands::openPath(const QString& path, RegisterAccess access, Afte
     m_view.setTitle(titleFor(fileBaseName(path)));
     m_view.updateCommandState();
     m_state.modified = recovery.restored;
+    // Restored changes differ from the file by more than the history can take back.
+    if (recovery.restored)
+        m_state.history.markSavedUnreachable();
     return true;
 }
 
@@ -456,6 +459,8 @@ bool RegisterCommands::saveFile()
     }
     m_state.fileName = target;
     m_state.modified = false;
+    // The history stays: a change taken back after the save makes the register modified again.
+    m_state.history.markSaved();
     m_op.message(QStringLiteral("Файл \"") + QDir::toNativeSeparators(target) +
                  QStringLiteral("\" сохранен"));
     return true;

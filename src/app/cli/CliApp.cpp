@@ -1,14 +1,15 @@
 #include "app/cli/CliApp.h"
 
-#include "list/RecordCells.h"
 #include "app/RegisterCommands.h"
 #include "app/cli/CliArguments.h"
+#include "app/cli/CliCheckCommand.h"
 #include "app/cli/CliContext.h"
 #include "app/cli/CliExportCommand.h"
 #include "app/cli/CliMergeCommands.h"
 #include "app/cli/CliStatsCommand.h"
 #include "app/cli/CliTableCommands.h"
 #include "core/HeapGrowth.h"
+#include "list/RecordCells.h"
 #include "reference/ClassifierLoader.h"
 #include "reference/SampleCopies.h"
 
@@ -140,6 +141,7 @@ int runCli(int argc, char** argv)
         {QStringLiteral("save"), [](CliContext& c, QStringList a) { return saveCommand(c, a); }},
         {QStringLiteral("export"), exportCommand},
         {QStringLiteral("stats"), statsCommand},
+        {QStringLiteral("check"), checkCommand},
         {QStringLiteral("merge"), [](CliContext& c, QStringList a) { return mergeCommand(c, a); }},
         {QStringLiteral("import"),
          [](CliContext& c, QStringList a) { return importCommand(c, a); }},

@@ -14,13 +14,14 @@ struct CommandGrammar
     bool lastRepeats = false;
 };
 
-const std::array<CommandGrammar, 8>& grammars()
+const std::array<CommandGrammar, 9>& grammars()
 {
-    static const std::array<CommandGrammar, 8> list{{
+    static const std::array<CommandGrammar, 9> list{{
         {QStringLiteral("open"), {QStringLiteral("--rows")}, {}, {QStringLiteral("FILE")}},
         {QStringLiteral("save"), {}, {}, {QStringLiteral("FILE")}},
         {QStringLiteral("export"), {}, {}, {QStringLiteral("FILE")}},
         {QStringLiteral("stats"), {}, {}, {QStringLiteral("FILE")}},
+        {QStringLiteral("check"), {}, {}, {QStringLiteral("FILE")}},
         {QStringLiteral("merge"),
          {},
          {QStringLiteral("--school")},
@@ -179,6 +180,7 @@ QString cliUsage(bool details)
         "  save FILE            open FILE, then save it as the save command does\n"
         "  export FILE          open FILE, then write its XML exchange file beside it\n"
         "  stats FILE           open FILE, then write its statistics report in the current folder\n"
+        "  check FILE           open FILE, then list every record that needs correcting\n"
         "  merge [--school NAME=ID]... RESULT SOURCE...\n"
         "                       merge the sources into RESULT.diplom in the current folder\n"
         "  import [--school NAME=ID]... FILE\n"
@@ -209,7 +211,7 @@ QString cliUsage(bool details)
                       "\\t, \\\\).\n"
                       "\"--\" ends the options: a name after it may begin with \"-\". Exit "
                       "status: 0 done,\n"
-                      "1 refused or failed, 2 wrong usage.");
+                      "1 refused or failed (check: records to correct found), 2 wrong usage.");
 }
 
 } // namespace veritan

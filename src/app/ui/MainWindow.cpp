@@ -5,6 +5,7 @@
 #include "app/CommandState.h"
 #include "app/RegisterCommands.h"
 #include "app/ui/AboutDialog.h"
+#include "app/ui/FindingsPanel.h"
 #include "app/ui/ProgressWindow.h"
 #include "app/ui/QtOperator.h"
 #include "core/ui/ScreenFit.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
@@ -68,6 +70,8 @@ MainWindow::MainWindow(Operator* op, const SettingsLocation& location, StartScre
     buildMenu();
     buildList();
     buildStatusBar();
+    buildFindingsPanel();
+    buildFilterBar();
 
     startUp(startScreen);
 
@@ -75,6 +79,7 @@ MainWindow::MainWindow(Operator* op, const SettingsLocation& location, StartScre
     m_waitForm = new ProgressWindow(this);
     m_waitForm->setHeldOffWidgets({m_toolBar, menuBar(), m_list});
     connect(m_waitForm, &ProgressWindow::shownChanged, m_model, &RegisterModel::setHeld);
+    connect(m_waitForm, &ProgressWindow::shownChanged, m_findings, &FindingsPanel::setHeld);
     m_commands = std::make_unique<RegisterCommands>(m_state, m_classifiers, m_location, *m_op,
                                                     *m_waitForm, *this);
     // The record editor fills its lists from the classifiers and its defaults from the
@@ -147,10 +152,13 @@ void MainWindow::resyncAfterFailure()
 
 void MainWindow::updateCommandStates()
 {
-    const RegisterPhase phase = registerPhase(m_state.fileName, m_model->rowCount());
+    const RegisterPhase phase = registerPhase(m_state.fileName, m_model->recordCount());
+    const HistoryOffer history{m_state.history.canUndo(), m_state.history.canRedo()};
+    action(Command::Undo)->setText(RecordCommands::undoText(m_state.history));
+    action(Command::Redo)->setText(RecordCommands::redoText(m_state.history));
     for (int c = 0; c < CommandCount; ++c) {
         const bool enabled =
-            enabledIn(Command(c), phase, m_state.isOpen() && m_state.isReadOnly());
+            enabledIn(Command(c), phase, m_state.isOpen() && m_state.isReadOnly(), history);
         QAction* a = action(Command(c));
         a->setEnabled(enabled);
         // An invisible action reads as disabled; its state is kept here as well.
@@ -163,11 +171,14 @@ void MainWindow::updateCommandStates()
 void MainWindow::registerRedrawn()
 {
     m_model->reload();
+    m_findings->registerChanged();
+    refreshFilterChoices();
 }
 
 void MainWindow::registerClosed()
 {
     m_model->clear();
+    m_findings->registerChanged();
 }
 
 void MainWindow::setTitle(const QString& title)
@@ -189,14 +200,18 @@ void MainWindow::updateCommandState()
 
 void MainWindow::recordAppended(qsizetype recordIndex)
 {
-    m_model->recordAppended(recordIndex);
+    if (!m_model->recordAppended(recordIndex))
+        hiddenByFilter(recordIndex, QStringLiteral("добавлена"));
+    m_findings->registerChanged();
     if (m_list->currentIndex().isValid())
         m_list->scrollTo(m_list->currentIndex());
 }
 
 void MainWindow::recordChanged(qsizetype recordIndex)
 {
-    m_model->recordChanged(recordIndex);
+    if (!m_model->recordChanged(recordIndex))
+        hiddenByFilter(recordIndex, QStringLiteral("исправлена"));
+    m_findings->registerChanged();
     // The edited row may have moved in the sort; the focus went with it.
     if (m_list->currentIndex().isValid())
         m_list->scrollTo(m_list->currentIndex());
@@ -205,6 +220,26 @@ void MainWindow::recordChanged(qsizetype recordIndex)
 void MainWindow::recordRemoved(qsizetype recordIndex)
 {
     m_model->recordRemoved(recordIndex);
+    m_findings->registerChanged();
+}
+
+void MainWindow::recordInserted(qsizetype recordIndex)
+{
+    if (!m_model->recordInserted(recordIndex))
+        hiddenByFilter(recordIndex, QStringLiteral("восстановлена"));
+    m_findings->registerChanged();
+}
+
+void MainWindow::focusRecord(qsizetype recordIndex)
+{
+    const int row = m_model->rowOfRecord(recordIndex);
+    if (row < 0)
+        return;
+    const QModelIndex current = m_list->currentIndex();
+    const QModelIndex target = m_model->index(row, current.isValid() ? current.column() : 0);
+    m_list->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+    m_list->scrollTo(target);
 }
 
 std::optional<qsizetype> MainWindow::focusedRecord() const

@@ -104,6 +104,18 @@ void MainWindow::editRecord()
     m_records->editRecord();
 }
 
+void MainWindow::undoChange()
+{
+    if (const auto record = m_records->undo())
+        focusRecord(*record);
+}
+
+void MainWindow::redoChange()
+{
+    if (const auto record = m_records->redo())
+        focusRecord(*record);
+}
+
 void MainWindow::mergeFiles()
 {
     veritan::mergeRegisters(m_classifiers, *m_op, progress());

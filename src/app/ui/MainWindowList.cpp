@@ -103,6 +103,9 @@ void MainWindow::applyColumnVisibility(const ColumnVisibility& visibility)
 {
     for (int c = 0; c < ListColumnCount; ++c)
         m_list->setColumnHidden(c, !visibility[size_t(c)]);
+    // A text looked for in every visible column is looked for in these now.
+    if (m_model->isFiltered())
+        applyFilter();
 }
 
 ColumnVisibility MainWindow::columnVisibility() const
@@ -115,7 +118,8 @@ ColumnVisibility MainWindow::columnVisibility() const
 
 QString MainWindow::statusText(int panel) const
 {
-    return panel >= 0 && panel < 2 ? m_statusPanels[panel]->text() : QString();
+    return panel >= 0 && panel < 3 && m_statusPanels[panel] ? m_statusPanels[panel]->text()
+                                                            : QString();
 }
 
 void MainWindow::searchList()
@@ -149,8 +153,11 @@ void MainWindow::updateFocusedRecordStatus()
 
 ListPrinter MainWindow::listPrinter() const
 {
-    return ListPrinter(*m_model, *m_list->horizontalHeader(),
-                       QDir::toNativeSeparators(m_state.fileName));
+    // A filtered list prints only its rows, and says so.
+    QString name = QDir::toNativeSeparators(m_state.fileName);
+    if (m_model->isFiltered())
+        name += QStringLiteral(" (отбор: ") + m_model->filter().description() + u')';
+    return ListPrinter(*m_model, *m_list->horizontalHeader(), name);
 }
 
 int MainWindow::printList(QPagedPaintDevice& device) const
