@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // empty quoted cells are kept as texts.
     const QString copy = fuzz::scratchPath(QStringLiteral("copy.csv"));
     RowsSheet sheet(table);
-    const QString written = writeTable(copy, QStringLiteral("s"), sheet);
+    const QString written = writeTable(copy, QStringLiteral("s"), sheet, OutputMode());
     fuzz::check(written.isEmpty(), "the rows are written", written);
     const Table again = readTable(copy);
     fuzz::check(again.ok() && again.rows.size() == table.rows.size() + 1,
