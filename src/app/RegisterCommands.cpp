@@ -47,7 +47,7 @@ RegisterCommands::RegisterCommands(RegisterState& state, const Classifiers& clas
                                    const SettingsLocation& location, Operator& op,
                                    Progress& progress, RegisterView& view)
     : m_state(state), m_classifiers(classifiers), m_location(location), m_op(op),
-      m_progress(progress), m_view(view)
+      m_progress(progress), m_view(view), m_keysAtCheck(KeyIndexPass::Build)
 {
 }
 
@@ -160,10 +160,10 @@ void RegisterCommands::redraw()
     rebuildList(RedrawPass::Redraw, KeyIndexPass::Build);
 }
 
-void RegisterCommands::rebuildList(RedrawPass pass, KeyIndexPass keys)
+void RegisterCommands::rebuildList(RedrawPass pass, KeyIndexPass keys, RecordWalker* walker)
 {
-    const RedrawOutcome outcome =
-        rebuildRegister(m_state, m_classifiers, m_progress, m_op, QDir::currentPath(), pass, keys);
+    const RedrawOutcome outcome = rebuildRegister(m_state, m_classifiers, m_progress, m_op,
+                                                  QDir::currentPath(), pass, keys, walker);
     m_view.registerRedrawn();
     m_view.setRecordCountText(outcome.records > 0 ? recordCountText(outcome.records) : QString());
 }
@@ -252,7 +252,8 @@ bool RegisterCommands::openNamedFile(const QString& path)
     return openPath(file.absoluteFilePath());
 }
 
-bool RegisterCommands::openPath(const QString& path, RegisterAccess access, AfterOpen after)
+bool RegisterCommands::openPath(const QString& path, RegisterAccess access, AfterOpen after,
+                                RecordWalker* walker)
 {
     const QString target = saveTarget(path);
     m_pendingLock.reset();
@@ -330,11 +331,12 @@ bool RegisterCommands::openPath(const QString& path, RegisterAccess access, Afte
                              error);
         }
         if (after == AfterOpen::Redraw)
-            redraw();
+            rebuildList(RedrawPass::Redraw, KeyIndexPass::Build, walker);
         else if (after == AfterOpen::RedrawForReading)
-            rebuildList(RedrawPass::Redraw, KeyIndexPass::Later);
+            rebuildList(RedrawPass::Redraw, KeyIndexPass::Later, walker);
         else
             m_state.keyIndex.invalidate();
+        m_keysAtCheck = after == AfterOpen::SaveFollows ? KeyIndexPass::Later : KeyIndexPass::Build;
     }
     m_view.setTitle(titleFor(fileBaseName(path)));
     m_view.updateCommandState();
@@ -352,7 +354,7 @@ void RegisterCommands::checkErrors()
     // The clean-up and the rebuild after it share one walk over the records; the rebuild shows
     // "Перерисовка..." when it moves on to the duplicates.
     m_state.keyIndex.invalidate();
-    rebuildList(RedrawPass::CleanFirst, KeyIndexPass::Build);
+    rebuildList(RedrawPass::CleanFirst, m_keysAtCheck);
 }
 
 bool RegisterCommands::mayReplaceOther(const QString& source, const QString& target)

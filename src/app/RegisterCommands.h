@@ -16,6 +16,7 @@ namespace veritan {
 class Classifiers;
 class Operator;
 class Progress;
+class RecordWalker;
 class RegisterView;
 class SettingsLocation;
 struct RegisterState;
@@ -35,13 +36,17 @@ public:
     // register (asking about a register held elsewhere) and offers its unsaved changes back;
     // Write holds it or refuses; Read neither holds nor asks.
     // SaveFollows: the caller saves at once, and the save's error check rebuilds the list, so
-    // the rebuild after reading is left to it (the command line's save).
+    // the rebuild after reading is left to it (the command line's save); that rebuild leaves
+    // the key index to be counted when first used, as RedrawForReading does.
     // RedrawForReading: the list and "Error.txt" as after Redraw, for a caller that only reads
     // the register (the command line's open, export and statistics); the key index, which only
     // adding and changing records use, is left to be counted when first used.
     enum class AfterOpen { Redraw, RedrawForReading, SaveFollows };
+    // walker, when given, is handed every record by the rebuild after reading, as it leaves it
+    // (see RecordWalker), so that a caller that reads every record after the open need not walk
+    // them again; with SaveFollows there is no such rebuild and it is handed nothing.
     bool openPath(const QString& path, RegisterAccess access = RegisterAccess::Edit,
-                  AfterOpen after = AfterOpen::Redraw);
+                  AfterOpen after = AfterOpen::Redraw, RecordWalker* walker = nullptr);
     // Opens a file named from outside the open dialog (the command line, a drop on the window)
     // the way the open command does (an older ".tarvik" file the way its import does): an open
     // register is closed first, asking to save it, and the file's folder becomes the current
@@ -61,7 +66,7 @@ public:
     static QString saveTarget(const QString& path);
 
 private:
-    void rebuildList(RedrawPass pass, KeyIndexPass keys);
+    void rebuildList(RedrawPass pass, KeyIndexPass keys, RecordWalker* walker = nullptr);
     // Takes the register's lock for the file save writes; false when it is not to be opened.
     bool holdRegister(const QString& target, RegisterAccess access);
     // What became of the unsaved changes of an earlier run that were offered back.
@@ -89,6 +94,8 @@ private:
     // The lock taken by an open still in progress, or why it opens read-only.
     std::shared_ptr<RegisterLock> m_pendingLock;
     QString m_pendingReadOnly;
+    // Whether the error check counts the key index, or leaves it to its first use.
+    KeyIndexPass m_keysAtCheck;
 };
 
 } // namespace veritan

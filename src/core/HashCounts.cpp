@@ -1,23 +1,36 @@
 #include "core/HashCounts.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace veritan {
 
-quint64 fnvHash(quint64 h, const char* data, qsizetype size)
+quint64 wordHash(const char* data, qsizetype size, quint64 seed)
 {
-    for (qsizetype i = 0; i < size; ++i)
-        h = (h ^ uchar(data[i])) * 1099511628211ULL;
-    return h;
-}
-
-quint64 finishHash(quint64 h)
-{
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
-    return h ^ (h >> 33);
+    constexpr quint64 Mix = 0x9E3779B97F4A7C15ULL;
+    quint64 h = (seed ^ quint64(size)) * Mix;
+    const auto add = [&](quint64 word) {
+        h = (h ^ word) * Mix;
+        h ^= h >> 29;
+    };
+    const auto wordAt = [](const char* p) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        return word;
+    };
+    if (size >= 8) {
+        const char* const last = data + size - 8;
+        for (; data < last; data += 8)
+            add(wordAt(data));
+        // The last eight bytes, some of them taken already: the length is in the hash.
+        add(wordAt(last));
+    } else {
+        quint64 word = 0;
+        for (qsizetype i = 0; i < size; ++i)
+            word |= quint64(uchar(data[i])) << (8 * i);
+        add(word);
+    }
+    return finishHash(h);
 }
 
 void HashCounts::clear()

@@ -41,9 +41,25 @@ private:
     qsizetype m_distinct = 0;
 };
 
-// FNV-1a over bytes, continued from h; finishHash spreads the bits over the whole word.
-quint64 fnvHash(quint64 h, const char* data, qsizetype size);
+// FNV-1a over bytes, continued from h; finishHash spreads the bits over the whole word. Inline:
+// the keys hashed per record are a few bytes each.
+inline quint64 fnvHash(quint64 h, const char* data, qsizetype size)
+{
+    for (qsizetype i = 0; i < size; ++i)
+        h = (h ^ uchar(data[i])) * 1099511628211ULL;
+    return h;
+}
 inline constexpr quint64 FnvHashStart = 14695981039346656037ULL;
-quint64 finishHash(quint64 h);
+// A hash of a text of any length taken eight bytes at a time, continued from seed: for tables
+// that live within one run of the program (its values are kept nowhere).
+quint64 wordHash(const char* data, qsizetype size, quint64 seed = 0);
+inline quint64 finishHash(quint64 h)
+{
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    return h ^ (h >> 33);
+}
 
 } // namespace veritan

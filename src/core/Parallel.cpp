@@ -82,6 +82,12 @@ qsizetype ParallelScope::pieceSize()
     return g_scopePieceSize.load(std::memory_order_relaxed);
 }
 
+QThreadPool& workerPool()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
 void runParallel(qsizetype count, const std::function<void(qsizetype)>& task)
 {
     if (count <= 0)
@@ -95,7 +101,7 @@ void runParallel(qsizetype count, const std::function<void(qsizetype)>& task)
     auto run = std::make_shared<ParallelRun>();
     run->task = task;
     run->count = count;
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = &workerPool();
     if (pool->maxThreadCount() < helpers)
         pool->setMaxThreadCount(int(helpers));
     for (qsizetype h = 0; h < helpers; ++h)

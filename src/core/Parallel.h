@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QThreadPool;
+
 namespace veritan {
 
 // The number of threads that parallel work uses: the environment's VERITAN_THREADS when it
@@ -34,6 +36,12 @@ private:
     int m_threadsBefore;
     qsizetype m_pieceSizeBefore;
 };
+
+// The threads of the program's parallel work: a pool of its own, apart from Qt's global pool,
+// which Qt takes for work of its own (painting large areas, among others) and waits for. A
+// command that lets pending events run while these threads wait for it (the in-order writer
+// does) would otherwise wait for a repaint that waits for those very threads.
+QThreadPool& workerPool();
 
 // Runs task(i) for every i in [0, count) on up to workerCount() threads, the calling thread
 // among them, and returns when all have run. The first exception a task throws is thrown

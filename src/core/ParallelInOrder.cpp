@@ -94,7 +94,7 @@ void runParallelInOrder(qsizetype count, qsizetype ahead,
     run->count = count;
     run->ahead = qMax<qsizetype>(1, ahead);
     run->ready.assign(size_t(count), 0);
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = &workerPool();
     if (pool->maxThreadCount() < helpers)
         pool->setMaxThreadCount(int(helpers));
     for (qsizetype h = 0; h < helpers; ++h)

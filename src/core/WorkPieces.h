@@ -28,8 +28,8 @@ inline constexpr PieceSize RecordCountPieces{4096, 4};
 inline constexpr PieceSize CombinationCountPieces{4096, 1};
 // Lines of a saved register and records of an export, formatted in chunks that are written in
 // their order (ParallelInOrder.h bounds how many are held at once).
-inline constexpr PieceSize SavedLinePieces{16384, 0};
-inline constexpr PieceSize ExportedRecordPieces{8192, 0};
+inline constexpr PieceSize SavedLinePieces{4096, 0};
+inline constexpr PieceSize ExportedRecordPieces{2048, 0};
 // A file read into memory: pieces of a few megabytes keep every thread busy on a big file and
 // cost one read on a small one.
 inline constexpr PieceSize FileReadPieces{qsizetype(4) << 20, 0};

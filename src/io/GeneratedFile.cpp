@@ -13,6 +13,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -324,11 +325,43 @@ QString GeneratedFile::commit(const std::function<QString()>& mayReplace)
         if (const QString reason = nameTemporary(); !reason.isEmpty())
             return fail(reason);
     }
+    if (m_durability == Durability::LeftToSystem && exchangeWithTarget()) {
+        cancelWriting(); // only closes now
+        return {};
+    }
     if (::renameat(m_folder, m_tempName.constData(), m_folder, m_name.constData()) != 0)
         return fail(systemReason(errno));
     m_tempName.clear();
     cancelWriting(); // only closes now
     return {};
+}
+
+bool GeneratedFile::exchangeWithTarget()
+{
+#if defined(RENAME_EXCHANGE)
+    // A rename over an existing file makes ext4 write the new file out at once (its guard for
+    // files replaced without a sync): for an export of half a gigabyte that costs more than the
+    // writing itself, and a file left to the system asks for no such guard. The two names are
+    // exchanged instead, atomically as a rename; the replaced file then stands under the
+    // temporary's name and is removed. Where the system cannot exchange, the rename does it.
+    if (::renameat2(m_folder, m_tempName.constData(), m_folder, m_name.constData(),
+                    RENAME_EXCHANGE) != 0)
+        return false;
+    struct stat replaced = {};
+    if (::fstatat(m_folder, m_tempName.constData(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(replaced.st_mode)) {
+        // A folder put under the name since it was looked at is given its name back, and the
+        // rename then fails on it as it would have.
+        if (::renameat2(m_folder, m_tempName.constData(), m_folder, m_name.constData(),
+                        RENAME_EXCHANGE) == 0)
+            return false;
+    }
+    ::unlinkat(m_folder, m_tempName.constData(), 0);
+    m_tempName.clear();
+    return true;
+#else
+    return false;
+#endif
 }
 
 void GeneratedFile::cancelWriting()

@@ -71,6 +71,9 @@ private:
     // Links the unnamed temporary under name in the folder; 0, or the system's error.
     int linkUnnamed(const QByteArray& name);
     QString nameTemporary();
+    // Puts the named temporary under the name in place of the file there, which goes; false
+    // when that could not be done so and the rename is to do it.
+    bool exchangeWithTarget();
 
     QString m_path;
     OutputMode m_mode;

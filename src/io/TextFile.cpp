@@ -43,8 +43,13 @@ QString writeTextLines(const QString& path, const QList<QByteArray>& lines)
 
 bool writeFully(QIODevice& out, const char* data, qint64 size)
 {
+    // At most 256 KiB a write: the system takes a large write into its cache in blocks of memory
+    // as large as the write, and finding free memory that large (megabytes) can cost more than
+    // the copy. Measured on this machine's ext4, 494 MB written 256 KiB at a time went in at
+    // about 4 GB/s, 1 MiB or 4 MiB at a time often at 0.7 GB/s.
+    constexpr qint64 Slice = qint64(256) << 10;
     while (size > 0) {
-        const qint64 n = out.write(data, size);
+        const qint64 n = out.write(data, qMin(size, Slice));
         if (n <= 0)
             return false;
         data += n;

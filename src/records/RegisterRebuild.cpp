@@ -9,9 +9,11 @@
 #include "io/Cp1251.h"
 #include "io/DateText.h"
 #include "register/DocumentRecord.h"
+#include "register/RecordWalker.h"
 #include "io/GeneratedFile.h"
 #include "core/HashCounts.h"
 #include "core/HashIndex.h"
+#include "core/PartsByHash.h"
 #include "register/RegisterState.h"
 #include "io/TextFile.h"
 
@@ -20,6 +22,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <optional>
 #include <span>
@@ -37,35 +40,50 @@ namespace {
 
 // A record of the name history keeps its institution unless a name in force at its date of
 // issue is known: an unknown id, a date that is no date, or no earlier name all leave it alone.
-// Registers list the documents of few institutions, mostly one after another: the period of
-// the last institution looked up is kept.
-struct PeriodMemo
+// Registers list the documents of few institutions: the periods of the last ones looked up are
+// kept, each in the place its id picks.
+class PeriodMemo
 {
-    int school = 0;
-    std::optional<std::pair<int, int>> years;
-    bool valid = false;
+public:
+    explicit PeriodMemo(const Classifiers& classifiers) : m_classifiers(classifiers) {}
+
+    const std::optional<std::pair<int, int>>& yearsOf(int school)
+    {
+        Entry& e = m_entries[size_t(school) % m_entries.size()];
+        if (!e.valid || e.school != school)
+            e = {school, m_classifiers.schoolPeriodYears(school), true};
+        return e.years;
+    }
+
+private:
+    struct Entry
+    {
+        int school = 0;
+        std::optional<std::pair<int, int>> years;
+        bool valid = false;
+    };
+    const Classifiers& m_classifiers;
+    std::array<Entry, 16> m_entries;
 };
 
-bool updateSchool(QByteArray& line, const RecordFieldViews& f, const Classifiers& classifiers,
+bool updateSchool(QByteArray& line, const RecordCuts& f, const Classifiers& classifiers,
                   PeriodMemo& memo)
 {
     const int start = intOrZero(f[EntryYear]);
     const int stop = intOrZero(f[CompletionYear]);
     if (start < 1991 || stop < 1991)
         return false;
-    const auto type = parseInt(f[DocType]);
-    if (type && classifiers.isDuplicateType(*type))
+    int type = 0;
+    if (parseIntTo(f[DocType], type) && classifiers.isDuplicateType(type))
         return false;
-    const auto school = parseInt(f[School]);
-    if (!school)
+    int school = 0;
+    if (!parseIntTo(f[School], school))
         return false;
-    if (!memo.valid || memo.school != *school)
-        memo = {*school, classifiers.schoolPeriodYears(*school), true};
-    const auto& years = memo.years;
+    const auto& years = memo.yearsOf(school);
     if (!years || (stop >= years->first && stop <= years->second))
         return false;
-    const int newId = classifiers.SchoolIdAtDate(*school, parseDateText(f[IssueDate]));
-    if (newId < 0 || newId == *school)
+    const int newId = classifiers.SchoolIdAtDate(school, parseDateText(f[IssueDate]));
+    if (newId < 0 || newId == school)
         return false;
     const qsizetype schoolStart = f[School].data() - line.constData();
     line.truncate(schoolStart);
@@ -87,40 +105,31 @@ struct DuplicateGroup
     qsizetype count;
 };
 
-// Finds the records whose long keys are equal, among those whose hash falls into one part of
-// the hash range (its top bits), with a table of that part; the slot of a later record is
-// fetched ahead, as the table is far larger than the caches.
+// Finds the records whose long keys are equal among those whose hash falls into one part of the
+// hash range, with a table of that part.
 std::vector<DuplicateGroup> findDuplicates(const QList<QByteArray>& lines,
-                                           std::span<const quint64> hashes, int partBits,
-                                           quint64 part, HashIndex& table)
+                                           std::span<const quint64> hashes,
+                                           const PartsByHash& parts, qsizetype part,
+                                           HashIndex& table)
 {
-    const qsizetype n = qsizetype(hashes.size());
-    const auto inPart = [&](quint64 h) { return partBits == 0 || (h >> (64 - partBits)) == part; };
-    qsizetype members = 0;
-    for (const quint64 h : hashes)
-        members += inPart(h);
-    table.reset(members);
+    table.reset(parts.members(part));
     std::vector<DuplicateGroup> groups;
     std::unordered_map<quint32, size_t> groupByFirst;
-    constexpr qsizetype Ahead = 16;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i + Ahead < n && inPart(hashes[size_t(i + Ahead)]))
-            table.prefetch(hashes[size_t(i + Ahead)]);
-        const quint64 h = hashes[size_t(i)];
-        if (!inPart(h))
-            continue;
-        const auto [other, added] = table.findOrAdd(h, quint32(i), [&](quint32 earlier) {
+    parts.forEach(part, [&](quint32 i, qint64 later) {
+        if (later >= 0)
+            table.prefetch(hashes[size_t(later)]);
+        const auto [other, added] = table.findOrAdd(hashes[i], i, [&](quint32 earlier) {
             return sameLongKey(lines.at(earlier), lines.at(i));
         });
         if (added)
-            continue;
+            return;
         auto it = groupByFirst.find(other);
         if (it == groupByFirst.end()) {
             groups.push_back({QString(), other, 1});
             it = groupByFirst.emplace(other, groups.size() - 1).first;
         }
         ++groups[it->second].count;
-    }
+    });
     return groups;
 }
 
@@ -128,7 +137,7 @@ std::vector<DuplicateGroup> findDuplicates(const QList<QByteArray>& lines,
 
 RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifiers,
                               Progress& progress, Operator& op, const QString& reportDir,
-                              RedrawPass pass, KeyIndexPass keys)
+                              RedrawPass pass, KeyIndexPass keys, RecordWalker* walker)
 {
     RedrawOutcome outcome;
     state.keyIndex.clear();
@@ -142,8 +151,9 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     // asked for, the institution update and the hash of each record's key (type, series,
     // number, institution). Every record is handled alone, so the outcome does not depend on
     // how the records are cut into pieces.
-    UninitializedVector<quint64>& hashes = state.rebuildMemory.keyHashes;
-    UninitializedVector<quint64>& docKeys = state.rebuildMemory.docKeys;
+    RebuildMemory& memory = state.rebuildMemory;
+    UninitializedVector<quint64>& hashes = memory.keyHashes;
+    UninitializedVector<quint64>& docKeys = memory.docKeys;
     const bool buildKeys = keys == KeyIndexPass::Build;
     hashes.resize(static_cast<size_t>(n));
     docKeys.resize(buildKeys ? static_cast<size_t>(n) : 0);
@@ -152,32 +162,40 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     QByteArray* records = lines.data();
     const bool clean = pass == RedrawPass::CleanFirst;
     const Pieces pieces(n, RecordWorkPieces);
+    memory.keyParts.prepare(n, pieces.count());
+    if (buildKeys)
+        memory.docKeyParts.prepare(n, pieces.count());
     std::atomic<qsizetype> schoolsUpdated{0}, cleaned{0};
+    if (walker)
+        walker->begin(n, pieces.count());
     {
         ParallelProgress shared(progress, n);
         runParallel(pieces.count(), [&](qsizetype piece) {
             const qsizetype begin = pieces.begin(piece), end = pieces.end(piece);
-            PeriodMemo memo;
+            PeriodMemo memo(classifiers);
             ParallelProgress::Piece share(shared);
             qsizetype updatedHere = 0, cleanedHere = 0;
             for (qsizetype i = begin; i < end; ++i) {
                 QByteArray& line = records[i];
-                RecordFieldViews f = splitRecordViews(line);
+                RecordCuts f(line);
                 if (clean) {
                     QByteArray c = cleanRecordLine(line, f);
                     if (c.constData() != line.constData()) {
                         line = std::move(c);
-                        f = splitRecordViews(line);
+                        f = RecordCuts(line);
                         ++cleanedHere;
                     }
                 }
                 if (updateSchool(line, f, classifiers, memo)) {
                     ++updatedHere;
-                    f = splitRecordViews(line);
+                    f = RecordCuts(line);
                 }
+                if (walker)
+                    walker->record(piece, i, f);
                 // One hash serves both keys: type, series and number for the key index, then
                 // the institution added for the duplicate report's key.
-                const quint64 h = DocKeyIndex::partialHashOfRecord(f);
+                const quint64 h =
+                    DocKeyIndex::partialHashOf(f[DocType], f[DocSeries], f[DocNumber]);
                 if (buildKeys)
                     docKeys[size_t(i)] = finishHash(h);
                 const char separator = FieldSeparator;
@@ -185,6 +203,13 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
                     fnvHash(fnvHash(h, &separator, 1), f[School].data(), f[School].size()));
                 share.at(i + 1 - begin);
             }
+            // Each piece groups its keys by part of the hash range, so that the part that finds
+            // the duplicates and the part that counts the key index look only at their own.
+            memory.keyParts.group(piece, begin, end, hashes.data());
+            if (buildKeys)
+                memory.docKeyParts.group(piece, begin, end, docKeys.data());
+            if (walker)
+                walker->endPiece(piece);
             share.end(end - begin);
             schoolsUpdated += updatedHere;
             cleaned += cleanedHere;
@@ -199,9 +224,8 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     // Second walk: equal long keys are found by part of the hash range, each part on a thread
     // of its own, and the key index is counted the same way. Only the keys that repeat are put
     // in the locale's order for the report.
-    const int partBits = hashRangeParts(pieces.count()) > 1 ? 4 : 0;
-    const qsizetype parts = qsizetype(1) << partBits;
-    std::vector<HashIndex>& tables = state.rebuildMemory.tables;
+    const qsizetype parts = PartsByHash::Count;
+    std::vector<HashIndex>& tables = memory.tables;
     tables.resize(size_t(parts));
     std::vector<std::vector<DuplicateGroup>> groupsOf(static_cast<size_t>(parts));
     // Both in one batch of tasks, so that no thread waits for the last part of the first.
@@ -213,9 +237,9 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     runParallel(parts + keyParts, [&](qsizetype task) {
         if (task < parts)
             groupsOf[size_t(task)] =
-                findDuplicates(lines, hashes, partBits, quint64(task), tables[size_t(task)]);
+                findDuplicates(lines, hashes, memory.keyParts, task, tables[size_t(task)]);
         else
-            state.keyIndex.rebuildPart(task - parts, docKeys);
+            state.keyIndex.rebuildPart(task - parts, docKeys, memory.docKeyParts);
     });
     std::vector<DuplicateGroup> groups;
     for (auto& part : groupsOf)

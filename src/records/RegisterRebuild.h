@@ -10,6 +10,7 @@ namespace veritan {
 class Classifiers;
 class Operator;
 class Progress;
+class RecordWalker;
 struct RegisterState;
 
 struct RedrawOutcome
@@ -27,11 +28,13 @@ enum class RedrawPass { Redraw, CleanFirst };
 enum class KeyIndexPass { Build, Later };
 
 // reportDir: the folder of "Error.txt" (the current working folder). The work is spread over
-// the worker threads; the outcome is the same whatever their number.
+// the worker threads; the outcome is the same whatever their number. walker, when given, is
+// handed every record as the rebuild leaves it.
 RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifiers,
                               Progress& progress, Operator& op, const QString& reportDir,
                               RedrawPass pass = RedrawPass::Redraw,
-                              KeyIndexPass keys = KeyIndexPass::Build);
+                              KeyIndexPass keys = KeyIndexPass::Build,
+                              RecordWalker* walker = nullptr);
 
 QString duplicateReportHeading(); // "Обнаружены записи о документах с одинаковой серией и номером."
 

@@ -1,6 +1,7 @@
 #include "register/DocKeyIndex.h"
 
 #include "core/Parallel.h"
+#include "core/WorkPieces.h"
 
 namespace veritan {
 
@@ -22,16 +23,6 @@ QByteArray DocKeyIndex::keyOfRecord(QByteArrayView line)
 quint64 DocKeyIndex::hashOf(QByteArrayView key)
 {
     return finishHash(fnvHash(FnvHashStart, key.data(), key.size()));
-}
-
-quint64 DocKeyIndex::partialHashOfRecord(const RecordFieldViews& f)
-{
-    const char separator = FieldSeparator;
-    quint64 h = fnvHash(FnvHashStart, f[DocType].data(), f[DocType].size());
-    h = fnvHash(h, &separator, 1);
-    h = fnvHash(h, f[DocSeries].data(), f[DocSeries].size());
-    h = fnvHash(h, &separator, 1);
-    return fnvHash(h, f[DocNumber].data(), f[DocNumber].size());
 }
 
 quint64 DocKeyIndex::hashOfRecord(const RecordFieldViews& f)
@@ -65,27 +56,29 @@ void DocKeyIndex::ensureBuilt(const QList<QByteArray>& lines)
 
 void DocKeyIndex::rebuild(std::span<const quint64> hashes)
 {
+    PartsByHash parts;
+    const Pieces pieces(qsizetype(hashes.size()), RecordWorkPieces);
+    parts.prepare(qsizetype(hashes.size()), pieces.count());
+    runParallel(pieces.count(), [&](qsizetype k) {
+        parts.group(k, pieces.begin(k), pieces.end(k), hashes.data());
+    });
     beginRebuild();
-    runParallel(rebuildParts(), [&](qsizetype p) { rebuildPart(p, hashes); });
+    runParallel(rebuildParts(), [&](qsizetype p) { rebuildPart(p, hashes, parts); });
 }
 
-void DocKeyIndex::rebuildPart(qsizetype part, std::span<const quint64> hashes)
+void DocKeyIndex::rebuildPart(qsizetype part, std::span<const quint64> hashes,
+                              const PartsByHash& parts)
 {
-    const size_t p = size_t(part);
-    HashCounts& counts = m_parts[p];
+    HashCounts& counts = m_parts[size_t(part)];
     counts.reset();
-    qsizetype members = 0;
-    for (const quint64 h : hashes)
-        members += partOf(h) == p;
-    counts.reserve(members);
-    // The table is far larger than the caches: fetch the slot of a later key ahead.
-    constexpr size_t Ahead = 16;
-    for (size_t i = 0; i < hashes.size(); ++i) {
-        if (i + Ahead < hashes.size() && partOf(hashes[i + Ahead]) == p)
-            counts.prefetch(hashes[i + Ahead]);
-        if (partOf(hashes[i]) == p)
-            counts.change(hashes[i], +1);
-    }
+    counts.reserve(parts.members(part));
+    // A part's table may still be larger than the caches: the slot of a later key is fetched
+    // ahead.
+    parts.forEach(part, [&](quint32 item, qint64 later) {
+        if (later >= 0)
+            counts.prefetch(hashes[size_t(later)]);
+        counts.change(hashes[item], +1);
+    });
 }
 
 void DocKeyIndex::add(const QByteArray& key)

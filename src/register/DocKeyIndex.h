@@ -7,6 +7,7 @@
 
 #include "register/DocumentRecord.h"
 #include "core/HashCounts.h"
+#include "core/PartsByHash.h"
 
 #include <QByteArray>
 #include <QList>
@@ -28,7 +29,19 @@ public:
     static quint64 hashOfRecord(const RecordFieldViews& fields);
     // The unfinished hash of a record's key, to be continued with further parts before
     // finishHash (the list rebuild adds the institution for its own key).
-    static quint64 partialHashOfRecord(const RecordFieldViews& fields);
+    static quint64 partialHashOfRecord(const RecordFieldViews& fields)
+    {
+        return partialHashOf(fields[DocType], fields[DocSeries], fields[DocNumber]);
+    }
+    static quint64 partialHashOf(QByteArrayView docType, QByteArrayView ser, QByteArrayView num)
+    {
+        const char separator = FieldSeparator;
+        quint64 h = fnvHash(FnvHashStart, docType.data(), docType.size());
+        h = fnvHash(h, &separator, 1);
+        h = fnvHash(h, ser.data(), ser.size());
+        h = fnvHash(h, &separator, 1);
+        return fnvHash(h, num.data(), num.size());
+    }
 
     void clear();
     // Out of date: counted again from the register when next used.
@@ -40,11 +53,12 @@ public:
     // parts of the table are counted on the worker threads.
     void rebuild(std::span<const quint64> hashes);
     // The same rebuild in parts that the caller runs itself, alongside other work on the
-    // threads: beginRebuild, then rebuildPart(p, hashes) for every p in [0, rebuildParts()), each
-    // once, in any order and on any thread.
+    // threads: beginRebuild, then rebuildPart(p, hashes, parts) for every p in
+    // [0, rebuildParts()), each once, in any order and on any thread. parts holds the positions
+    // of hashes grouped by their part.
     void beginRebuild() { m_valid = true; }
-    static constexpr qsizetype rebuildParts() { return qsizetype(1) << PartBits; }
-    void rebuildPart(qsizetype part, std::span<const quint64> hashes);
+    static constexpr qsizetype rebuildParts() { return PartsByHash::Count; }
+    void rebuildPart(qsizetype part, std::span<const quint64> hashes, const PartsByHash& parts);
 
     // add and remove keep a valid index in step; an out-of-date one is rebuilt when next used.
     void add(const QByteArray& key);
@@ -59,9 +73,8 @@ public:
 
 private:
     // The table is cut by the top bits of the hash into parts that are counted independently.
-    static constexpr int PartBits = 4;
-    static size_t partOf(quint64 hash) { return size_t(hash >> (64 - PartBits)); }
-    std::array<HashCounts, size_t(1) << PartBits> m_parts;
+    static size_t partOf(quint64 hash) { return size_t(PartsByHash::partOf(hash)); }
+    std::array<HashCounts, size_t(PartsByHash::Count)> m_parts;
     bool m_valid = true;
 };
 

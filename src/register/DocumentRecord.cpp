@@ -1,6 +1,7 @@
 #include "register/DocumentRecord.h"
 
 #include <limits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -8,35 +9,78 @@
 
 namespace veritan {
 
-RecordFieldViews splitRecordViews(QByteArrayView line)
+namespace {
+
+#if defined(__SSE2__)
+// The separators among the sixteen bytes from p on, as a mask.
+inline quint64 separators16(const char* p)
 {
-    RecordFieldViews fields;
-    const char* data = line.data();
-    const qsizetype size = line.size();
-    qsizetype begin = 0;
-    int field = 0;
-    auto separatorAt = [&](qsizetype i) {
-        fields[field++] = QByteArrayView(data + begin, i - begin);
-        begin = i + 1;
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(FieldSeparator))));
+}
+// The same for sixty-four bytes.
+inline quint64 separators64(const char* p)
+{
+    return separators16(p) | separators16(p + 16) << 16 | separators16(p + 32) << 32 |
+           separators16(p + 48) << 48;
+}
+#endif
+
+} // namespace
+
+RecordCuts::RecordCuts(QByteArrayView line) : m_data(line.data()), m_size(line.size())
+{
+    const char* data = m_data;
+    const qsizetype size = m_size;
+    int count = 0;
+    // A block may bring more cuts than are left to find; only the first FieldCount - 1 count,
+    // and m_ends has room for the rest of a block beyond them.
+    const auto addMask = [&](qsizetype base, quint64 mask) {
+        while (mask) {
+            m_ends[count++] = base + __builtin_ctzll(mask);
+            mask &= mask - 1;
+        }
     };
     qsizetype i = 0;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: a mask of the separators among them, taken bit by bit.
-    const __m128i separator = _mm_set1_epi8(FieldSeparator);
-    for (; i + 16 <= size && field < FieldCount - 1; i += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, separator)));
-        while (mask && field < FieldCount - 1) {
-            separatorAt(i + __builtin_ctz(mask));
-            mask &= mask - 1;
-        }
+    // Sixty-four bytes at a time (a record line is about a hundred), then sixteen; the bytes
+    // after the last whole block are the last of the line, less those already looked at.
+    for (; i + 64 <= size && count < FieldCount - 1; i += 64)
+        addMask(i, separators64(data + i));
+    if (i < size && size >= 64 && count < FieldCount - 1) {
+        addMask(i, separators64(data + size - 64) >> (64 - (size - i)));
+        i = size;
+    }
+    for (; i + 16 <= size && count < FieldCount - 1; i += 16)
+        addMask(i, separators16(data + i));
+    if (i < size && size >= 16 && count < FieldCount - 1) {
+        addMask(i, separators16(data + size - 16) >> (16 - (size - i)));
+        i = size;
     }
 #endif
-    for (; i < size && field < FieldCount - 1; ++i)
+    for (; i < size && count < FieldCount - 1; ++i)
         if (data[i] == FieldSeparator)
-            separatorAt(i);
-    fields[field] = QByteArrayView(data + begin, size - begin);
-    return fields;
+            m_ends[count++] = i;
+    m_count = qMin(count, FieldCount - 1);
+}
+
+namespace {
+
+template <size_t... K> RecordFieldViews allFields(const RecordCuts& cuts, std::index_sequence<K...>)
+{
+    return {cuts.field(int(K))...};
+}
+
+} // namespace
+
+RecordFieldViews RecordCuts::views() const
+{
+    return allFields(*this, std::make_index_sequence<FieldCount>());
+}
+
+RecordFieldViews splitRecordViews(QByteArrayView line)
+{
+    return RecordCuts(line).views();
 }
 
 RecordFields splitRecord(QByteArrayView line)
@@ -116,7 +160,7 @@ std::optional<int> parseDecimal(const char* p, qsizetype n)
 }
 } // namespace
 
-std::optional<int> parseInt(QByteArrayView text)
+std::optional<int> parseIntFully(QByteArrayView text)
 {
     return parseDecimal(text.data(), text.size());
 }

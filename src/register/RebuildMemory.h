@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/HashIndex.h"
+#include "core/PartsByHash.h"
 #include "core/UninitializedVector.h"
 
 #include <QtGlobal>
@@ -17,6 +18,8 @@ struct RebuildMemory
 {
     UninitializedVector<quint64> keyHashes; // every record's key with its institution
     UninitializedVector<quint64> docKeys;   // every record's key for the key index
+    PartsByHash keyParts;                   // the records grouped by their keyHashes
+    PartsByHash docKeyParts;                // and by their docKeys
     std::vector<HashIndex> tables;          // one per part of the hash range
 };
 

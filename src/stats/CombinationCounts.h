@@ -4,10 +4,13 @@
 // group the place of its first record.
 #pragma once
 
+#include "register/RecordWalker.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 
+#include <memory>
 #include <vector>
 
 namespace veritan {
@@ -37,5 +40,32 @@ struct CombinationCounts
 // outlive it. progress moves with the records counted.
 CombinationCounts countCombinations(const QList<QByteArray>& records,
                                     const Classifiers& classifiers, Progress& progress);
+
+// The same count made along a walk over the records that runs anyway (the rebuild after an
+// open): the counts of each piece are merged by result(), once the walk has ended. Each record
+// is counted under one number per combination, its parts numbered within the piece (a type by
+// its position, an institution and a year by their value where they are plain numbers, every
+// other text by the order it first comes in), so that a record costs one look into a small
+// table; the texts are compared only when the pieces are merged.
+class CombinationCounter : public RecordWalker
+{
+public:
+    explicit CombinationCounter(const Classifiers& classifiers);
+    ~CombinationCounter() override;
+    CombinationCounter(const CombinationCounter&) = delete;
+    CombinationCounter& operator=(const CombinationCounter&) = delete;
+
+    void begin(qsizetype records, qsizetype pieces) override;
+    void record(qsizetype piece, qsizetype index, const RecordCuts& fields) override;
+    void endPiece(qsizetype piece) override;
+
+    // The counts of every record walked; empty before a walk.
+    CombinationCounts result();
+
+private:
+    struct Piece;
+    const Classifiers& m_classifiers;
+    std::vector<std::unique_ptr<Piece>> m_pieces;
+};
 
 } // namespace veritan

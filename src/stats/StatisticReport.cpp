@@ -140,10 +140,14 @@ QString statisticReportFileName(const QString& registerPath)
 }
 
 QByteArray statisticReportContent(const RegisterState& state, const Classifiers& classifiers,
-                                  const QDateTime& madeAt, Progress& progress)
+                                  const QDateTime& madeAt, Progress& progress,
+                                  const CombinationCounts* counted)
 {
     const QList<QByteArray>& records = state.records;
-    const CombinationCounts counts = countCombinations(records, classifiers, progress);
+    CombinationCounts countedHere;
+    if (!counted)
+        countedHere = countCombinations(records, classifiers, progress);
+    const CombinationCounts& counts = counted ? *counted : countedHere;
     // Types in the order of their first records, each with its combinations in that order.
     std::vector<std::vector<const RecordCombination*>> byType;
     std::vector<qsizetype> placeOfType(size_t(counts.types.size()), -1);
@@ -211,13 +215,14 @@ QByteArray statisticReportContent(const RegisterState& state, const Classifiers&
 
 StatisticReportResult writeStatisticReport(const RegisterState& state,
                                            const Classifiers& classifiers, Progress& progress,
-                                           const QDateTime& madeAt, const QString& folder)
+                                           const QDateTime& madeAt, const QString& folder,
+                                           const CombinationCounts* counted)
 {
     StatisticReportResult result;
     result.path = QDir(folder).filePath(statisticReportFileName(state.fileName));
-    result.error = writeGeneratedFile(result.path,
-                                      statisticReportContent(state, classifiers, madeAt, progress),
-                                      OutputMode::asPrivateAs(state.fileName));
+    result.error = writeGeneratedFile(
+        result.path, statisticReportContent(state, classifiers, madeAt, progress, counted),
+        OutputMode::asPrivateAs(state.fileName));
     return result;
 }
 

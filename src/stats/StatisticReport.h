@@ -10,6 +10,7 @@
 namespace veritan {
 
 class Classifiers;
+struct CombinationCounts;
 class Operator;
 class Progress;
 struct RegisterState;
@@ -19,9 +20,12 @@ QString statisticReportFileName(const QString& registerPath);
 
 // The whole report, Windows-1251, CR LF. madeAt is printed in the footer; progress moves
 // with the records counted. The records are counted on every core in chunks; the report is the
-// same whatever the number of threads and the size of the chunks.
+// same whatever the number of threads and the size of the chunks. counted: the records of state
+// counted already (a CombinationCounter that went along their rebuild), else they are counted
+// here.
 QByteArray statisticReportContent(const RegisterState& state, const Classifiers& classifiers,
-                                  const QDateTime& madeAt, Progress& progress);
+                                  const QDateTime& madeAt, Progress& progress,
+                                  const CombinationCounts* counted = nullptr);
 
 struct StatisticReportResult
 {
@@ -33,7 +37,8 @@ struct StatisticReportResult
 StatisticReportResult writeStatisticReport(const RegisterState& state,
                                            const Classifiers& classifiers, Progress& progress,
                                            const QDateTime& madeAt = QDateTime::currentDateTime(),
-                                           const QString& folder = QDir::currentPath());
+                                           const QString& folder = QDir::currentPath(),
+                                           const CombinationCounts* counted = nullptr);
 
 // The command "Статистика": collects, writes the report in the current working folder and
 // brings it before the operator without waiting. A report that cannot be written is

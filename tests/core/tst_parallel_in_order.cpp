@@ -3,7 +3,9 @@
 #include "core/Parallel.h"
 #include "core/ParallelInOrder.h"
 
+#include <QSemaphore>
 #include <QThread>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <atomic>
@@ -17,6 +19,34 @@ class TestParallelInOrder : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The consumer lets pending events run (a window's progress bar), and an event may hand
+    // work to Qt's global pool and wait for it (Qt paints large areas so) while every producer
+    // waits for that consumer: the producers keep off Qt's pool, so the work gets a thread.
+    void consumerMayWaitForQtsPool()
+    {
+        QThreadPool* qtPool = QThreadPool::globalInstance();
+        const ParallelScope threads(qtPool->maxThreadCount() + 2);
+        std::atomic<bool> ranOnQtsPool{false};
+        bool waited = true;
+        runParallelInOrder(
+            100, 4, [](qsizetype) {},
+            [&](qsizetype i) {
+                if (i == 0) {
+                    // Long enough for every producer to fill the window and wait.
+                    QThread::msleep(100);
+                    QSemaphore done;
+                    qtPool->start([&] {
+                        ranOnQtsPool = true;
+                        done.release();
+                    });
+                    waited = done.tryAcquire(1, 10000);
+                }
+                return true;
+            });
+        QVERIFY(waited);
+        QVERIFY(ranOnQtsPool);
+    }
+
     void consumedInOrderOnTheCallingThread_data()
     {
         QTest::addColumn<int>("workers");

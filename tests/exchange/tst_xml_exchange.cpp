@@ -12,6 +12,7 @@
 
 #include "core/Progress.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
@@ -104,6 +105,76 @@ private Q_SLOTS:
         QCOMPARE(readBytes(path), readBytes(testDataPath(u"xml/export_expected.xml"_qs)));
         QCOMPARE(state.records, exportFixture());
         QVERIFY(!state.modified);
+    }
+
+    // An earlier export is replaced whole, by a file that was never seen half written, and
+    // nothing else is left in the folder.
+    void exportReplacesTheEarlierExport()
+    {
+        QTemporaryDir registerDir;
+        RegisterState state;
+        state.fileName = registerDir.filePath(u"uni.2009.diplom"_qs);
+        state.records = exportFixture();
+        const QString earlier = registerDir.filePath(u"Export_uni.xml"_qs);
+        writeBytes(earlier, QByteArray(100000, 'x'));
+        ScriptedOperator op;
+
+        QCOMPARE(exportRegister(state, m_classifiers, op), earlier);
+
+        QCOMPARE(readBytes(earlier), readBytes(testDataPath(u"xml/export_expected.xml"_qs)));
+        QCOMPARE(QDir(registerDir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"Export_uni.xml"_qs});
+    }
+
+    // Texts are copied sixteen bytes at a time where nothing in them needs escaping: a sign to
+    // escape, or a byte XML cannot carry, at every place of texts of every length up to a few
+    // chunks, in an element and in the RegNum attribute.
+    void escapingAtEveryPlace_data()
+    {
+        QTest::addColumn<char>("sign");
+        QTest::addColumn<QByteArray>("element");
+        QTest::addColumn<QByteArray>("attribute");
+        QTest::newRow("ampersand") << '&' << QByteArray("&amp;") << QByteArray("&amp;");
+        QTest::newRow("less than") << '<' << QByteArray("&lt;") << QByteArray("&lt;");
+        QTest::newRow("greater than") << '>' << QByteArray("&gt;") << QByteArray("&gt;");
+        QTest::newRow("quote") << '"' << QByteArray("\"") << QByteArray("&quot;");
+        QTest::newRow("tab") << '\t' << QByteArray("\t") << QByteArray("&#9;");
+        QTest::newRow("letter") << 'y' << QByteArray("y") << QByteArray("y");
+        QTest::newRow("control character") << '\x01' << QByteArray() << QByteArray();
+    }
+    void escapingAtEveryPlace()
+    {
+        QFETCH(char, sign);
+        QFETCH(QByteArray, element);
+        QFETCH(QByteArray, attribute);
+        const bool refused = element.isEmpty();
+        for (int length = 1; length <= 50; ++length)
+            for (int place = 0; place < length; ++place) {
+                QByteArray text(length, 'x');
+                text[place] = sign;
+                QByteArray record = exportFixture().first();
+                RecordFields fields = splitRecord(record);
+                fields[RegNum] = text;
+                fields[Surname] = text;
+                QByteArray out;
+                QBuffer buffer(&out);
+                buffer.open(QIODevice::WriteOnly);
+                const QString fault =
+                    writeExchangeFile(buffer, {joinRecord(fields)}, m_classifiers);
+                const QByteArray head = QByteArray(place, 'x');
+                const QByteArray tail = QByteArray(length - place - 1, 'x');
+                if (refused) {
+                    QVERIFY2(fault.contains(u"запись 1, поле RegNum"_qs), qPrintable(fault));
+                    QVERIFY(!out.contains("<diplom "));
+                    continue;
+                }
+                QVERIFY2(fault.isEmpty(), qPrintable(fault));
+                QVERIFY2(out.contains(
+                             QByteArray("<diplom RegNum=\"" + head + attribute + tail + "\">\r\n")),
+                         qPrintable(QString::number(length) + u' ' + QString::number(place)));
+                QVERIFY2(out.contains(QByteArray("   <F>" + head + element + tail + "</F>\r\n")),
+                         qPrintable(QString::number(length) + u' ' + QString::number(place)));
+            }
     }
 
     void exportFailureKeepsTheEarlierExport_data()

@@ -94,6 +94,96 @@ private Q_SLOTS:
         QCOMPARE(cleanRecordLine(recordLine(dirty)), recordLine(clean));
     }
 
+    // The check of a whole line, which looks at most bytes sixteen at a time, says "clean"
+    // exactly where cleaning each field would change nothing: every value in every cleaned
+    // field, at many distances from the line's start (so across the edges of those sixteen).
+    void lineCheckAgreesWithFieldRules_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        const QStringList texts{"",
+                                "-",
+                                " - ",
+                                "Иванов",
+                                " Иванов",
+                                "Иванов ",
+                                "Анна  Мария",
+                                "Анна Мария",
+                                "а , б",
+                                "а, б",
+                                "т. е.",
+                                "т .е",
+                                "30.06.2002",
+                                "Д'Артаньян-Петров",
+                                "Физика: теория",
+                                "\"Ромашка\"",
+                                "Да!",
+                                "1/2",
+                                "а\tб",
+                                "Прикладная математика",
+                                "Прикладная Математика",
+                                "прикладная математика",
+                                "ПРИКЛАДНАЯ",
+                                "1с программист",
+                                "Ёлка it",
+                                "ёлка",
+                                "Ёлка IT",
+                                "Инженер-программист, экономист",
+                                "Инженер-программист , экономист",
+                                "Филолог; преподаватель русского языка и литературы"};
+        for (const QString& text : texts)
+            QTest::newRow(qPrintable(text)) << cp1251::encode(text);
+        // Every byte alone, after a letter and before one.
+        for (int b = 0; b < 256; ++b) {
+            if (b == FieldSeparator || b == '\r' || b == '\n')
+                continue;
+            const QByteArray one(1, char(b));
+            QTest::addRow("byte %d", b) << one;
+            QTest::addRow("byte %d after a capital", b) << "A" + one;
+            QTest::addRow("byte %d before a letter", b) << one + "a";
+            QTest::addRow("byte %d between blanks", b) << " " + one + " ";
+        }
+    }
+    void lineCheckAgreesWithFieldRules()
+    {
+        QFETCH(QByteArray, value);
+        const QByteArray sep(1, FieldSeparator);
+        for (int field = Surname; field <= Qualification; ++field) {
+            const bool capitalise = field >= Speciality;
+            const bool clean = CleanField(QByteArrayView(value), capitalise) == value;
+            for (int pad = 0; pad < 40; pad += 3) {
+                QList<QByteArray> fields{"1",
+                                         "0",
+                                         "0",
+                                         "Иванов",
+                                         "Иван",
+                                         "Иванович",
+                                         "1997",
+                                         "2002",
+                                         "30.06.2002",
+                                         "АБ",
+                                         "123",
+                                         "-",
+                                         "Программное обеспечение",
+                                         "-",
+                                         "Инженер",
+                                         "6"};
+                for (QByteArray& f : fields)
+                    f = cp1251::encode(QString::fromUtf8(f));
+                // The field that opens the value's group of fields (the capitalised ones, or the
+                // others) grows, so that the value lands at every distance from the group's
+                // start.
+                const int opening = capitalise ? Speciality : Surname;
+                const int filler = field == opening ? opening + 1 : opening;
+                fields[filler] = cp1251::encode(u"Ф") + QByteArray(pad, '\xE0');
+                fields[field] = value;
+                const QByteArray line = fields.join(sep);
+                QVERIFY2(isCleanRecordLine(RecordCuts(line)) == clean,
+                         qPrintable(QStringLiteral("field %1, pad %2").arg(field).arg(pad)));
+                QCOMPARE(cleanRecordLine(line) == line, clean);
+            }
+        }
+    }
+
     void cleanLineIsShared()
     {
         const QByteArray line =

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <array>
+
 using namespace veritan;
 
 class RecordLineTest : public QObject
@@ -45,6 +47,87 @@ private Q_SLOTS:
         const RecordFields f = splitRecord(line);
         for (int i = 0; i < FieldCount; ++i)
             QCOMPARE(f[i], expected[i]);
+    }
+
+    // The split scans blocks of 64 and 16 bytes and then the last bytes of the line again from
+    // its end: lines of every length, with separators every few bytes (more than sixteen in a
+    // block, on and beside block edges), cut where a byte-by-byte scan cuts, and a field beyond
+    // the last separator is missing (no data) rather than empty.
+    void splitMatchesAPlainScan_data()
+    {
+        QTest::addColumn<int>("every");
+        QTest::addColumn<int>("offset");
+        for (const int every : {1, 2, 3, 7, 15, 16, 17, 63, 64, 65, 200})
+            for (const int offset : {0, 5})
+                QTest::addRow("separator every %d bytes from byte %d", every, offset)
+                    << every << offset;
+    }
+    void splitMatchesAPlainScan()
+    {
+        QFETCH(int, every);
+        QFETCH(int, offset);
+        for (int length = 0; length <= 300; ++length) {
+            QByteArray line(length, 'x');
+            for (int i = offset; i < length; i += every)
+                line[i] = FieldSeparator;
+            // The plain scan: where each field begins and how long it is, -1 when missing.
+            std::array<qsizetype, FieldCount> begin, size;
+            begin.fill(-1);
+            size.fill(-1);
+            int field = 0;
+            begin[0] = 0;
+            for (qsizetype i = 0; i < length; ++i)
+                if (line[i] == FieldSeparator && field < FieldCount - 1) {
+                    size[field] = i - begin[field];
+                    begin[++field] = i + 1;
+                }
+            size[field] = length - begin[field];
+            const RecordFieldViews views = splitRecordViews(line);
+            const RecordCuts cuts(line);
+            for (int k = 0; k < FieldCount; ++k) {
+                const QByteArrayView v = views[k];
+                QCOMPARE(cuts.field(k).data(), v.data());
+                QCOMPARE(cuts.field(k).size(), v.size());
+                if (begin[k] < 0) {
+                    QVERIFY2(v.data() == nullptr, qPrintable(QString::number(length)));
+                    continue;
+                }
+                QCOMPARE(v.data(), line.constData() + begin[k]);
+                QCOMPARE(v.size(), size[k]);
+            }
+        }
+    }
+
+    void parseInt_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("isNumber");
+        QTest::newRow("digit") << QByteArray("7") << 7 << true;
+        QTest::newRow("leading zeros") << QByteArray("007") << 7 << true;
+        QTest::newRow("nine digits") << QByteArray("123456789") << 123456789 << true;
+        QTest::newRow("ten digits") << QByteArray("2147483647") << 2147483647 << true;
+        QTest::newRow("beyond int") << QByteArray("2147483648") << 0 << false;
+        QTest::newRow("least int") << QByteArray("-2147483648") << int(-2147483648LL) << true;
+        QTest::newRow("sign") << QByteArray("-5") << -5 << true;
+        QTest::newRow("plus") << QByteArray("+5") << 5 << true;
+        QTest::newRow("sign alone") << QByteArray("-") << 0 << false;
+        QTest::newRow("empty") << QByteArray() << 0 << false;
+        QTest::newRow("letter behind") << QByteArray("12a") << 0 << false;
+        QTest::newRow("blank") << QByteArray(" 1") << 0 << false;
+        QTest::newRow("many zeros") << QByteArray("00000000000000000001") << 1 << true;
+    }
+    void parseInt()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, value);
+        QFETCH(bool, isNumber);
+        const std::optional<int> parsed = veritan::parseInt(QByteArrayView(text));
+        QCOMPARE(parsed.has_value(), isNumber);
+        if (isNumber)
+            QCOMPARE(*parsed, value);
+        QCOMPARE(intOrZero(text), isNumber ? value : 0);
+        QCOMPARE(veritan::parseInt(QStringView(QString::fromLatin1(text))), parsed);
     }
 
     void joinGivesBackEveryByte()

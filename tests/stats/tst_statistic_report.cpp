@@ -1,7 +1,12 @@
 // The statistics report: its layout, the grouping and order of its lines, records whose type or
 // institution the classifiers cannot name, and the command that writes and opens it.
+#include "core/Parallel.h"
 #include "core/Progress.h"
+#include "io/Cp1251.h"
+#include "records/RegisterRebuild.h"
+#include "register/DocumentRecord.h"
 #include "register/RegisterState.h"
+#include "stats/CombinationCounts.h"
 #include "stats/StatisticReport.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedOperator.h"
@@ -83,6 +88,73 @@ private Q_SLOTS:
         QCOMPARE(readBytes(report.path),
                  readBytes(testDataPath(u"stats/vuz_report_expected.txt"_qs)));
         QCOMPARE(progress.positions, (QList<int>{0, 2, 5, 8, 11, 14, 16, 19, 22, 25}));
+    }
+
+    // The command line counts the records as the rebuild after the open walks them, a piece at
+    // a time, under numbers of their own; the report is the one counted after the rebuild, byte
+    // for byte, on one thread and on several, the records cut every way. Among the records:
+    // institutions and years that only look alike as numbers ("007" and "7"), specialities that
+    // share their length and first and last eight bytes, a short line, and texts that are no
+    // numbers.
+    void countedAlongTheRebuild_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<int>("pieceSize");
+        QTest::newRow("one thread") << 1 << 0;
+        QTest::newRow("four threads, pieces of 3") << 4 << 3;
+        QTest::newRow("eight threads, pieces of 1") << 8 << 1;
+    }
+    void countedAlongTheRebuild()
+    {
+        QFETCH(int, threads);
+        QFETCH(int, pieceSize);
+        QList<QByteArray> records = reportFixture();
+        for (int i = 0; i < 4; ++i) {
+            records.append(
+                record(u"0"_qs, u"007"_qs, u"2009"_qs, u"Экономика права предприятий"_qs));
+            records.append(
+                record(u"0"_qs, u"7"_qs, u"02009"_qs, u"Экономика труда предприятий"_qs));
+            records.append(record(u"0"_qs, u"7"_qs, u"2009"_qs, u"Экономика права предприятий"_qs));
+            records.append(record(u"0"_qs, u"7"_qs, u"2009"_qs, u"Экономика труда предприятий"_qs));
+            records.append(record(u"1"_qs, u""_qs, u""_qs, u""_qs));
+            records.append(record(u"x"_qs, u"7"_qs, u"2009"_qs, u"Экономика труда предприятий"_qs));
+            records.append(cp1251::encode(u"2\x0F0\x0F0"_qs));
+        }
+        QTemporaryDir folder;
+        RegisterState state;
+        state.fileName = u"/data/vuz.diplom"_qs;
+        state.records = records;
+        NullProgress progress;
+        ScriptedOperator op;
+        const ParallelScope scope(threads, pieceSize);
+        CombinationCounter counter(m_classifiers);
+        rebuildRegister(state, m_classifiers, progress, op, folder.path(), RedrawPass::Redraw,
+                        KeyIndexPass::Later, &counter);
+        const CombinationCounts counted = counter.result();
+        QCOMPARE(statisticReportContent(state, m_classifiers, MadeAt, progress, &counted),
+                 statisticReportContent(state, m_classifiers, MadeAt, progress));
+
+        // The combinations as a plain walk over the records in order finds them.
+        QList<QByteArrayList> expected; // type key, institution, year, speciality, count
+        for (const QByteArray& line : std::as_const(state.records)) {
+            const RecordFieldViews f = splitRecordViews(line);
+            const auto position = parseInt(f[DocType]);
+            const auto name = position ? m_classifiers.docTypeName(*position) : std::nullopt;
+            const QByteArrayList key{name ? cp1251::encode(*name) : f[DocType].toByteArray(),
+                                     f[School].toByteArray(), f[CompletionYear].toByteArray(),
+                                     f[Speciality].toByteArray()};
+            qsizetype k = 0;
+            while (k < expected.size() && expected[k].mid(0, 4) != key)
+                ++k;
+            if (k == expected.size())
+                expected.append(key + QByteArrayList{"0"});
+            expected[k][4] = QByteArray::number(expected[k][4].toInt() + 1);
+        }
+        QList<QByteArrayList> found;
+        for (const RecordCombination& c : counted.combinations)
+            found.append({counted.types.at(c.type), c.school.toByteArray(), c.year.toByteArray(),
+                          c.speciality.toByteArray(), QByteArray::number(c.count)});
+        QCOMPARE(found, expected);
     }
 
     void reportFileName_data()
