@@ -163,7 +163,9 @@ private:
 
 bool sameBytes(QByteArrayView a, QByteArrayView b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0;
+    // An empty field's view may have no data at all, which memcmp must not be given.
+    return a.size() == b.size() &&
+           (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
 }
 
 // A hash of a text from its length and its first and last eight bytes: cheap for the long
