@@ -14,6 +14,16 @@
 
 namespace veritan {
 
+bool ListFilter::narrows(const ListFilter& earlier) const
+{
+    // A longer text keeps only records that hold the shorter one within it.
+    return earlier.isActive() && column == earlier.column && year == earlier.year &&
+           docType == earlier.docType && level == earlier.level && school == earlier.school &&
+           onlyWithFindings == earlier.onlyWithFindings &&
+           cp1251::toLower(cp1251::encode(text))
+               .contains(cp1251::toLower(cp1251::encode(earlier.text)));
+}
+
 bool ListFilter::isActive() const
 {
     return !text.isEmpty() || year || docType || level || school || onlyWithFindings;
@@ -39,6 +49,17 @@ QString ListFilter::description() const
     return parts.join(QStringLiteral("; "));
 }
 
+namespace {
+
+// The columns whose cells show a name (or "Не установлен", "Нет в классификаторе.") for what
+// the record stores.
+bool showsNames(int column)
+{
+    return column == Level || column == DocType || column == PersonalNumber || column == School;
+}
+
+} // namespace
+
 FilterMatcher::FilterMatcher(const ListFilter& filter, const RecordCells& cells,
                              std::span<const int> visibleColumns, std::span<const quint8> marks)
     : m_filter(filter), m_cells(cells), m_marks(marks)
@@ -47,15 +68,80 @@ FilterMatcher::FilterMatcher(const ListFilter& filter, const RecordCells& cells,
         m_columns = {filter.column};
     else
         m_columns.assign(visibleColumns.begin(), visibleColumns.end());
+    for (const int column : m_columns) {
+        if (column < 0 || column >= FieldCount)
+            continue;
+        m_lookedIn[size_t(column)] = true;
+        if (showsNames(column))
+            m_namedColumns.push_back(column);
+    }
+    m_anyChoice = filter.year || filter.docType || filter.level || filter.school;
     if (filter.text.isEmpty())
         return;
     bool encodable = true;
     const QByteArray encoded = cp1251::encode(filter.text, &encodable);
-    // A character the code page lacks is in no cell.
-    m_textMatchesNothing = !encodable;
+    // A character the code page lacks is in no cell, nor is the field separator.
+    m_textMatchesNothing = !encodable || encoded.contains(FieldSeparator);
     m_needle = cp1251::toLower(encoded);
     for (const int column : m_columns)
         m_namesMayMatch = m_namesMayMatch || cells.anyNameContains(column, *m_needle);
+    if (!m_namedColumns.empty())
+        m_names = cells.namesContaining(*m_needle);
+    const uchar* lower = cp1251::lowerTable();
+    m_stops[uchar(FieldSeparator)] = true;
+    for (int b = 0; b < 256; ++b)
+        if (!m_needle->isEmpty() && lower[b] == uchar(m_needle->front()))
+            m_stops[size_t(b)] = true;
+}
+
+bool FilterMatcher::textMatches(QByteArrayView line) const
+{
+    // One pass over the line: a place that holds the text in a field whose cell is the stored
+    // text settles it; on the way the fields' bounds are noted for the columns that show names.
+    const uchar* lower = cp1251::lowerTable();
+    const auto* h = reinterpret_cast<const uchar*>(line.data());
+    const auto* needle = reinterpret_cast<const uchar*>(m_needle->data());
+    const qsizetype n = m_needle->size();
+    const qsizetype size = line.size();
+    std::array<qsizetype, FieldCount + 1> start{};
+    int field = 0;
+    bool inNamedField = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const uchar c = h[i];
+        if (!m_stops[c])
+            continue;
+        if (c == uchar(FieldSeparator)) {
+            // Text behind a sixteenth separator belongs to the last field.
+            if (field < FieldCount - 1)
+                start[size_t(++field)] = i + 1;
+            continue;
+        }
+        if (i > size - n || !m_lookedIn[size_t(field)])
+            continue;
+        qsizetype k = 1;
+        while (k < n && lower[h[i + k]] == needle[k])
+            ++k;
+        if (k < n)
+            continue;
+        if (!showsNames(field))
+            return true;
+        inNamedField = true;
+    }
+    // A named column's cell holds the text only where its stored text does, unless a name
+    // holds it; the names' answers were looked up once.
+    if (m_namedColumns.empty() || (!inNamedField && !m_namesMayMatch))
+        return false;
+    start[size_t(field) + 1] = size + 1;
+    for (const int column : m_namedColumns) {
+        // A field the line lacks is empty, as the split of a line leaves it.
+        const QByteArrayView value =
+            column <= field ? line.sliced(start[size_t(column)],
+                                          start[size_t(column) + 1] - 1 - start[size_t(column)])
+                            : QByteArrayView();
+        if (m_cells.fieldContains(value, column, *m_needle, m_names))
+            return true;
+    }
+    return false;
 }
 
 bool FilterMatcher::matches(quint32 record, QByteArrayView line) const
@@ -64,10 +150,8 @@ bool FilterMatcher::matches(quint32 record, QByteArrayView line) const
         return false;
     if (m_textMatchesNothing)
         return false;
-    // Unless a name shown for a stored value holds the text, a cell holds it only where the
-    // line does: one pass over the line settles most records.
-    if (m_needle && !m_namesMayMatch && !cp1251::containsFolded(line, *m_needle))
-        return false;
+    if (!m_anyChoice)
+        return !m_needle || textMatches(line);
     const RecordFieldViews f = splitRecordViews(line);
     if (m_filter.year) {
         const QDate issued = parseDateText(f[IssueDate]);
@@ -80,21 +164,32 @@ bool FilterMatcher::matches(quint32 record, QByteArrayView line) const
         return false;
     if (m_filter.school && f[School] != m_filter.school->value)
         return false;
-    if (!m_needle)
-        return true;
-    for (const int column : m_columns)
-        if (cp1251::containsFolded(m_cells.cell(f, column), *m_needle))
-            return true;
-    return false;
+    return !m_needle || textMatches(line);
 }
 
 std::vector<quint32> filteredRows(const QList<QByteArray>& lines,
                                   std::span<const quint32> displayOrder,
                                   const FilterMatcher& matcher)
 {
+    const qsizetype n = lines.size();
+    if (qsizetype(displayOrder.size()) < n / 2) {
+        // A few of the records (a filter narrowed further): each row looked at where it is.
+        const Pieces pieces(qsizetype(displayOrder.size()), ListTextPieces);
+        std::vector<std::vector<quint32>> kept(static_cast<size_t>(pieces.count()));
+        runParallel(pieces.count(), [&](qsizetype piece) {
+            for (qsizetype k = pieces.begin(piece); k < pieces.end(piece); ++k) {
+                const quint32 record = displayOrder[size_t(k)];
+                if (record < quint32(n) && matcher.matches(record, lines.at(record)))
+                    kept[size_t(piece)].push_back(record);
+            }
+        });
+        std::vector<quint32> rows;
+        for (const auto& part : kept)
+            rows.insert(rows.end(), part.begin(), part.end());
+        return rows;
+    }
     // Worked out record by record, in the order of the lines, so that the threads read the
     // register's memory straight through; then taken in display order.
-    const qsizetype n = lines.size();
     std::vector<quint8> passes(size_t(n), 0);
     const Pieces pieces(n, ListTextPieces);
     runParallel(pieces.count(), [&](qsizetype piece) {
