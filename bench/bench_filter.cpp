@@ -1,6 +1,6 @@
-// The list's filter on a large register without the window: for each text given, the time of
-// working out the rows it keeps (every record looked at, then taken in display order) on one
-// thread and on all, as every keystroke in the filter box costs it.
+// The list's filter on a large register without the window: the choices the filter bar offers,
+// and for each text given the time of working out the rows it keeps (every record looked at,
+// then taken in display order) on one thread and on all, as every keystroke costs it.
 //   bench_filter FILES_DIR FILE TEXT... [--runs N]
 // prints one line per text
 #include "core/Parallel.h"
@@ -56,6 +56,15 @@ int main(int argc, char** argv)
     std::iota(visible.begin(), visible.end(), 0);
     const int all = workerCount();
     std::printf("records=%lld threads=%d\n", static_cast<long long>(read.lines.size()), all);
+    // The choices of the bar, taken anew at every redraw of the list.
+    double choicesMs = 1e9;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        const FilterChoices choices = filterChoices(read.lines, cells);
+        choicesMs = std::min(choicesMs, timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("choices of the bar (years, types, levels, institutions): %.1f ms\n", choicesMs);
     for (qsizetype k = 3; k < args.size(); ++k) {
         ListFilter filter;
         filter.text = args.at(k);

@@ -8,9 +8,9 @@
 #include "list/RecordCells.h"
 #include "register/DocumentRecord.h"
 
+#include <QSet>
+
 #include <algorithm>
-#include <functional>
-#include <set>
 
 namespace veritan {
 
@@ -50,6 +50,15 @@ QString ListFilter::description() const
 }
 
 namespace {
+
+// The year a date text dd.MM.yyyy names by its last four digits, when it ends so; whether it is
+// a date at all is for parseDateText to tell.
+std::optional<int> yearOfDateText(QByteArrayView text)
+{
+    if (text.size() < 5 || text[text.size() - 5] != '.')
+        return std::nullopt;
+    return parseInt(text.last(4));
+}
 
 // The columns whose cells show a name (or "Не установлен", "Нет в классификаторе.") for what
 // the record stores.
@@ -153,11 +162,10 @@ bool FilterMatcher::matches(quint32 record, QByteArrayView line) const
     if (!m_anyChoice)
         return !m_needle || textMatches(line);
     const RecordFieldViews f = splitRecordViews(line);
-    if (m_filter.year) {
-        const QDate issued = parseDateText(f[IssueDate]);
-        if (!issued.isValid() || issued.year() != *m_filter.year)
-            return false;
-    }
+    // Most dates are of other years: told by the year's digits, before the date is read.
+    if (m_filter.year &&
+        (yearOfDateText(f[IssueDate]) != m_filter.year || !parseDateText(f[IssueDate]).isValid()))
+        return false;
     if (m_filter.docType && f[DocType] != m_filter.docType->value)
         return false;
     if (m_filter.level && f[Level] != m_filter.level->value)
@@ -205,85 +213,97 @@ std::vector<quint32> filteredRows(const QList<QByteArray>& lines,
 
 namespace {
 
-// The order of the choices: numbers by value, anything else after them by its bytes.
-struct ChoiceOrder
+// A stored number as the program writes numbers ("7", "-1"; not "07" or "+7"), or nothing.
+std::optional<int> plainNumber(QByteArrayView v)
 {
-    bool operator()(const QByteArray& a, const QByteArray& b) const
-    {
-        const auto na = parseInt(a), nb = parseInt(b);
-        if (na && nb)
-            return *na != *nb ? *na < *nb : a < b;
-        if (na || nb)
-            return bool(na);
-        return a < b;
-    }
-};
+    const qsizetype digits = v.startsWith('-') ? 1 : 0;
+    if (v.size() <= digits || (v[digits] == '0' && v.size() > digits + 1))
+        return std::nullopt;
+    const auto n = parseInt(v);
+    if (!n || v.startsWith('+'))
+        return std::nullopt;
+    return n;
+}
 
-// Keeps the first MaxChoices values in their order, whatever order they come in, so that the
-// choices do not depend on how the records are cut into pieces.
-template <typename T, typename Order = std::less<T>> struct FirstValues
+// The distinct values of one field: plain numbers as numbers, which nearly all are, anything
+// else as its bytes. Records come in runs of one type, level and institution: a number like
+// the one before it is not looked up.
+struct FieldValues
 {
-    std::set<T, Order> values;
-    void add(const T& value)
-    {
-        if (qsizetype(values.size()) == FilterChoices::MaxChoices &&
-            !Order()(value, *values.rbegin()))
-            return;
-        values.insert(value);
-        if (qsizetype(values.size()) > FilterChoices::MaxChoices)
-            values.erase(std::prev(values.end()));
-    }
-    void add(const FirstValues& other)
-    {
-        for (const T& v : other.values)
-            add(v);
-    }
-};
-
-// Registers hold runs of records of one type, level and institution: a value like the one
-// before it costs a comparison.
-struct FieldValues : FirstValues<QByteArray, ChoiceOrder>
-{
-    QByteArray last;
+    QSet<int> numbers;
+    QSet<QByteArray> others;
+    int last = 0;
     bool any = false;
-    void addField(QByteArrayView value)
+
+    void add(QByteArrayView value)
     {
-        if (any && value == last)
+        const auto n = plainNumber(value);
+        if (!n) {
+            others.insert(value.toByteArray());
+            return;
+        }
+        if (any && *n == last)
             return;
         any = true;
-        last = value.toByteArray();
-        add(last);
+        last = *n;
+        numbers.insert(*n);
+    }
+    void add(const FieldValues& other)
+    {
+        numbers.unite(other.numbers);
+        others.unite(other.others);
+    }
+    // The first MaxChoices: numbers by value, then the rest by their bytes. Every value is
+    // gathered before any is left out, so the choices do not depend on the cut into pieces.
+    QList<QByteArray> first() const
+    {
+        std::vector<int> byValue(numbers.begin(), numbers.end());
+        std::sort(byValue.begin(), byValue.end());
+        std::vector<QByteArray> byBytes(others.begin(), others.end());
+        std::sort(byBytes.begin(), byBytes.end());
+        QList<QByteArray> out;
+        for (const int n : byValue)
+            if (out.size() < FilterChoices::MaxChoices)
+                out.append(QByteArray::number(n));
+        for (const QByteArray& b : byBytes)
+            if (out.size() < FilterChoices::MaxChoices)
+                out.append(b);
+        return out;
     }
 };
 
 struct Distinct
 {
-    FirstValues<int> years;
+    QSet<int> years;
     FieldValues docTypes, levels, schools;
+    int lastYear = 0;
 
     void add(const RecordFieldViews& f)
     {
-        const QDate issued = parseDateText(f[IssueDate]);
-        if (issued.isValid())
-            years.add(issued.year());
-        docTypes.addField(f[DocType]);
-        levels.addField(f[Level]);
-        schools.addField(f[School]);
+        // The whole date is read only for a year not seen yet.
+        const auto year = yearOfDateText(f[IssueDate]);
+        if (year && *year != lastYear && !years.contains(*year) &&
+            parseDateText(f[IssueDate]).isValid()) {
+            lastYear = *year;
+            years.insert(*year);
+        }
+        docTypes.add(f[DocType]);
+        levels.add(f[Level]);
+        schools.add(f[School]);
     }
     void add(const Distinct& other)
     {
-        years.add(other.years);
+        years.unite(other.years);
         docTypes.add(other.docTypes);
         levels.add(other.levels);
         schools.add(other.schools);
     }
 };
 
-QList<FilterChoice> choicesOf(const FirstValues<QByteArray, ChoiceOrder>& values, int column,
-                              const RecordCells& cells)
+QList<FilterChoice> choicesOf(const FieldValues& values, int column, const RecordCells& cells)
 {
     QList<FilterChoice> out;
-    for (const QByteArray& v : values.values) {
+    for (const QByteArray& v : values.first()) {
         RecordFieldViews f{};
         f[column] = v;
         out.append({v, cp1251::decode(cells.cell(f, column))});
@@ -306,7 +326,10 @@ FilterChoices filterChoices(const QList<QByteArray>& lines, const RecordCells& c
     for (const Distinct& d : ofPiece)
         all.add(d);
     FilterChoices choices;
-    choices.years.assign(all.years.values.begin(), all.years.values.end());
+    choices.years.assign(all.years.begin(), all.years.end());
+    std::sort(choices.years.begin(), choices.years.end());
+    if (qsizetype(choices.years.size()) > FilterChoices::MaxChoices)
+        choices.years.resize(size_t(FilterChoices::MaxChoices));
     choices.docTypes = choicesOf(all.docTypes, DocType, cells);
     choices.levels = choicesOf(all.levels, Level, cells);
     choices.schools = choicesOf(all.schools, School, cells);

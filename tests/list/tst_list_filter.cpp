@@ -275,6 +275,26 @@ private Q_SLOTS:
                                        u"77=Нет в классификаторе."_qs}));
     }
 
+    // A stored value is chosen as it is stored: "07" is not "7", and comes after the numbers.
+    void choicesAsStored()
+    {
+        const QList<QByteArray> stored{
+            record(u"А"_qs, u"Иван"_qs, u"30.06.2005"_qs, u"0"_qs, u"0"_qs, u"07"_qs),
+            record(u"Б"_qs, u"Иван"_qs, u"30.06.2005"_qs, u"0"_qs, u"0"_qs, u"7"_qs),
+            record(u"В"_qs, u"Иван"_qs, u"30.06.2005"_qs, u"0"_qs, u"0"_qs, u"+7"_qs),
+            record(u"Г"_qs, u"Иван"_qs, u"30.06.2005"_qs, u"0"_qs, u"0"_qs, u"10"_qs),
+        };
+        const RecordCells cells(classifiers);
+        QList<QByteArray> values;
+        for (const FilterChoice& c : filterChoices(stored, cells).schools)
+            values.append(c.value);
+        QCOMPARE(values, (QList<QByteArray>{"7", "10", "+7", "07"}));
+        ListFilter filter;
+        filter.school = FilterChoice{"07", {}};
+        const FilterMatcher matcher(filter, cells, {}, {});
+        QCOMPARE(toList(filteredRows(stored, everyRecord(stored.size()), matcher)), QList{0});
+    }
+
     // A register of more institutions than the list offers gives the first of them, whatever
     // order they stand in and however the records are cut.
     void choicesAreTheFirstValuesHoweverCut_data()
