@@ -64,10 +64,10 @@ private:
 
     const ListFilter& m_filter;
     const RecordCells& m_cells;
-    std::vector<int> m_columns;        // where the text is looked for
-    std::array<bool, 16> m_lookedIn{}; // the same, by field
-    std::vector<int> m_namedColumns;   // those of them that show names for stored numbers
-    bool m_anyChoice = false;          // a year, type, level or institution is chosen
+    std::vector<int> m_columns;                // where the text is looked for
+    std::array<bool, FieldCount> m_lookedIn{}; // the same, by field
+    std::vector<int> m_namedColumns;           // those of them that show names for stored numbers
+    bool m_anyChoice = false;                  // a year, type, level or institution is chosen
     std::optional<QByteArray> m_needle;
     RecordCells::NamesContaining m_names; // which names hold the text
     std::array<bool, 256> m_stops{};      // the bytes the pass looks at: separator, first letter
