@@ -4,10 +4,14 @@
 // is worked out on the worker threads, one answer per record, and then taken in display order.
 #pragma once
 
+#include "list/RecordCells.h"
+#include "register/DocumentRecord.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <span>
 #include <vector>
@@ -35,6 +39,9 @@ struct ListFilter
     bool onlyWithFindings = false;
 
     bool isActive() const;
+    // Whether every record this filter keeps is kept by earlier as well (the same settings, a
+    // text that holds the earlier one), over the same columns.
+    bool narrows(const ListFilter& earlier) const;
     // What the filter keeps, for the printout's heading and the status bar:
     // "«Иван» в столбце «Имя»; год выдачи 2005; только записи с замечаниями".
     QString description() const;
@@ -52,16 +59,25 @@ public:
     bool matches(quint32 record, QByteArrayView line) const;
 
 private:
+    // Whether a cell of the columns holds the text (one pass over the line).
+    bool textMatches(QByteArrayView line) const;
+
     const ListFilter& m_filter;
     const RecordCells& m_cells;
-    std::vector<int> m_columns; // where the text is looked for
+    std::vector<int> m_columns;                // where the text is looked for
+    std::array<bool, FieldCount> m_lookedIn{}; // the same, by field
+    std::vector<int> m_namedColumns;           // those of them that show names for stored numbers
+    bool m_anyChoice = false;                  // a year, type, level or institution is chosen
     std::optional<QByteArray> m_needle;
-    bool m_textMatchesNothing = false; // a text no cell can hold
-    bool m_namesMayMatch = false;      // a name shown for a stored value holds the text
+    RecordCells::NamesContaining m_names; // which names hold the text
+    std::array<bool, 256> m_stops{};      // the bytes the pass looks at: separator, first letter
+    bool m_textMatchesNothing = false;    // a text no cell can hold
+    bool m_namesMayMatch = false;         // a name shown for a stored value holds the text
     std::span<const quint8> m_marks;
 };
 
-// The rows of displayOrder, in its order, whose records pass.
+// The rows of displayOrder, in its order, whose records pass. displayOrder may hold all records
+// or only some (the rows a filter kept before it was narrowed).
 std::vector<quint32> filteredRows(const QList<QByteArray>& lines,
                                   std::span<const quint32> displayOrder,
                                   const FilterMatcher& matcher);

@@ -53,7 +53,8 @@ struct ByteClasses
     ByteClasses()
     {
         for (int b = 0; b < 256; ++b) {
-            const QString c = cp1251::decode(QByteArrayView(reinterpret_cast<const char*>(&b), 1));
+            const char byte = char(b);
+            const QString c = cp1251::decode(QByteArrayView(&byte, 1));
             refusedByExport[size_t(b)] = b < 0x20 && b != '\t' && b != FieldSeparator;
             refusedByEditor[size_t(b)] =
                 b != FieldSeparator && (isControlChar(c.at(0)) || !isStorableChar(c.at(0)));

@@ -25,7 +25,9 @@ struct RegisterChange
     // Lines read from the register file may point into its bytes, which live as long as the
     // register is open, as the history does.
     QByteArray line;
-    // Imported: the register's lines on the other side of the import.
+    // Imported: the register's lines on the other side of the import. An import into the open
+    // register records {Imported, 0, {}, the lines before it} once its lines are in place; the
+    // import of an older file, which opens a register of its own, records no lines before it.
     QList<QByteArray> records;
 };
 

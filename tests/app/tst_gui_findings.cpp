@@ -129,6 +129,31 @@ private Q_SLOTS:
         QCOMPARE(w.form->model().recordAt(w.currentRow()), 2);
     }
 
+    // A register held by another window is opened read-only: a double click shows the record,
+    // but the editor, which could change it, stays closed.
+    void readOnlyRegisterIsNotEdited()
+    {
+        MainWindowSession first;
+        QVERIFY(first.open(records));
+        MainWindowSession w;
+        showWindow(w);
+        w.op.fileAnswers.enqueue(first.app.path(u"uni.diplom"_qs));
+        w.op.confirmAnswers.enqueue(true); // read-only
+        w.action("OpenIt")->trigger();
+        QVERIFY(w.form->state().isReadOnly());
+        QCOMPARE(shownFindings(w), (QStringList{shortNumber, repeated}));
+        QTableView& list = w.form->findings().list();
+        const QRect row = list.visualRect(list.model()->index(0, FindingsModel::ReasonColumn));
+        ModalDriver noDialog({}, 300);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, row.center());
+        QTest::qWait(50);
+        QVERIFY2(noDialog.done(), qPrintable(noDialog.failures()));
+        QCOMPARE(w.form->model().recordAt(w.currentRow()), 1);
+        QCOMPARE(w.form->state().records, records);
+        w.form->state().modified = false;
+    }
+
     void hiddenPanelChecksNothing()
     {
         MainWindowSession w;

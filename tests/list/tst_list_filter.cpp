@@ -3,6 +3,7 @@
 // institution, the records with findings, all of them together), the same rows however the
 // records are cut among the threads, the choices it offers and how it describes itself.
 #include "core/Parallel.h"
+#include "io/Cp1251.h"
 #include "list/ListFilter.h"
 #include "list/RecordCells.h"
 #include "register/DocumentRecord.h"
@@ -132,6 +133,75 @@ private Q_SLOTS:
         QCOMPARE(filter.isActive(), expected.size() != lines.size() || !filter.text.isEmpty());
     }
 
+    // A number stored where the list shows a name is not what the list shows.
+    void storedNumbersUnderNames_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("a level's number under its name") << u"1"_qs << int(Level) << QList<int>{};
+        QTest::newRow("a level the classifier lacks, shown as stored")
+            << u"9"_qs << int(Level) << QList{1};
+        QTest::newRow("institution numbers under their names")
+            << u"9"_qs << int(School) << QList<int>{};
+        QTest::newRow("the same number in a column that shows it")
+            << u"9"_qs << int(RegNum) << QList{1, 2};
+    }
+    void storedNumbersUnderNames()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, column);
+        QFETCH(QList<int>, expected);
+        const QList<QByteArray> stored{
+            record(u"А1"_qs, u"Иван"_qs, u"30.06.2005"_qs, u"0"_qs, u"1"_qs, u"1"_qs),
+            record(u"Б9"_qs, u"Иван"_qs, u"30.06.2005"_qs, u"0"_qs, u"9"_qs, u"9"_qs),
+            record(u"В99"_qs, u"Иван"_qs, u"30.06.2005"_qs, u"0"_qs, u"0"_qs, u"99"_qs),
+        };
+        const RecordCells cells(classifiers);
+        ListFilter filter;
+        filter.text = text;
+        filter.column = column;
+        const FilterMatcher matcher(filter, cells, {}, {});
+        QCOMPARE(toList(filteredRows(stored, everyRecord(stored.size()), matcher)), expected);
+    }
+
+    // The filter keeps a record exactly when a cell the list shows for it holds the text, for
+    // lines of every shape: short, with separators in their last field, with names shown.
+    void agreesWithTheCellsShown()
+    {
+        QList<QByteArray> shapes = lines;
+        shapes.append(recordLine({u"0001"_qs, u"1"_qs, u"0"_qs}));
+        shapes.append(recordLine({u"Жук"_qs, u"9"_qs, {}, u"Приозёрный"_qs}));
+        // Text behind the sixteenth separator, in the institution's field.
+        shapes.append(lines.at(0) + FieldSeparator + cp1251::encode(u"лишнее"_qs) + FieldSeparator +
+                      cp1251::encode(u"поле"_qs));
+        shapes.append(QByteArray(FieldCount - 1, FieldSeparator));
+        const RecordCells cells(classifiers);
+        const QStringList texts{u"иван"_qs,  u"1"_qs,          u"9"_qs,        u"не уст"_qs,
+                                u"нет в"_qs, u"приозёрный"_qs, u"бакалавр"_qs, u"лишнее"_qs,
+                                u"поле"_qs,  u"ж"_qs,          u"6"_qs,        u"-"_qs};
+        const std::vector<std::vector<int>> columnSets{
+            {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+            {Level, School},
+            {PersonalNumber},
+            {Surname, School}};
+        for (const QString& text : texts)
+            for (const std::vector<int>& columns : columnSets) {
+                ListFilter filter;
+                filter.text = text;
+                const FilterMatcher matcher(filter, cells, columns, {});
+                const QByteArray needle = cp1251::toLower(cp1251::encode(text));
+                for (qsizetype r = 0; r < shapes.size(); ++r) {
+                    const RecordFieldViews f = splitRecordViews(shapes.at(r));
+                    bool shown = false;
+                    for (const int c : columns)
+                        shown = shown || cp1251::containsFolded(cells.cell(f, c), needle);
+                    QVERIFY2(matcher.matches(quint32(r), shapes.at(r)) == shown,
+                             qPrintable(text + u" in record "_qs + QString::number(r)));
+                }
+            }
+    }
+
     void displayOrderIsKept()
     {
         const RecordCells cells(classifiers);
@@ -205,6 +275,26 @@ private Q_SLOTS:
                                        u"77=Нет в классификаторе."_qs}));
     }
 
+    // A stored value is chosen as it is stored: "07" is not "7", and comes after the numbers.
+    void choicesAsStored()
+    {
+        const QList<QByteArray> stored{
+            record(u"А"_qs, u"Иван"_qs, u"30.06.2005"_qs, u"0"_qs, u"0"_qs, u"07"_qs),
+            record(u"Б"_qs, u"Иван"_qs, u"30.06.2005"_qs, u"0"_qs, u"0"_qs, u"7"_qs),
+            record(u"В"_qs, u"Иван"_qs, u"30.06.2005"_qs, u"0"_qs, u"0"_qs, u"+7"_qs),
+            record(u"Г"_qs, u"Иван"_qs, u"30.06.2005"_qs, u"0"_qs, u"0"_qs, u"10"_qs),
+        };
+        const RecordCells cells(classifiers);
+        QList<QByteArray> values;
+        for (const FilterChoice& c : filterChoices(stored, cells).schools)
+            values.append(c.value);
+        QCOMPARE(values, (QList<QByteArray>{"7", "10", "+7", "07"}));
+        ListFilter filter;
+        filter.school = FilterChoice{"07", {}};
+        const FilterMatcher matcher(filter, cells, {}, {});
+        QCOMPARE(toList(filteredRows(stored, everyRecord(stored.size()), matcher)), QList{0});
+    }
+
     // A register of more institutions than the list offers gives the first of them, whatever
     // order they stand in and however the records are cut.
     void choicesAreTheFirstValuesHoweverCut_data()
@@ -230,6 +320,49 @@ private Q_SLOTS:
         QCOMPARE(choices.schools.size(), FilterChoices::MaxChoices);
         for (int k = 0; k < FilterChoices::MaxChoices; ++k)
             QCOMPARE(choices.schools.at(k).value, QByteArray::number(k + 1));
+    }
+
+    void narrowing_data()
+    {
+        QTest::addColumn<ListFilter>("earlier");
+        QTest::addColumn<ListFilter>("later");
+        QTest::addColumn<bool>("narrows");
+        const auto text = [](const QString& t, int column = -1) {
+            ListFilter f;
+            f.text = t;
+            f.column = column;
+            return f;
+        };
+        QTest::newRow("a letter more") << text(u"Ив"_qs) << text(u"Ива"_qs) << true;
+        QTest::newRow("a letter before, in another case")
+            << text(u"ва"_qs) << text(u"ИВА"_qs) << true;
+        QTest::newRow("a letter less") << text(u"Ива"_qs) << text(u"Ив"_qs) << false;
+        QTest::newRow("another letter") << text(u"Ива"_qs) << text(u"Ивб"_qs) << false;
+        QTest::newRow("another column") << text(u"Ив"_qs) << text(u"Ива"_qs, Surname) << false;
+        QTest::newRow("no filter before") << ListFilter{} << text(u"Ив"_qs) << false;
+        ListFilter year = text(u"Ив"_qs);
+        year.year = 2005;
+        QTest::newRow("a year chosen besides") << text(u"Ив"_qs) << year << false;
+        ListFilter yearOnly;
+        yearOnly.year = 2005;
+        QTest::newRow("a text added to a year") << yearOnly << year << true;
+    }
+    void narrowing()
+    {
+        QFETCH(ListFilter, earlier);
+        QFETCH(ListFilter, later);
+        QFETCH(bool, narrows);
+        QCOMPARE(later.narrows(earlier), narrows);
+        if (!narrows)
+            return;
+        // What it claims: the later filter keeps no record the earlier one drops.
+        const RecordCells cells(classifiers);
+        const std::vector<int> visible{RegNum, Surname, FirstName};
+        const FilterMatcher before(earlier, cells, visible, {});
+        const FilterMatcher after(later, cells, visible, {});
+        const std::vector<quint32> kept = filteredRows(lines, everyRecord(lines.size()), before);
+        QCOMPARE(filteredRows(lines, kept, after),
+                 filteredRows(lines, everyRecord(lines.size()), after));
     }
 
     void describesItself()

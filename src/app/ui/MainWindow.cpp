@@ -77,7 +77,9 @@ MainWindow::MainWindow(Operator* op, const SettingsLocation& location, StartScre
 
     // The progress window comes after the window's own start, hidden until an operation runs.
     m_waitForm = new ProgressWindow(this);
-    m_waitForm->setHeldOffWidgets({m_toolBar, menuBar(), m_list});
+    // The filter bar and the findings panel read the register too.
+    m_waitForm->setHeldOffWidgets({m_toolBar, menuBar(), m_list,
+                                   findChild<QWidget*>(QStringLiteral("FilterBar")), m_findings});
     connect(m_waitForm, &ProgressWindow::shownChanged, m_model, &RegisterModel::setHeld);
     connect(m_waitForm, &ProgressWindow::shownChanged, m_findings, &FindingsPanel::setHeld);
     m_commands = std::make_unique<RegisterCommands>(m_state, m_classifiers, m_location, *m_op,

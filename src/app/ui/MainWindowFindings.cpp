@@ -28,7 +28,9 @@ void MainWindow::buildFindingsPanel()
     connect(m_findings, &FindingsPanel::recordActivated, this, [this](qsizetype record) {
         runCommand(QStringLiteral("Исправить"), [this, record] {
             focusRecord(record);
-            m_records->editRecordAt(record);
+            // As the edit command would: not in a register opened read-only.
+            if (commandEnabled(Command::EditRecord))
+                m_records->editRecordAt(record);
         });
     });
 }

@@ -128,15 +128,28 @@ void RegisterModel::setFilter(const ListFilter& filter, std::vector<int> visible
                               const std::vector<quint8>* marks)
 {
     beginResetModel();
+    // A filter that narrows the one before, over the same columns, looks only at the rows that
+    // one kept: each keystroke that lengthens the text costs less than the one before. Not so
+    // for the records with findings, whose marks change with every check.
+    const bool narrowed = isFiltered() && filter.narrows(m_filter) &&
+                          visibleColumns == m_visibleColumns && !filter.onlyWithFindings;
     // The sorted records move to where the new state keeps them.
     std::vector<quint32> all = std::move(sorted());
+    std::vector<quint32> before = std::move(m_rows);
     m_sorted.clear();
     m_rows.clear();
     m_filter = filter;
     m_visibleColumns = std::move(visibleColumns);
     m_marks = marks;
     sorted() = std::move(all);
-    applyFilter();
+    if (narrowed) {
+        const FilterMatcher matcher(m_filter, *m_cells, m_visibleColumns,
+                                    m_marks ? std::span<const quint8>(*m_marks)
+                                            : std::span<const quint8>());
+        m_rows = filteredRows(m_state.records, before, matcher);
+    } else {
+        applyFilter();
+    }
     endResetModel();
 }
 
@@ -171,6 +184,8 @@ void RegisterModel::insertShownRow(quint32 record)
     beginInsertRows({}, row, row);
     m_rows.insert(m_rows.begin() + row, record);
     endInsertRows();
+    // The row is asked for next, to be focused: found without a walk over the rows.
+    m_lastInserted = row;
 }
 
 int RegisterModel::removeShownRow(quint32 record)
@@ -295,6 +310,9 @@ int RegisterModel::rowOfRecord(qsizetype recordIndex) const
 {
     if (recordIndex < 0)
         return -1;
+    if (m_lastInserted >= 0 && size_t(m_lastInserted) < m_rows.size() &&
+        m_rows[size_t(m_lastInserted)] == quint32(recordIndex))
+        return m_lastInserted;
     const auto it = std::find(m_rows.begin(), m_rows.end(), quint32(recordIndex));
     return it == m_rows.end() ? -1 : int(it - m_rows.begin());
 }

@@ -94,6 +94,7 @@ private:
     int m_sortColumn;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_held = false;
+    int m_lastInserted = -1; // the row put in last, while it still holds its record
 };
 
 } // namespace veritan
