@@ -33,6 +33,9 @@ seed_files() {
     xml_exchange)   echo tests/data/**/*.xml demo/**/*.xml ;;
     tarvik)         echo demo/*.tarvik tests/data/**/*.tarvik ;;
     workbook)       echo Files/*.xls tests/data/**/*.xls ;;
+    csv_table)      echo tests/data/**/*.csv ;;
+    xlsx_table)     echo tests/data/**/*.xlsx ;;
+    ods_table)      echo tests/data/**/*.ods ;;
   esac
 }
 dictionary() {

@@ -31,9 +31,13 @@ enum class Command {
     About,
     Manual,
     VisibleColumns,
+    ImportTable,
+    ExportTable,
+    Undo,
+    Redo,
 };
 
-inline constexpr int CommandCount = int(Command::VisibleColumns) + 1;
+inline constexpr int CommandCount = int(Command::Redo) + 1;
 
 enum class RegisterPhase { Closed, Empty, Filled };
 
@@ -69,6 +73,11 @@ inline constexpr CommandSwitch CommandSwitches[] = {
     {Command::About, true, true, true},
     {Command::Manual, true, true, true},
     {Command::VisibleColumns, true, true, true},
+    {Command::ImportTable, false, true, true},
+    {Command::ExportTable, false, false, true},
+    // Only while the history has a change to take back or make again (see enabledIn below).
+    {Command::Undo, false, true, true},
+    {Command::Redo, false, true, true},
 };
 
 constexpr bool switchesInCommandOrder()
@@ -97,16 +106,35 @@ constexpr bool enabledIn(Command command, RegisterPhase phase)
 }
 
 // A register opened read-only (another holds it, or it cannot be locked) takes no change that
-// it could never save: adding, editing and deleting records are off. Save stays, to say why.
+// it could never save: adding, editing, deleting and importing records are off. Save stays, to
+// say why.
 constexpr bool changesTheRegister(Command command)
 {
     return command == Command::AddRecord || command == Command::EditRecord ||
-           command == Command::DeleteRecord;
+           command == Command::DeleteRecord || command == Command::ImportTable ||
+           command == Command::Undo || command == Command::Redo;
 }
 
 constexpr bool enabledIn(Command command, RegisterPhase phase, bool readOnly)
 {
     return enabledIn(command, phase) && !(readOnly && changesTheRegister(command));
+}
+
+// What the register's change history offers: undo and redo are enabled only when it has a
+// change to take back or to make again.
+struct HistoryOffer
+{
+    bool undo = false;
+    bool redo = false;
+};
+
+constexpr bool enabledIn(Command command, RegisterPhase phase, bool readOnly, HistoryOffer history)
+{
+    if (command == Command::Undo && !history.undo)
+        return false;
+    if (command == Command::Redo && !history.redo)
+        return false;
+    return enabledIn(command, phase, readOnly);
 }
 
 } // namespace veritan

@@ -10,6 +10,10 @@
 #include "reference/SettingsLocation.h"
 #include "register/DocumentRecord.h"
 #include "io/FileIdentity.h"
+#include "io/Cp1251.h"
+#include "io/FileSnapshot.h"
+#include "io/ReadableFile.h"
+#include "register/RecordLines.h"
 #include "register/RecoveryJournal.h"
 #include "register/RegisterFile.h"
 #include "register/RegisterState.h"
@@ -21,6 +25,23 @@
 #include <QFileInfo>
 
 namespace veritan {
+namespace {
+
+// A file of another kind was opened as an empty register; before the save writes a register
+// in its place, it must be one already, or hold nothing.
+bool isRegisterOrEmpty(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || (info.isFile() && info.size() == 0))
+        return true;
+    FileSnapshot snapshot;
+    if (!snapshot.read(path, RegisterFileMaxBytes).isEmpty())
+        return false;
+    return looksLikeRegister(withoutByteOrderMark(snapshot.bytes()),
+                             cp1251::encode(registerHeading()));
+}
+
+} // namespace
 
 RegisterCommands::RegisterCommands(RegisterState& state, const Classifiers& classifiers,
                                    const SettingsLocation& location, Operator& op,
@@ -320,6 +341,9 @@ bool RegisterCommands::openPath(const QString& path, RegisterAccess access, Afte
     m_view.setTitle(titleFor(fileBaseName(path)));
     m_view.updateCommandState();
     m_state.modified = recovery.restored;
+    // Restored changes differ from the file by more than the history can take back.
+    if (recovery.restored)
+        m_state.history.markSavedUnreachable();
     return true;
 }
 
@@ -393,6 +417,10 @@ bool RegisterCommands::saveFile()
         }
         m_state.lock = std::move(attempt.lock);
     }
+    if (ext != u"DIPLOM" && ext != u"XML" && ext != u"TARVIK" && !isRegisterOrEmpty(target)) {
+        m_op.message(notARegisterMessage(target));
+        return false;
+    }
     if (target != source && !mayReplaceOther(source, target)) {
         m_op.message(QStringLiteral("Файл не сохранен: файл \"") +
                      QDir::toNativeSeparators(target) + QStringLiteral("\" оставлен как есть"));
@@ -433,6 +461,8 @@ bool RegisterCommands::saveFile()
     }
     m_state.fileName = target;
     m_state.modified = false;
+    // The history stays: a change taken back after the save makes the register modified again.
+    m_state.history.markSaved();
     m_op.message(QStringLiteral("Файл \"") + QDir::toNativeSeparators(target) +
                  QStringLiteral("\" сохранен"));
     return true;

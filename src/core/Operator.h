@@ -19,6 +19,7 @@ enum class ReportKind {
     ImportDuplicates, // "Error.txt" of the older-register import
     MergeDuplicates,  // "Error.txt" of a merge that found duplicates
     Statistics,       // the statistics report of the open register
+    MergeCutShort,    // "Error.txt" of a merge whose older file "Прервать" cut short
 };
 
 struct SchoolCorrectionRequest
@@ -44,6 +45,9 @@ public:
     // cancelled. A choice makes the folder of the chosen files the current working folder.
     virtual QString openFile(const QString& filter) = 0;
     virtual QStringList openFiles(const QString& filter, const QString& title) = 0;
+    // The name to write a new file under, suggestedName offered first; empty when cancelled.
+    // Nobody answers where no one is asked.
+    virtual QString saveFile(const QString& filter, const QString& suggestedName) { return {}; }
     // Brings a document before the operator with the desktop's application, without waiting.
     virtual void openDocument(const QString& path) = 0;
     // A report just written to path (Windows-1251, CR LF). The window application shows it in

@@ -32,8 +32,13 @@ public:
     virtual void recordChanged(qsizetype recordIndex) {}
     // The line at recordIndex was removed from records (later lines moved up by one).
     virtual void recordRemoved(qsizetype recordIndex) {}
+    // A line was put in at recordIndex (later lines moved down by one): a removal taken back.
+    virtual void recordInserted(qsizetype recordIndex) {}
     // The record of the focused row, if any.
     virtual std::optional<qsizetype> focusedRecord() const { return std::nullopt; }
+    // The focused row as the status bar numbers it (from 1); a view without rows numbers a
+    // record by its place in the register.
+    virtual std::optional<qsizetype> focusedRowNumber() const { return std::nullopt; }
 };
 
 QString applicationTitle();               // "Веритан"

@@ -13,12 +13,32 @@
 #include <cstring>
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace veritan {
 namespace {
 
 constexpr int ReadTries = 3;
+
+std::function<void()>& afterReadingHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+// A file modified this recently may have a write in flight: a write sets the modification time
+// as it starts, so the time read before and after the reading can be the same while the
+// write's bytes land in between. Such a file is read a second time and compared.
+constexpr qint64 RecentlyWrittenNs = qint64(2) * 1000 * 1000 * 1000;
+
+bool recentlyWritten(const struct stat& st)
+{
+    struct timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 nowNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    const qint64 modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return nowNs - modifiedNs < RecentlyWrittenNs;
+}
 
 FileIdentity identityOf(const struct stat& st)
 {
@@ -54,6 +74,11 @@ PieceRead readPiece(int fd, char* to, qint64 offset, qint64 size, int& error)
 }
 
 } // namespace
+
+void FileSnapshot::setAfterReadingHook(std::function<void()> hook)
+{
+    afterReadingHook() = std::move(hook);
+}
 
 QString changedWhileReadMessage(const QString& path)
 {
@@ -95,6 +120,8 @@ QString FileSnapshot::read(const QString& path, qint64 maxBytes)
         });
         if (failure != 0)
             return cannotReadMessage(path, QString::fromLocal8Bit(strerror(failure)));
+        if (afterReadingHook())
+            afterReadingHook()();
         struct stat after = {};
         if (::fstat(fd, &after) != 0)
             return cannotReadMessage(path, QString::fromLocal8Bit(strerror(errno)));
@@ -102,6 +129,21 @@ QString FileSnapshot::read(const QString& path, qint64 maxBytes)
         // its pieces may come from different versions.
         if (cutShort || !(identityOf(before) == identityOf(after)))
             continue;
+        if (recentlyWritten(after)) {
+            // Read again piece by piece and compare: bytes that changed meanwhile were in flight.
+            std::atomic<bool> differs = false;
+            runParallel(pieces.count(), [&](qsizetype i) {
+                const qint64 offset = pieces.begin(i), length = pieces.end(i) - offset;
+                std::unique_ptr<char[]> again(new char[size_t(length)]);
+                int error = 0;
+                if (readPiece(fd, again.get(), offset, length, error) != PieceRead::Whole ||
+                    std::memcmp(again.get(), data.get() + offset, size_t(length)) != 0)
+                    differs = true;
+            });
+            struct stat last = {};
+            if (differs || ::fstat(fd, &last) != 0 || !(identityOf(last) == identityOf(after)))
+                continue;
+        }
         m_data = std::move(data);
         m_size = qsizetype(size);
         m_identity = identityOf(after);

@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace veritan {
@@ -21,8 +22,15 @@ public:
 
     // Reads path, a regular file of at most maxBytes, in pieces on the worker threads. The
     // file's identity is taken before and after: a file that changed meanwhile is read again,
-    // and after a few tries refused. Returns an error text naming the file, or empty.
+    // and after a few tries refused. A file written in the last seconds is read twice and the
+    // two compared, as a write still in flight leaves the identity as it was. (A writer that
+    // stops half-way for longer than both reads leaves what it wrote: that is the file then.)
+    // Returns an error text naming the file, or empty.
     QString read(const QString& path, qint64 maxBytes);
+
+    // For tests: called once a first reading of all pieces is done, before the file is looked
+    // at again, as if another program wrote the file just then. Empty: nothing is called.
+    static void setAfterReadingHook(std::function<void()> hook);
 
     QByteArrayView bytes() const { return {m_data.get(), m_size}; }
     // The file the bytes were read from (device, inode, size, modification time).

@@ -31,19 +31,37 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(strerror(error));
 }
 
-// The hidden name a temporary of name gets: ".<name>.veritan-" and six random letters.
+// The longest name of a file in a folder on the file systems the program meets (NAME_MAX).
+constexpr qsizetype LongestName = 255;
+
+// As much of name as a temporary's name has room for, cut before a letter, not inside one:
+// a name near the longest a folder allows must still get a temporary.
+QByteArrayView temporaryStem(const QByteArray& name)
+{
+    const qsizetype room = LongestName - 1 - TemporaryMark.size() - RandomLetters;
+    if (name.size() <= room)
+        return name;
+    qsizetype cut = room;
+    while (cut > 0 && (uchar(name.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    return QByteArrayView(name).first(cut);
+}
+
+// The hidden name a temporary of name gets: ".<name>.veritan-" and six random letters, the
+// name shortened where the whole would be too long.
 QByteArray temporaryName(const QByteArray& name)
 {
     static constexpr char Letters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray out = '.' + name + TemporaryMark;
+    QByteArray out = '.' + temporaryStem(name).toByteArray() + TemporaryMark;
     for (int i = 0; i < RandomLetters; ++i)
         out += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
     return out;
 }
 
-bool isTemporaryName(QByteArrayView entry, const QByteArray& name)
+bool isTemporaryName(QByteArrayView entry, const QByteArray& fullName)
 {
+    const QByteArrayView name = temporaryStem(fullName);
     const qsizetype head = 1 + name.size() + TemporaryMark.size();
     if (entry.size() != head + RandomLetters || entry.front() != '.' ||
         entry.sliced(1, name.size()) != name ||
@@ -167,11 +185,12 @@ QString GeneratedFile::openNew()
     if (m_folder < 0)
         return fail(systemReason(errno));
     m_name = QFile::encodeName(info.fileName());
-    // The temporary's name is needed only at the end; one that cannot exist fails the writing
-    // before anything is written.
+    // A name the folder cannot hold fails the writing before anything is written.
     const long nameMax = ::fpathconf(m_folder, _PC_NAME_MAX);
-    if (nameMax > 0 && temporaryName(m_name).size() > nameMax)
-        return fail(systemReason(ENAMETOOLONG));
+    if (nameMax > 0 && m_name.size() > nameMax)
+        return fail(QStringLiteral("имя файла длиннее, чем допускает папка (") +
+                    QString::number(m_name.size()) + QStringLiteral(" байт, не более ") +
+                    QString::number(nameMax) + u')');
     removeStaleTemporaries(m_folder, m_name);
     const unsigned mode = (replaces ? m_mode.narrowedTo(unsigned(old.st_mode)) : m_mode).bits();
     bool unsupported = !unnamedTemporaries;

@@ -84,6 +84,45 @@ QByteArrayView RecordCells::cellOfField(QByteArrayView field, int column) const
     }
 }
 
+RecordCells::NamesContaining RecordCells::namesContaining(QByteArrayView lowerNeedle) const
+{
+    NamesContaining out;
+    for (const QByteArray& name : m_levelNames)
+        out.levels.push_back(cp1251::containsFolded(name, lowerNeedle));
+    for (const QByteArray& name : m_typeNames)
+        out.docTypes.push_back(cp1251::containsFolded(name, lowerNeedle));
+    for (auto it = m_schoolNames.cbegin(); it != m_schoolNames.cend(); ++it)
+        out.schools.insert(it.key(), cp1251::containsFolded(*it, lowerNeedle));
+    out.notGiven = cp1251::containsFolded(m_paspNotGiven, lowerNeedle);
+    out.notInClassifier = cp1251::containsFolded(m_notInClassifier, lowerNeedle);
+    return out;
+}
+
+bool RecordCells::fieldContains(QByteArrayView field, int column, QByteArrayView lowerNeedle,
+                                const NamesContaining& names) const
+{
+    // The rules of cellOfField, with the names' answers looked up.
+    switch (column) {
+    case Level:
+    case DocType: {
+        const auto& found = column == Level ? names.levels : names.docTypes;
+        const auto index = parseInt(field);
+        if (index && *index >= 0 && size_t(*index) < found.size())
+            return found[size_t(*index)];
+        return cp1251::containsFolded(field, lowerNeedle);
+    }
+    case PersonalNumber:
+        return isPersonalNumberNotGiven(field) ? names.notGiven
+                                               : cp1251::containsFolded(field, lowerNeedle);
+    case School: {
+        const auto it = names.schools.constFind(parseInt(field).value_or(-1));
+        return it == names.schools.cend() ? names.notInClassifier : *it;
+    }
+    default:
+        return cp1251::containsFolded(field, lowerNeedle);
+    }
+}
+
 QString RecordCells::text(QByteArrayView line, int column) const
 {
     return cp1251::decode(cell(splitRecordViews(line), column));

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <vector>
+
 namespace veritan {
 
 class RecordCells
@@ -32,6 +34,21 @@ public:
     // the column can contain the needle only where the stored line does.
     bool anyNameContains(int column, QByteArrayView lowerNeedle) const;
     QStringList texts(QByteArrayView line) const;
+
+    // Which names the columns that show names may show contain a needle, looked at once for
+    // the cells of many records.
+    struct NamesContaining
+    {
+        std::vector<quint8> levels, docTypes; // by position
+        QHash<int, bool> schools;             // by every id the classifier has
+        bool notGiven = false;                // "Не установлен"
+        bool notInClassifier = false;         // "Нет в классификаторе."
+    };
+    NamesContaining namesContaining(QByteArrayView lowerNeedle) const;
+    // Whether the cell of field, stored in column, contains lowerNeedle, as cell(...) would
+    // tell, with the names looked at by namesContaining(lowerNeedle).
+    bool fieldContains(QByteArrayView field, int column, QByteArrayView lowerNeedle,
+                       const NamesContaining& names) const;
 
     const Classifiers& classifiers() const { return m_classifiers; }
 

@@ -66,6 +66,9 @@ ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifi
     }
 
     state.records = std::exchange(tarvik.records(), {});
+    // The import can be taken back as one change, to the register without records.
+    state.history.record({RegisterChange::Kind::Imported, 0, {}, {}});
+    state.history.markSaved();
     // The record editor's duplicate test reads the types as stored, so the index is counted
     // again from the imported lines when it is next used.
     state.keyIndex.invalidate();

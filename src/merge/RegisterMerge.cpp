@@ -9,6 +9,7 @@
 #include "merge/TarvikFile.h"
 #include "reference/Classifiers.h"
 #include "io/Cp1251.h"
+#include "io/DateText.h"
 #include "register/DocumentRecord.h"
 #include "io/FileWriteback.h"
 #include "io/GeneratedFile.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <tuple>
 #include <vector>
 
 namespace veritan {
@@ -392,23 +394,25 @@ QHash<QByteArray, int> RegisterMerge::settleLegacySchools(qsizetype source, cons
     // put together in file order.
     const MergeSources::Source& s = m_sources.source(source);
     const TarvikFile& file = *s.legacy;
-    using FirstRecord = std::pair<QByteArrayView, const char*>; // key, its first record
+    // key, its first record, that record's date of issue
+    using FirstRecord = std::tuple<QByteArrayView, const char*, QByteArrayView>;
     std::vector<std::vector<FirstRecord>> firstOf(size_t(s.pieceCount));
     runParallel(s.pieceCount, [&](qsizetype k) {
         QHash<QByteArray, bool> seen;
         m_sources.forEachRecordLine(s.firstPiece + k, [&](QByteArrayView line) {
-            const QByteArrayView key = splitLegacyRecordViews(line)[LegacySchoolKey];
+            const LegacyFieldViews l = splitLegacyRecordViews(line);
+            const QByteArrayView key = l[LegacySchoolKey];
             const QByteArray raw = QByteArray::fromRawData(key.data(), key.size());
             if (seen.contains(raw))
                 return;
             seen.insert(raw, true);
-            firstOf[size_t(k)].emplace_back(key, line.data());
+            firstOf[size_t(k)].emplace_back(key, line.data(), l[LegacyCreate]);
         });
     });
     QHash<QByteArray, int> schoolOfKey;
     cut = nullptr;
     for (const std::vector<FirstRecord>& first : firstOf) {
-        for (const auto& [key, record] : first) {
+        for (const auto& [key, record, issued] : first) {
             const QByteArray raw = QByteArray::fromRawData(key.data(), key.size());
             if (schoolOfKey.contains(raw))
                 continue;
@@ -417,12 +421,18 @@ QHash<QByteArray, int> RegisterMerge::settleLegacySchools(qsizetype source, cons
             if (school < 0) {
                 auto known = m_nameCorrections.constFind(name);
                 if (known == m_nameCorrections.cend()) {
+                    // Asked as the import asks: with the date of issue of the name's first
+                    // record, and the names in force on it.
                     SchoolCorrectionRequest request;
                     request.oldName = name;
+                    request.issueDateText = cp1251::decode(issued);
+                    if (const QDate date = parseDateText(issued); date.isValid())
+                        request.listDate = date;
                     const std::optional<int> chosen = m_op.correctSchoolName(request);
                     // "Прервать": the rest of this file is not written, the merge goes on.
                     if (!chosen) {
                         cut = record;
+                        noteCutShort(source, name, record);
                         return schoolOfKey;
                     }
                     known = m_nameCorrections.insert(name, *chosen);
@@ -433,6 +443,37 @@ QHash<QByteArray, int> RegisterMerge::settleLegacySchools(qsizetype source, cons
         }
     }
     return schoolOfKey;
+}
+
+void RegisterMerge::noteCutShort(qsizetype source, const QString& name, const char* cut)
+{
+    const MergeSources::Source& s = m_sources.source(source);
+    qsizetype total = 0, left = 0;
+    for (qsizetype p = s.firstPiece; p < s.firstPiece + s.pieceCount; ++p)
+        m_sources.forEachRecordLine(p, [&](QByteArrayView line) {
+            ++total;
+            left += line.data() >= cut ? 1 : 0;
+        });
+    m_cutShort.append(QStringLiteral("Файл \"") + QDir::toNativeSeparators(s.path) +
+                      QStringLiteral("\" объединен не полностью: название учреждения \"") + name +
+                      QStringLiteral("\" не исправлено (\"Прервать\"), в результат не вошли ") +
+                      QString::number(left) + QStringLiteral(" из ") + QString::number(total) +
+                      QStringLiteral(" записей файла, начиная с первой записи этого учреждения."));
+}
+
+void RegisterMerge::reportCutShort(const QString& resultPath)
+{
+    const QString head = QStringLiteral("Файл \"") + QDir::toNativeSeparators(resultPath) +
+                         QStringLiteral("\" записан без части записей:");
+    QList<QByteArray> lines{enc(head), QByteArray()};
+    for (const QString& note : std::as_const(m_cutShort))
+        lines << enc(QStringLiteral("  ") + note);
+    const QString path = QDir(m_reportDir).filePath(reportFileName());
+    const QString error = writeGeneratedFile(path, joinCrLf(lines), OutputMode::asPrivateAs(m_sourceFiles));
+    m_op.message(head + u'\n' + m_cutShort.join(u'\n') +
+                 (error.isEmpty() ? QString() : QStringLiteral("\nОтчет не записан. ") + error));
+    if (error.isEmpty())
+        m_op.showReport(ReportKind::MergeCutShort, path);
 }
 
 bool RegisterMerge::appendLegacyFile(qsizetype source, GeneratedFile& result,
@@ -482,6 +523,7 @@ MergeOutcome RegisterMerge::mergeFiles(const QStringList& sourceFiles, const QSt
     m_sourceFiles = sourceFiles;
     m_keys.clear();
     m_nameCorrections.clear();
+    m_cutShort.clear();
     m_error.clear();
     const qsizetype n = m_sourceFiles.size();
 
@@ -521,6 +563,8 @@ MergeOutcome RegisterMerge::mergeFiles(const QStringList& sourceFiles, const QSt
     m_error = result.commit();
     if (!m_error.isEmpty())
         return fail();
+    if (!m_cutShort.isEmpty())
+        reportCutShort(resultPath);
     return MergeOutcome::Merged;
 }
 

@@ -72,6 +72,9 @@ private:
     // off, cut is set to the first record of that key: it and the records after it are not
     // merged.
     QHash<QByteArray, int> settleLegacySchools(qsizetype source, const char*& cut);
+    // What "Прервать" left out of an older source, for the operator and the merge report.
+    void noteCutShort(qsizetype source, const QString& name, const char* cut);
+    void reportCutShort(const QString& resultPath);
 
     bool write(GeneratedFile& result, QByteArrayView bytes);
     QByteArray reportRecordLines(const DuplicateRecord& record) const;
@@ -94,6 +97,7 @@ private:
     QHash<QByteArray, qsizetype> m_recordsPerDocument;
     QList<DuplicateRecord> m_duplicateRecords;
     QHash<QString, int> m_nameCorrections;     // institution name -> id chosen by the operator
+    QStringList m_cutShort; // one line for each older source "Прервать" cut short
     std::unique_ptr<MergeTypeIndex> m_types; // for the work on the calling thread
     QHash<QString, QList<QByteArray>> m_exchangeLines; // exchange files, read once
     QString m_error;

@@ -32,10 +32,10 @@ QByteArray recordLineFromEditor(const EditorFields& e, QByteArrayView school)
 
 namespace {
 
-QString badFieldMessage(qsizetype recordIndex, const QString& field, QByteArrayView value,
+QString badFieldMessage(qsizetype recordNumber, const QString& field, QByteArrayView value,
                         const QString& expected)
 {
-    return QStringLiteral("Запись № ") + QString::number(recordIndex + 1) +
+    return QStringLiteral("Запись № ") + QString::number(recordNumber) +
            QStringLiteral(" не может быть исправлена: поле \"") + field +
            QStringLiteral("\" содержит \"") + cp1251::decode(value) + QStringLiteral("\", а не ") +
            expected + u'.';
@@ -43,27 +43,21 @@ QString badFieldMessage(qsizetype recordIndex, const QString& field, QByteArrayV
 
 } // namespace
 
-EditorFieldsRead editorFieldsFromRecord(QByteArrayView line, qsizetype recordIndex,
+EditorFieldsRead editorFieldsFromRecord(QByteArrayView line, qsizetype recordNumber,
                                         const Classifiers& classifiers)
 {
     const RecordFieldViews v = splitRecordViews(line);
     EditorFieldsRead read;
     const auto type = parseInt(v[DocType]);
     if (!type) {
-        read.error = badFieldMessage(recordIndex, QStringLiteral("Тип документа"), v[DocType],
+        read.error = badFieldMessage(recordNumber, QStringLiteral("Тип документа"), v[DocType],
                                      QStringLiteral("номер типа документа из классификатора"));
         return read;
     }
     const auto level = parseInt(v[Level]);
     if (!level) {
-        read.error = badFieldMessage(recordIndex, QStringLiteral("Уровень образования"), v[Level],
+        read.error = badFieldMessage(recordNumber, QStringLiteral("Уровень образования"), v[Level],
                                      QStringLiteral("номер уровня образования из классификатора"));
-        return read;
-    }
-    const QDate create = parseDateText(v[IssueDate]);
-    if (!create.isValid()) {
-        read.error = badFieldMessage(recordIndex, QStringLiteral("Дата выдачи"), v[IssueDate],
-                                     QStringLiteral("дату вида ДД.ММ.ГГГГ"));
         return read;
     }
     EditorFields& e = read.fields;
@@ -76,7 +70,8 @@ EditorFieldsRead editorFieldsFromRecord(QByteArrayView line, qsizetype recordInd
     e.patronymic = cp1251::decode(v[Patronymic]);
     e.entryYear = cp1251::decode(v[EntryYear]);
     e.completionYear = cp1251::decode(v[CompletionYear]);
-    e.issueDate = create;
+    // No date, or none that is one, leaves the date box empty for the operator to fill in.
+    e.issueDate = parseDateText(v[IssueDate]);
     e.series = cp1251::decode(v[DocSeries]);
     e.number = cp1251::decode(v[DocNumber]);
     e.personalNumber = isPersonalNumberNotGiven(v[PersonalNumber]) ? personalNumberNotGivenText() : cp1251::decode(v[PersonalNumber]);

@@ -26,10 +26,11 @@ struct EditorFieldsRead
 
 // The editor values of a stored line. A type or level that is a number but no position of its
 // classifier (the imports store -1 for a name they did not know) leaves its list with nothing
-// selected, so that the operator chooses one. A type or level that is no number, or a date of
-// issue that is no date, is refused with a message naming the record (by its 1-based place in
-// the register) and the field.
-EditorFieldsRead editorFieldsFromRecord(QByteArrayView line, qsizetype recordIndex,
+// selected, so that the operator chooses one; a date of issue that is missing or no date
+// leaves the date empty, and years are shown as stored, for the editor to refuse until they
+// are put right. A type or level that is no number is refused with a message naming the field
+// and the record by recordNumber, the number the list shows for it.
+EditorFieldsRead editorFieldsFromRecord(QByteArrayView line, qsizetype recordNumber,
                                         const Classifiers& classifiers);
 
 } // namespace veritan

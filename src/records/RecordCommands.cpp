@@ -17,8 +17,8 @@ RecordCommands::RecordCommands(RegisterState& state, const Classifiers& classifi
 
 QString RecordCommands::deleteQuestion()
 {
-    return QStringLiteral("Удаленная запись восстановлению не подлежит!\n\rВы действительно "
-                          "хотите удалить текущую запись?");
+    return QStringLiteral("Удалить текущую запись?\n\rУдаление можно отменить командой "
+                          "\"Отменить\" меню \"Правка\".");
 }
 
 std::optional<qsizetype> RecordCommands::focusedIndex() const
@@ -27,6 +27,54 @@ std::optional<qsizetype> RecordCommands::focusedIndex() const
     if (!index || *index < 0 || *index >= m_state.records.size())
         return std::nullopt;
     return index;
+}
+
+void RecordCommands::insertRecord(qsizetype index, const QByteArray& line)
+{
+    const bool appended = index == m_state.records.size();
+    m_state.records.insert(index, line);
+    if (appended)
+        m_view.recordAppended(index);
+    else
+        m_view.recordInserted(index);
+    m_state.keyIndex.add(DocKeyIndex::keyOfRecord(line));
+    if (m_state.journal)
+        journalFailed(appended ? m_state.journal->recordAdded(line)
+                               : m_state.journal->recordInserted(index, line));
+}
+
+QByteArray RecordCommands::takeRecord(qsizetype index)
+{
+    QByteArray line = m_state.records.takeAt(index);
+    m_view.recordRemoved(index);
+    m_state.keyIndex.remove(DocKeyIndex::keyOfRecord(line));
+    m_view.setRecordCountText(recordCountText(m_state.records.size()));
+    if (m_state.journal)
+        journalFailed(m_state.journal->recordRemoved(index));
+    return line;
+}
+
+QByteArray RecordCommands::replaceRecord(qsizetype index, const QByteArray& line)
+{
+    QByteArray old = std::exchange(m_state.records[index], line);
+    m_state.keyIndex.remove(DocKeyIndex::keyOfRecord(old));
+    m_state.keyIndex.add(DocKeyIndex::keyOfRecord(line));
+    m_view.recordChanged(index);
+    if (m_state.journal)
+        journalFailed(m_state.journal->recordChanged(index, line));
+    return old;
+}
+
+void RecordCommands::swapRecords(RegisterChange& change)
+{
+    std::swap(m_state.records, change.records);
+    // Counted again from the lines when next used, as after the import itself.
+    m_state.keyIndex.invalidate();
+    m_view.registerRedrawn();
+    m_view.setRecordCountText(m_state.records.isEmpty() ? QString()
+                                                        : recordCountText(m_state.records.size()));
+    if (m_state.journal)
+        journalFailed(m_state.journal->registerReplaced(m_state.records));
 }
 
 void RecordCommands::addRecord()
@@ -49,14 +97,12 @@ void RecordCommands::addRecord()
 
         const QByteArray line =
             recordLineFromEditor(fields, QByteArray::number(m_state.currentSchoolId));
-        m_state.records.append(line);
-        m_view.recordAppended(m_state.records.size() - 1);
-        m_state.keyIndex.add(DocKeyIndex::keyOfRecord(line));
+        const qsizetype index = m_state.records.size();
+        // On disk before the editor opens again.
+        insertRecord(index, line);
+        m_state.history.record({RegisterChange::Kind::Added, index, {}, {}});
         m_state.modified = true;
         m_view.updateCommandState();
-        // On disk before the editor opens again.
-        if (m_state.journal)
-            journalFailed(m_state.journal->recordAdded(line));
     }
 }
 
@@ -64,29 +110,37 @@ void RecordCommands::editRecord()
 {
     if (!m_state.isOpen())
         return;
-    const auto index = focusedIndex();
-    if (index) {
-        const QByteArray old = m_state.records.at(*index);
-        EditorFieldsRead read = editorFieldsFromRecord(old, *index, m_classifiers);
-        if (!read.ok()) {
-            // Nothing was shown, nothing changes.
-            m_op.message(read.error);
-            return;
-        }
-        const EditKey key{read.storedDocType, read.fields.series, read.fields.number};
-        if (m_editor.show(read.fields, key)) {
-            const QByteArray line =
-                recordLineFromEditor(read.fields, splitRecordViews(old)[School]);
-            m_state.records[*index] = line;
-            m_state.keyIndex.remove(DocKeyIndex::keyOfRecord(old));
-            m_state.keyIndex.add(DocKeyIndex::keyOfRecord(line));
-            m_view.recordChanged(*index);
-            if (m_state.journal)
-                journalFailed(m_state.journal->recordChanged(*index, line));
-        }
+    if (const auto index = focusedIndex()) {
+        editRecordAt(*index);
+        return;
     }
     // The register counts as changed once the editor was asked for, confirmed or not.
     m_state.modified = true;
+}
+
+void RecordCommands::editRecordAt(qsizetype index)
+{
+    if (!m_state.isOpen() || index < 0 || index >= m_state.records.size())
+        return;
+    const QByteArray old = m_state.records.at(index);
+    // Named as the status bar names the focused record.
+    const qsizetype number = focusedIndex() == index
+                                 ? m_view.focusedRowNumber().value_or(index + 1)
+                                 : index + 1;
+    EditorFieldsRead read = editorFieldsFromRecord(old, number, m_classifiers);
+    if (!read.ok()) {
+        // Nothing was shown, nothing changes.
+        m_op.message(read.error);
+        return;
+    }
+    const EditKey key{read.storedDocType, read.fields.series, read.fields.number};
+    if (m_editor.show(read.fields, key)) {
+        const QByteArray line = recordLineFromEditor(read.fields, splitRecordViews(old)[School]);
+        replaceRecord(index, line);
+        m_state.history.record({RegisterChange::Kind::Changed, index, old, {}});
+    }
+    m_state.modified = true;
+    m_view.updateCommandState();
 }
 
 void RecordCommands::deleteRecord()
@@ -98,14 +152,116 @@ void RecordCommands::deleteRecord()
         return;
     if (!m_op.confirm(deleteQuestion()))
         return;
-    const QByteArray line = m_state.records.takeAt(*index);
-    m_view.recordRemoved(*index);
-    m_state.keyIndex.remove(DocKeyIndex::keyOfRecord(line));
-    m_view.setRecordCountText(recordCountText(m_state.records.size()));
+    QByteArray line = takeRecord(*index);
+    m_state.history.record({RegisterChange::Kind::Removed, *index, std::move(line), {}});
     m_state.modified = true;
     m_view.updateCommandState();
-    if (m_state.journal)
-        journalFailed(m_state.journal->recordRemoved(*index));
+}
+
+bool RecordCommands::fits(const RegisterChange& change, bool made) const
+{
+    const qsizetype n = m_state.records.size();
+    switch (change.kind) {
+    case RegisterChange::Kind::Added:
+        // Made: the added record is the last one; taken back: it goes on the end again.
+        return made ? change.index == n - 1 : change.index == n;
+    case RegisterChange::Kind::Removed:
+        return made ? change.index <= n : change.index < n;
+    case RegisterChange::Kind::Changed:
+        return change.index < n;
+    case RegisterChange::Kind::Imported:
+        return true;
+    }
+    return false;
+}
+
+std::optional<qsizetype> RecordCommands::stepped(const RegisterChange& change)
+{
+    m_state.modified = !m_state.history.atSaved();
+    m_view.updateCommandState();
+    if (change.kind == RegisterChange::Kind::Imported || change.index >= m_state.records.size())
+        return std::nullopt;
+    return change.index;
+}
+
+std::optional<qsizetype> RecordCommands::undo()
+{
+    const RegisterChange* next = m_state.history.toUndo();
+    if (!m_state.isOpen() || !next)
+        return std::nullopt;
+    if (!fits(*next, true)) {
+        // Something changed the register outside the history: taking a change back by its
+        // record number could hit another record.
+        m_state.history.clear();
+        m_view.updateCommandState();
+        m_op.message(QStringLiteral("Изменение не отменено: записи реестра изменены иначе, чем "
+                                    "записано в истории изменений. История изменений очищена."));
+        return std::nullopt;
+    }
+    RegisterChange& change = m_state.history.stepBack();
+    switch (change.kind) {
+    case RegisterChange::Kind::Added:
+        change.line = takeRecord(change.index);
+        break;
+    case RegisterChange::Kind::Changed:
+        change.line = replaceRecord(change.index, change.line);
+        break;
+    case RegisterChange::Kind::Removed:
+        insertRecord(change.index, change.line);
+        change.line = {};
+        // The delete counted the records anew; so does its undo.
+        m_view.setRecordCountText(recordCountText(m_state.records.size()));
+        break;
+    case RegisterChange::Kind::Imported:
+        swapRecords(change);
+        break;
+    }
+    return stepped(change);
+}
+
+std::optional<qsizetype> RecordCommands::redo()
+{
+    const RegisterChange* next = m_state.history.toRedo();
+    if (!m_state.isOpen() || !next)
+        return std::nullopt;
+    if (!fits(*next, false)) {
+        m_state.history.clear();
+        m_view.updateCommandState();
+        m_op.message(QStringLiteral("Изменение не повторено: записи реестра изменены иначе, чем "
+                                    "записано в истории изменений. История изменений очищена."));
+        return std::nullopt;
+    }
+    RegisterChange& change = m_state.history.stepForward();
+    switch (change.kind) {
+    case RegisterChange::Kind::Added:
+        insertRecord(change.index, change.line);
+        change.line = {};
+        break;
+    case RegisterChange::Kind::Changed:
+        change.line = replaceRecord(change.index, change.line);
+        break;
+    case RegisterChange::Kind::Removed:
+        change.line = takeRecord(change.index);
+        break;
+    case RegisterChange::Kind::Imported:
+        swapRecords(change);
+        break;
+    }
+    return stepped(change);
+}
+
+QString RecordCommands::undoText(const ChangeHistory& history)
+{
+    const RegisterChange* next = history.toUndo();
+    return next ? QStringLiteral("Отменить ") + ChangeHistory::describe(*next)
+                : QStringLiteral("Отменить");
+}
+
+QString RecordCommands::redoText(const ChangeHistory& history)
+{
+    const RegisterChange* next = history.toRedo();
+    return next ? QStringLiteral("Повторить ") + ChangeHistory::describe(*next)
+                : QStringLiteral("Повторить");
 }
 
 void RecordCommands::journalFailed(const QString& error)

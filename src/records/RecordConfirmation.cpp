@@ -7,6 +7,17 @@
 
 namespace veritan {
 
+QString issueDateMissingMessage()
+{
+    return QStringLiteral("Укажите дату выдачи документа (ДД.ММ.ГГГГ)");
+}
+
+QString yearNotNumericMessage(const QString& field)
+{
+    return QStringLiteral("Поле \"") + field +
+           QStringLiteral("\" должно содержать год числом (или прочерк - )");
+}
+
 QString endBeforeStartMessage()
 {
     return QStringLiteral("Дата окончания должна быть больше даты начала обучения ");
@@ -40,6 +51,12 @@ RecordVerdict refuse(const QString& message, EditorFocus focus)
     return {false, message, focus};
 }
 
+// A year is a number, or a dash where it is not known.
+bool isYearText(const QString& text)
+{
+    return text == u"-" || parseInt(QStringView(text)).has_value();
+}
+
 bool anyEmpty(const EditorFields& f, const Classifiers& classifiers)
 {
     const QString type = classifiers.docTypeName(f.docTypeIndex).value_or(QString());
@@ -58,6 +75,16 @@ RecordVerdict confirmRecordFields(const EditorFields& f, const EditKey& key, Reg
 {
     if (anyEmpty(f, classifiers))
         return refuse(QString(), EditorFocus::None);
+    // A stored record may lack a date of issue or hold a year that is no number; the editor
+    // shows them as they are, and OK waits until the operator has put them right.
+    if (!f.issueDate.isValid())
+        return refuse(issueDateMissingMessage(), EditorFocus::IssueDate);
+    if (!isYearText(f.entryYear))
+        return refuse(yearNotNumericMessage(QStringLiteral("Год поступления")),
+                      EditorFocus::YearBegin);
+    if (!isYearText(f.completionYear))
+        return refuse(yearNotNumericMessage(QStringLiteral("Год окончания")),
+                      EditorFocus::YearEnd);
 
     const int start = parseInt(QStringView(f.entryYear)).value_or(0);
     const int stop = parseInt(QStringView(f.completionYear)).value_or(0);

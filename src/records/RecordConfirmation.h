@@ -1,5 +1,5 @@
 // The rules a record must pass before the editor closes with OK, in their fixed order: all
-// fields filled, the year and date rules, a numeric and long enough document number, and no
+// fields filled, a date of issue given, years that are numbers or dashes, the year and date rules, a numeric and long enough document number, and no
 // other document of the register with the same type, series and number.
 #pragma once
 
@@ -13,7 +13,7 @@ namespace veritan {
 class Classifiers;
 struct RegisterState;
 
-enum class EditorFocus { None, YearEnd, DocNum };
+enum class EditorFocus { None, YearBegin, YearEnd, IssueDate, DocNum };
 
 struct RecordVerdict
 {
@@ -26,6 +26,9 @@ struct RecordVerdict
 RecordVerdict confirmRecordFields(const EditorFields& fields, const EditKey& key,
                                   RegisterState& state, const Classifiers& classifiers);
 
+QString issueDateMissingMessage();
+// field: the caption of the year box, "Год поступления" or "Год окончания".
+QString yearNotNumericMessage(const QString& field);
 QString endBeforeStartMessage();
 QString issueBeforeEndMessage();
 QString numberNotNumericMessage();

@@ -13,6 +13,10 @@ bool isStorableChar(QChar c)
 
 bool isControlChar(QChar c)
 {
+    // Most text is printable ASCII or the Cyrillic of the code page: no table lookup for it.
+    const char16_t u = c.unicode();
+    if ((u >= 0x20 && u < 0x7F) || (u >= 0x0410 && u <= 0x044F))
+        return false;
     const QChar::Category category = c.category();
     return category == QChar::Other_Control || category == QChar::Other_Format;
 }

@@ -1,5 +1,9 @@
 #include "reference/BoundedChild.h"
 
+#include "core/Parallel.h"
+
+#include <QThreadPool>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -139,6 +143,11 @@ ChildOutcome runBoundedChild(const std::function<QByteArray()>& work, const Chil
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return outcome;
     const auto deadline = Clock::now() + limits.time;
+    // The child has only the forking thread. A worker still ending its last task may hold a
+    // lock of the allocator at the fork (AddressSanitizer's is not reset in the child), and the
+    // child would wait for it until the time limit: the workers are let finish first.
+    workerPool().waitForDone();
+    QThreadPool::globalInstance()->waitForDone();
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(fds[0]);

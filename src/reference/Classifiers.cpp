@@ -72,6 +72,11 @@ std::optional<QString> Classifiers::docTypeName(int index) const
     return docTypes.at(index).name;
 }
 
+QString Classifiers::missingDocTypeName(const QString& stored)
+{
+    return QStringLiteral("неизвестный тип документа (") + stored + u')';
+}
+
 bool Classifiers::isDuplicateType(int index) const
 {
     return index >= 0 && index < m_duplicateTypes.size() && m_duplicateTypes.at(index);

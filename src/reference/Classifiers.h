@@ -46,6 +46,9 @@ public:
     // Name of the level or type at a position; std::nullopt when there is no such position.
     std::optional<QString> levelName(int index) const;
     std::optional<QString> docTypeName(int index) const;
+    // What the reports call a type field that is no position of the classifier, by the text
+    // stored: "неизвестный тип документа (-1)".
+    static QString missingDocTypeName(const QString& stored);
     // Whether the type at index is a duplicate of an earlier document (its name holds "Дубликат").
     bool isDuplicateType(int index) const;
 

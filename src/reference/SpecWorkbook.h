@@ -2,10 +2,13 @@
 // qualifications in columns A to C of its first worksheet. The workbook is only read.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <optional>
 
 namespace veritan {
 

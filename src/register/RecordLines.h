@@ -60,4 +60,11 @@ QString noRecordsMessage(const QString& path);
 // That error for the file at path when its tally shows only such text, else empty.
 QString recordLinesError(const QString& path, const RecordLineTally& tally);
 
+// Whether text is that of a register: it holds the register's heading line or a line with a
+// field separator. Another text file (notes, a letter) holds neither, and must not be saved
+// over as a register.
+bool looksLikeRegister(QByteArrayView text, QByteArrayView heading);
+// The refusal to save a register over the file at path, which is none.
+QString notARegisterMessage(const QString& path);
+
 } // namespace veritan

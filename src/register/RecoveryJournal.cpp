@@ -20,11 +20,12 @@
 // The heading is "<Журнал несохраненных изменений 2>", TAB, the fingerprint of the lines the
 // changes apply to ("RECORDS BYTES HASH"), TAB, the name of the file they were read from.
 // An entry is "K INDEX CHECK\tLINE": K is A (record added), E (record INDEX changed), D (record
-// INDEX removed) or N (the register replaced by the INDEX records of the A entries that
-// follow); CHECK is a 64-bit hash of the entry without it, in 16 hexadecimal digits, so that
-// an entry cut short or garbled is recognised. Record lines hold no line feed, so every entry
-// is one line. A journal of the earlier kind, whose heading lacks the " 2" and the fingerprint,
-// is not replayed: nothing says which lines its record numbers refer to.
+// INDEX removed), I (LINE put back as record INDEX, the later ones moving down: a removal taken
+// back) or N (the register replaced by the INDEX records of the A entries that follow); CHECK
+// is a 64-bit hash of the entry without it, in 16 hexadecimal digits, so that an entry cut
+// short or garbled is recognised. Record lines hold no line feed, so every entry is one line. A
+// journal of the earlier kind, whose heading lacks the " 2" and the fingerprint, is not replayed:
+// nothing says which lines its record numbers refer to.
 
 namespace veritan {
 namespace {
@@ -192,6 +193,11 @@ QString RecoveryJournal::recordChanged(qsizetype index, QByteArrayView line)
 QString RecoveryJournal::recordRemoved(qsizetype index)
 {
     return write(entry('D', index, {}));
+}
+
+QString RecoveryJournal::recordInserted(qsizetype index, QByteArrayView line)
+{
+    return write(entry('I', index, line));
 }
 
 QString RecoveryJournal::registerReplaced(const QList<QByteArray>& lines)
@@ -402,6 +408,12 @@ RecoveryJournal::Replay RecoveryJournal::replay(const QString& path, const Recor
                 out[e.index] = e.line.toByteArray();
             else if (applied)
                 out.removeAt(e.index);
+            break;
+        case 'I':
+            // A record number past the end is no change the register went through.
+            applied = e.index <= out.size();
+            if (applied)
+                out.insert(e.index, e.line.toByteArray());
             break;
         case 'N':
             if (e.index > 0) {

@@ -40,6 +40,9 @@ public:
     QString recordAdded(QByteArrayView line);
     QString recordChanged(qsizetype index, QByteArrayView line);
     QString recordRemoved(qsizetype index);
+    // line is record index again, the records from index on one place further (a removal
+    // taken back).
+    QString recordInserted(qsizetype index, QByteArrayView line);
     // The register now holds exactly lines (an import).
     QString registerReplaced(const QList<QByteArray>& lines);
 

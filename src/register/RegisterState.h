@@ -2,12 +2,13 @@
 // owned by the application and handed to the commands; tests make their own.
 #pragma once
 
-#include "register/DocKeyIndex.h"
 #include "io/FileIdentity.h"
+#include "io/FileSnapshot.h"
+#include "register/ChangeHistory.h"
+#include "register/DocKeyIndex.h"
 #include "register/RebuildMemory.h"
 #include "register/RecoveryJournal.h"
 #include "register/RegisterLock.h"
-#include "io/FileSnapshot.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -41,6 +42,8 @@ struct RegisterState
     FileIdentity savedFile;
     // Where confirmed changes since the last save go; none for a read-only register.
     std::shared_ptr<RecoveryJournal> journal;
+    // The changes since the register was opened, to take back and make again.
+    ChangeHistory history;
 
     int currentSchoolId = 1;
     int currentYear = 2007;
@@ -59,6 +62,7 @@ struct RegisterState
             records = {};
             keyIndex.clear();
         }
+        history.clear();
         fileBytes = {};
         rebuildMemory = {};
         listsCreated = false;

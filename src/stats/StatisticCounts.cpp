@@ -37,7 +37,7 @@ public:
     {
         const auto index = parseInt(stored);
         if (!index || *index < 0 || *index >= m_names.size())
-            return cp1251::decode(stored);
+            return Classifiers::missingDocTypeName(cp1251::decode(stored));
         std::optional<QString>& name = m_names[*index];
         if (!name)
             name = m_classifiers.docTypeName(*index).value_or(QString());

@@ -14,7 +14,7 @@ struct RegisterState;
 struct StatisticCounts
 {
     // Type names in the order of their first record, as in the report; a position outside the
-    // classifier is named by its stored text.
+    // classifier is named as the report names it, with its stored text.
     QStringList types;
     // The years of issue in ascending order; a date of issue that is no dd.MM.yyyy date is
     // listed as it is stored.

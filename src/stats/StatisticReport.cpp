@@ -78,12 +78,36 @@ QByteArray number(qsizetype n)
     return QByteArray::number(n);
 }
 
+// A type key is the classifier's name of the type, or the text stored where the field is no
+// position of the classifier; that is named as missing from it.
+QByteArray typeName(QByteArrayView key, const Classifiers& classifiers)
+{
+    const QString name = cp1251::decode(key);
+    for (const ClassifierEntry& type : classifiers.docTypes)
+        if (type.name == name)
+            return key.toByteArray();
+    return cp1251::encode(Classifiers::missingDocTypeName(name));
+}
+
+// "2009 год"; a text that is no four-digit year is shown as stored, in quotes.
+QByteArray yearLabel(QByteArrayView year)
+{
+    if (year.isEmpty())
+        return text(u"без года");
+    const bool digits = year.size() == 4 && std::all_of(year.begin(), year.end(), [](char c) {
+                            return c >= '0' && c <= '9';
+                        });
+    if (digits)
+        return year.toByteArray() + text(u" год");
+    return text(u"год \"") + year.toByteArray() + '"';
+}
+
 // The lines of one type, each ended by CR LF: its institutions, their years in order of the
 // year's text, and the specialities of each year.
 QByteArray typeLines(Group& type, qsizetype n, const Classifiers& classifiers)
 {
     QList<QByteArray> out;
-    out.append("  #" + number(n) + " \"" + type.key.toByteArray() +
+    out.append("  #" + number(n) + " \"" + typeName(type.key, classifiers) +
                text(u"\" всего учебных заведений: ") + number(type.children.size()));
     qsizetype m = 0;
     for (Group& school : type.children) {
@@ -93,8 +117,8 @@ QByteArray typeLines(Group& type, qsizetype n, const Classifiers& classifiers)
         std::stable_sort(school.children.begin(), school.children.end(),
                          [](const Group& a, const Group& b) { return a.key < b.key; });
         for (const Group& year : school.children) {
-            out.append(QByteArray(11, ' ') + year.key.toByteArray() +
-                       text(u" год: всего документов - ") + number(year.count));
+            out.append(QByteArray(11, ' ') + yearLabel(year.key) +
+                       text(u": всего документов - ") + number(year.count));
             qsizetype k = 0;
             for (const Group& speciality : year.children)
                 out.append(QByteArray(15, ' ') + number(++k) + ") \"" +

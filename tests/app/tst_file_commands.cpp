@@ -4,6 +4,7 @@
 
 #include "io/Cp1251.h"
 #include "register/RegisterFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/RegisterSession.h"
 
 #include <QDir>
@@ -307,12 +308,15 @@ private Q_SLOTS:
     void closeKeepsTheRegisterWhenTheSaveFails()
     {
         RegisterSession s;
-        const QString name = QString(243, u'x') + ".diplom";
+        const QString name = u"full.diplom"_qs;
         QVERIFY(s.openWith(name, sampleRecord("1") + "\r\n"));
         s.state.records.append(sampleRecord("2"));
         s.state.modified = true;
         s.op.confirmAnswers.enqueue(true);
-        QVERIFY(!s.commands.closeFile());
+        {
+            FileSizeLimit diskFull(16);
+            QVERIFY(!s.commands.closeFile());
+        }
         QVERIFY(s.state.isOpen());
         QVERIFY(s.state.modified);
         QCOMPARE(s.state.records.size(), 2);

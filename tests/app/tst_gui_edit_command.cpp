@@ -3,6 +3,8 @@
 // sort puts it.
 #include "app/ui/MainWindow.h"
 #include "app/ui/RegisterModel.h"
+#include "records/RecordConfirmation.h"
+#include "records/ui/DateBox.h"
 #include "register/DocumentRecord.h"
 #include "register/RegisterState.h"
 #include "support/MainWindowSession.h"
@@ -71,6 +73,48 @@ private Q_SLOTS:
         QCOMPARE(w.form->state().records, QList<QByteArray>{joinRecord(f)});
         QCOMPARE(w.column(2), QStringList{w.form->classifiers().docTypeName(2).value()});
         QVERIFY(w.form->state().modified);
+    }
+
+    // A record stored without a date of issue opens with the date empty; OK waits for one.
+    void editARecordWithoutADateOfIssue()
+    {
+        RecordFields f = splitRecord(threeRecords[1]);
+        f[IssueDate] = "";
+        MainWindowSession w;
+        QVERIFY(w.open({joinRecord(f)}));
+        w.form->list().setCurrentIndex(w.form->model().index(0, 0));
+
+        bool refusedEmpty = false;
+        ModalDriver driver{[&](QWidget* dialog) {
+            auto* date = childOf<DateBox>(dialog, u"IssDate_C"_qs);
+            QVERIFY(date->isEmpty());
+            click(dialog, "AddDiplomButton");
+            refusedEmpty = dialog->isVisible();
+            date->setEnteredDate(QDate(2005, 7, 1));
+            click(dialog, "AddDiplomButton");
+        }};
+        w.action("EditIt")->trigger();
+        QVERIFY2(driver.done(), qPrintable(driver.failures()));
+        QVERIFY(refusedEmpty);
+        QCOMPARE(w.op.messages, QStringList{issueDateMissingMessage()});
+        f[IssueDate] = "01.07.2005";
+        QCOMPARE(w.form->state().records, QList<QByteArray>{joinRecord(f)});
+    }
+
+    // A record the editor cannot show is named by the number the status bar shows for it, not
+    // by its place in the file: the list is sorted.
+    void refusalNamesTheRecordAsTheStatusBarDoes()
+    {
+        RecordFields f = splitRecord(threeRecords[0]);
+        f[DocType] = "x";
+        MainWindowSession w;
+        QVERIFY(w.open({joinRecord(f), threeRecords[1], threeRecords[2]}));
+        // Sorted by patronymic: "Ильич" of the file's first record comes last.
+        w.form->list().setCurrentIndex(w.form->model().index(2, 0));
+        QCOMPARE(w.form->statusText(1), u"Выбрана запись 3"_qs);
+        w.action("EditIt")->trigger();
+        QCOMPARE(w.op.messages.size(), 1);
+        QVERIFY2(w.op.messages[0].startsWith(u"Запись № 3 "_qs), qPrintable(w.op.messages[0]));
     }
 
     void editKeepsTheFocusedRowInView()

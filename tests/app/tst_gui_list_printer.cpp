@@ -11,9 +11,11 @@
 #include "support/PdfText.h"
 
 #include <QHeaderView>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableView>
@@ -72,6 +74,23 @@ QList<ListPrinter::PrintedCell> drawOnImage(const ListPrinter& printer, int* pag
     if (pageCount)
         *pageCount = pages.count();
     return cells;
+}
+
+// The words of text (split at spaces) that the cells of row and column do not hold whole in
+// one line.
+QStringList brokenWords(const QList<ListPrinter::PrintedCell>& cells, const QString& text,
+                        int row, int column)
+{
+    QStringList printedWords;
+    for (const ListPrinter::PrintedCell& cell : cells)
+        if (cell.row == row && cell.column == column)
+            for (const QString& line : cell.lines)
+                printedWords += line.split(u' ', Qt::SkipEmptyParts);
+    QStringList broken;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts))
+        if (!printedWords.contains(word))
+            broken.append(word);
+    return broken;
 }
 
 // The text of a cell over all its pieces.
@@ -140,6 +159,77 @@ private Q_SLOTS:
         const QRect page = landscapePage().rect();
         for (const ListPrinter::PrintedCell& cell : cells)
             QVERIFY(page.contains(cell.rect));
+    }
+
+    // One long cell must not squeeze the short ones: dates, years, numbers, codes and captions
+    // stay whole, and only a word wider than a whole column is broken.
+    void wordsStayWholeWhereTheyFit_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("tooLong"); // a word wider than any column can be
+        // The sample register with three double surnames and long specialities.
+        QTest::newRow("long texts") << u"long_texts.diplom"_qs << QString();
+        QTest::newRow("a surname of 78 letters")
+            << u"long_surname.diplom"_qs << QString(78, u'Щ');
+    }
+    void wordsStayWholeWhereTheyFit()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, tooLong);
+        MainWindowSession w;
+        QList<QByteArray> lines;
+        for (const QByteArray& line : readBytes(testDataPath(u"print/"_qs + fixture)).split('\n'))
+            if (!line.isEmpty() && !line.startsWith('<'))
+                lines.append(line.endsWith('\r') ? line.chopped(1) : line);
+        QVERIFY(w.open(lines));
+        const ListPrinter printer = printerOf(w);
+
+        // Printed as the print command prints: a high-resolution printer writing a PDF file.
+        const QString pdf = w.app.path(u"list.pdf"_qs);
+        QList<ListPrinter::PrintedCell> cells;
+        ListPrinter::Pages pages;
+        {
+            QPrinter device(QPrinter::HighResolution);
+            device.setOutputFormat(QPrinter::PdfFormat);
+            device.setOutputFileName(pdf);
+            device.setPageOrientation(printer.preferredOrientation(device));
+            pages = printer.layOut(device, QRect(0, 0, device.width(), device.height()));
+            QVERIFY(printer.print(device, &cells) > 0);
+        }
+        // Captions, registration numbers, years, dates, series, numbers and personal numbers
+        // are never broken; any other word breaks only where it is wider than its column.
+        const QList<int> neverBroken{0, 6, 7, 8, 9, 10, 11};
+        QPrinter probe(QPrinter::HighResolution);
+        const QFontMetricsF metrics(pages.font, &probe);
+        const RegisterModel& model = w.form->model();
+        for (int c = 0; c < ListColumnCount; ++c) {
+            const QStringList caption = brokenWords(cells, columnCaption(c), -1, c);
+            QVERIFY2(caption.isEmpty(), qPrintable(caption.join(u' ')));
+            int width = 0;
+            for (const ListPrinter::PrintedCell& cell : std::as_const(cells))
+                if (cell.column == c)
+                    width = cell.rect.width() - 2 * pages.pad;
+            for (int row = 0; row < model.rowCount(); ++row) {
+                for (const QString& word :
+                     brokenWords(cells, model.index(row, c).data().toString(), row, c)) {
+                    const QString where = columnCaption(c) + u": "_qs + word;
+                    QVERIFY2(!neverBroken.contains(c), qPrintable(where));
+                    QVERIFY2(metrics.horizontalAdvance(word) > width, qPrintable(where));
+                }
+            }
+        }
+        if (!tooLong.isEmpty())
+            QVERIFY(!brokenWords(cells, tooLong, 0, 3).isEmpty() ||
+                    !brokenWords(cells, tooLong, 1, 3).isEmpty() ||
+                    !brokenWords(cells, tooLong, 2, 3).isEmpty());
+
+        // What reaches the paper, read back from the file.
+        const QString text = pdfText(pdf);
+        for (const QString& whole : {u"29.06.2007"_qs, u"187004"_qs, u"0010"_qs, u"2002"_qs,
+                                     u"2007"_qs, u"4270285E014PB1"_qs, u"Рег.номер"_qs,
+                                     u"Пост."_qs, u"Оконч."_qs, u"Серия"_qs, u"Номер"_qs,
+                                     u"Личн.номер"_qs, u"Специальность"_qs, u"Квалификация"_qs})
+            QVERIFY2(text.contains(whole), qPrintable(whole + u"\n"_qs + text));
     }
 
     void hiddenColumnsAreLeftOutMovedOnesFollowTheScreen()

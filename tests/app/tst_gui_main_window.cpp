@@ -14,7 +14,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,9 +24,9 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -43,12 +45,16 @@ using Window = MainWindowSession;
 // own table: per command the name of its menu item (main menu or the list's popup menu) and of
 // its toolbar button, either absent, and whether the command is enabled with the register
 // closed, open and empty, and open with rows; its menu item and its button both show that.
+// Undo and redo need besides a change in the history to take back or to make again.
+enum class Needs { Phase, ChangeToUndo, ChangeToRedo };
+
 struct ExpectedCommand
 {
     Command command;
     const char* menuItem;
     const char* button;
     bool closed, empty, filled;
+    Needs needs = Needs::Phase;
 };
 
 const ExpectedCommand expectedCommands[] = {
@@ -72,6 +78,10 @@ const ExpectedCommand expectedCommands[] = {
     {Command::About, "AboutIt", nullptr, true, true, true},
     {Command::Manual, "N2", nullptr, true, true, true},
     {Command::VisibleColumns, "ColumnViewOptions", nullptr, true, true, true},
+    {Command::ImportTable, "ImportTableIt", nullptr, false, true, true},
+    {Command::ExportTable, "ExportTableIt", nullptr, false, false, true},
+    {Command::Undo, "UndoIt", "UndoButton", false, true, true, Needs::ChangeToUndo},
+    {Command::Redo, "RedoIt", "RedoButton", false, true, true, Needs::ChangeToRedo},
 };
 // A command added to the window gets its expected states written here.
 static_assert(std::size(expectedCommands) == size_t(CommandCount));
@@ -99,18 +109,29 @@ private Q_SLOTS:
             const char* name;
             const char* steps;
             bool ExpectedCommand::*phase;
+            bool toUndo = false, toRedo = false; // what the history holds at the end
         } routes[] = {
             {"at start", "", &ExpectedCommand::closed},
             {"new register", "new", &ExpectedCommand::empty},
             {"empty file opened", "open-empty", &ExpectedCommand::empty},
             {"file with rows opened", "open", &ExpectedCommand::filled},
             {"closed again", "open close", &ExpectedCommand::closed},
+            {"record deleted", "open delete", &ExpectedCommand::filled, true, false},
+            {"delete taken back", "open delete undo", &ExpectedCommand::filled, false, true},
+            {"delete made again", "open delete undo redo", &ExpectedCommand::filled, true, false},
+            {"saved after a delete", "open delete save", &ExpectedCommand::filled, true, false},
+            {"two deletes, one taken back", "open delete delete undo", &ExpectedCommand::filled,
+             true, true},
+            {"closed after a delete", "open delete close", &ExpectedCommand::closed},
+            {"last record deleted", "open-one delete", &ExpectedCommand::empty, true, false},
         };
         for (const auto& route : routes)
             for (int i = 0; i < int(std::size(expectedCommands)); ++i) {
                 const ExpectedCommand& e = expectedCommands[i];
+                const bool offered = e.needs == Needs::Phase ||
+                                     (e.needs == Needs::ChangeToUndo ? route.toUndo : route.toRedo);
                 QTest::addRow("%s: %s", route.name, e.menuItem ? e.menuItem : e.button)
-                    << QString::fromLatin1(route.steps) << i << e.*route.phase;
+                    << QString::fromLatin1(route.steps) << i << (e.*route.phase && offered);
             }
     }
     void commandState()
@@ -128,8 +149,20 @@ private Q_SLOTS:
                 QVERIFY(w.open({}));
             } else if (step == u"open") {
                 QVERIFY(w.open(threeRecords));
+            } else if (step == u"open-one") {
+                QVERIFY(w.open(threeRecords.first(1)));
             } else if (step == u"close") {
-                w.action("CloseIt")->trigger();
+                w.action("CloseIt")->trigger(); // not saved: the question is answered no
+            } else if (step == u"delete") {
+                w.form->list().setCurrentIndex(w.form->model().index(0, 0));
+                w.op.confirmAnswers.enqueue(true);
+                w.action("DelIt")->trigger();
+            } else if (step == u"save") {
+                w.action("SaveIt")->trigger();
+            } else if (step == u"undo") {
+                w.action("UndoIt")->trigger();
+            } else if (step == u"redo") {
+                w.action("RedoIt")->trigger();
             }
         }
         QAction* a = w.form->action(e.command);
@@ -158,13 +191,18 @@ private Q_SLOTS:
     void menuOrderAndCaptions()
     {
         Window w;
+        const QHash<QString, QList<QKeySequence>> keysOf{
+            {u"UndoIt"_qs, {QKeySequence(u"Ctrl+Z"_qs)}},
+            {u"RedoIt"_qs, {QKeySequence(u"Ctrl+Shift+Z"_qs), QKeySequence(u"Ctrl+Y"_qs)}},
+        };
         QStringList shown;
         for (QAction* top : w.form->menuBar()->actions()) {
             shown.append(top->menu()->objectName() + u'=' + top->text());
             for (QAction* item : top->menu()->actions()) {
                 shown.append(u"  "_qs + item->objectName() + u'=' +
                              (item->isSeparator() ? u"-"_qs : item->text()));
-                QVERIFY(item->shortcut().isEmpty());
+                // Only undo and redo have keys of their own.
+                QCOMPARE(item->shortcuts(), keysOf.value(item->objectName()));
                 // No item shows a picture, not even one that is also a toolbar button.
                 QVERIFY(item->icon().isNull());
             }
@@ -177,6 +215,8 @@ private Q_SLOTS:
             u"  NewIt=Новый"_qs,
             u"  OpenIt=Открыть"_qs,
             u"  ImportFromZelk=Импорт данных из tarvik"_qs,
+            u"  ImportTableIt=Импорт из таблицы..."_qs,
+            u"  ExportTableIt=Экспорт в таблицу..."_qs,
             u"  SaveIt=Сохранить"_qs,
             u"  CloseIt=Закрыть"_qs,
             u"  N16=-"_qs,
@@ -184,6 +224,9 @@ private Q_SLOTS:
             u"  PrintIt=Печать"_qs,
             u"  N8=-"_qs,
             u"  ExitIt=Выход"_qs,
+            u"PravkaIt=Правка"_qs,
+            u"  UndoIt=Отменить"_qs,
+            u"  RedoIt=Повторить"_qs,
             u"FormatIt=Формирование"_qs,
             u"  AddIt=Добавить"_qs,
             u"  EditIt=Исправить"_qs,
@@ -192,6 +235,8 @@ private Q_SLOTS:
             u"  StatIt=Статистика"_qs,
             u"  ContactIt=Объединение файлов"_qs,
             u"  Export_to_XML=Экспорт в XML"_qs,
+            u"  FindingsSeparator=-"_qs,
+            u"  FindingsIt=Записи с замечаниями"_qs,
             u"HelpIt=Справка"_qs,
             u"  AboutIt=О программе"_qs,
             u"  N2=Помощь"_qs,
@@ -247,6 +292,9 @@ private Q_SLOTS:
             u"AddRecordButton=Добавить новую запись"_qs,
             u"DeleteRecordButton=Удалить"_qs,
             u"EditButton=Исправить запись"_qs,
+            u"UndoDivider"_qs,
+            u"UndoButton=Отменить"_qs,
+            u"RedoButton=Повторить"_qs,
             u"ToolButton1"_qs,
             u"ContactFilesButton=Объединение файлов"_qs,
             u"FileStatisticButton=Статистика по файлу"_qs,

@@ -23,7 +23,10 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
@@ -33,6 +36,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 #include <sys/stat.h>
@@ -246,6 +250,106 @@ private Q_SLOTS:
             QVERIFY(text.contains(u"#%1 \"Институт\" всего документов - %1"_qs.arg(i)));
         QVERIFY(text.contains(u"КОНЕЦ"_qs));
         QVERIFY(text.contains(u"Страница %1 из %1"_qs.arg(pages)));
+    }
+
+    // A line wider than the paper goes on under its own text, where its indent ends.
+    void overflowingLineKeepsItsIndent_data()
+    {
+        QTest::addColumn<bool>("fixedPitch");
+        QTest::addColumn<int>("indent");
+        QTest::newRow("merge report, records indented") << true << 5;
+        QTest::newRow("list report, plain lines") << false << 0;
+        QTest::newRow("statistics, specialities deeper") << true << 15;
+    }
+    void overflowingLineKeepsItsIndent()
+    {
+        QFETCH(bool, fixedPitch);
+        QFETCH(int, indent);
+        QTemporaryDir dir;
+        QStringList words;
+        for (int i = 1; i <= 80; ++i)
+            words.append(u"часть%1"_qs.arg(i));
+        const QString path = dir.filePath(u"Error.txt"_qs);
+        writeBytes(path, asReportFile(u"Ошибка № 1:\n"_qs + QString(indent, u' ') +
+                                      words.join(u' ') + u"\nКонец"_qs));
+        ScriptedOperator told;
+        ReportWindow window(u"Отчет"_qs, fixedPitch, told);
+        QVERIFY(window.load(path).isEmpty());
+        const QString pdf = dir.filePath(u"report.pdf"_qs);
+        {
+            QPdfWriter writer(pdf);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            QVERIFY(window.print(writer) > 0);
+        }
+        double margin = -1, first = -1;
+        QMap<double, double> lineStarts; // top of a line of the long line -> its leftmost word
+        for (const PdfWord& word : pdfWords(pdf)) {
+            if (word.text == u"Ошибка"_qs)
+                margin = word.left;
+            if (!word.text.startsWith(u"часть"_qs))
+                continue;
+            if (word.text == u"часть1"_qs)
+                first = word.left;
+            auto it = lineStarts.find(word.top);
+            if (it == lineStarts.end())
+                lineStarts.insert(word.top, word.left);
+            else
+                *it = std::min(*it, word.left);
+        }
+        QVERIFY(margin >= 0 && first >= 0);
+        QVERIFY2(lineStarts.size() > 1, "the long line was not wrapped");
+        QCOMPARE(first > margin + 1, indent > 0);
+        for (double left : std::as_const(lineStarts))
+            QVERIFY2(qAbs(left - first) < 1, qPrintable(u"%1 vs %2"_qs.arg(left).arg(first)));
+    }
+
+    // At the window's size every label stays readable: a record without a year stands the
+    // year labels upright, and long type names go on in more lines instead of being cut.
+    void chartLabelsStayWhole_data()
+    {
+        QTest::addColumn<QStringList>("years");
+        QTest::addColumn<bool>("upright");
+        QTest::newRow("a record without a year")
+            << QStringList{QString(), u"2001"_qs, u"2002"_qs} << true;
+        QTest::newRow("a year as stored, longer than four")
+            << QStringList{u"2001"_qs, u"20091"_qs} << true;
+        QTest::newRow("a few plain years") << QStringList{u"2001"_qs, u"2002"_qs} << false;
+    }
+    void chartLabelsStayWhole()
+    {
+        QFETCH(QStringList, years);
+        QFETCH(bool, upright);
+        StatisticCounts counts;
+        counts.types = {u"Диплом о высшем образовании с отличием"_qs,
+                        u"неизвестный тип документа (-1)"_qs, u"Диплом <магистра> & Ко"_qs};
+        counts.years = years;
+        for (qsizetype t = 0; t < counts.types.size(); ++t)
+            counts.count.append(QList<qsizetype>(years.size(), 1));
+        counts.total = counts.types.size() * years.size();
+        StatisticsChart view;
+        view.setCounts(counts);
+        QChart* chart = view.chart();
+        auto* axis = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+        QVERIFY(axis);
+        QCOMPARE(axis->labelsAngle() != 0, upright);
+        if (years.first().isEmpty())
+            QCOMPARE(axis->categories().first(), u"без года"_qs);
+
+        auto* bars = qobject_cast<QStackedBarSeries*>(chart->series().value(0));
+        const QList<QLegendMarker*> markers = chart->legend()->markers(bars);
+        QCOMPARE(markers.size(), counts.types.size());
+        for (qsizetype t = 0; t < markers.size(); ++t) {
+            QTextDocument label;
+            label.setHtml(markers.at(t)->label());
+            QStringList lines;
+            for (QTextBlock b = label.begin(); b.isValid(); b = b.next())
+                lines += b.text().split(QChar::LineSeparator);
+            QCOMPARE(lines.join(u' '), counts.types.at(t));
+            for (const QString& line : std::as_const(lines))
+                QVERIFY2(line.size() <= 24, qPrintable(line));
+            // The bar keeps its plain name for the figure under the pointer.
+            QCOMPARE(bars->barSets().at(t)->label(), counts.types.at(t));
+        }
     }
 
     void chartShowsTheRegistersFigures()

@@ -417,16 +417,21 @@ private Q_SLOTS:
             QVERIFY(journal.recordAdded(line(1)).isEmpty());
             QVERIFY(journal.registerReplaced(lines(5, 3)).isEmpty());
             QVERIFY(journal.recordRemoved(0).isEmpty());
+            QVERIFY(journal.recordInserted(1, line(4)).isEmpty());
             QVERIFY(journal.recordAdded(line(9)).isEmpty());
         }
         const QString path = RecoveryJournal::pathFor(source);
         const QByteArray whole = readBytes(path);
         QList<QByteArray> replayed;
         QVERIFY(RecoveryJournal::replay(path, empty, replayed).error.isEmpty());
-        QCOMPARE(replayed, (QList{line(6), line(7), line(9)}));
+        QCOMPARE(replayed, (QList{line(6), line(4), line(7), line(9)}));
         // Cut at every byte: what replays is always a state the register passed through.
-        const QList<QList<QByteArray>> states{
-            {}, {line(1)}, lines(5, 3), {line(6), line(7)}, {line(6), line(7), line(9)}};
+        const QList<QList<QByteArray>> states{{},
+                                              {line(1)},
+                                              lines(5, 3),
+                                              {line(6), line(7)},
+                                              {line(6), line(4), line(7)},
+                                              {line(6), line(4), line(7), line(9)}};
         for (qsizetype cut = 0; cut < whole.size(); ++cut) {
             writeBytes(path, whole.left(cut));
             QList<QByteArray> got;

@@ -9,8 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +91,60 @@ private Q_SLOTS:
             file.write(QByteArray(bytes.size(), 'x'));
         file.close();
         QVERIFY(snapshot.bytes() == QByteArrayView(bytes));
+    }
+
+    // Another program writes the file while its pieces are read: the reading gives one whole
+    // version of the file, or says that it kept changing, never pieces of two. A write that
+    // leaves the modification time as it was (it set it as it began, before the first reading)
+    // is caught by the second reading of a file written moments ago.
+    void oneVersionOrNoneWhileWritten_data()
+    {
+        QTest::addColumn<int>("writes");  // how many readings another program writes after
+        QTest::addColumn<bool>("sameTime"); // the file's time set back as it was
+        QTest::addColumn<bool>("whole");    // a whole version comes back (else: refused)
+        QTest::newRow("written once") << 1 << false << true;
+        QTest::newRow("written once, the time as it was") << 1 << true << true;
+        QTest::newRow("written after every reading") << 100 << false << false;
+        QTest::newRow("written after every reading, the time as it was") << 100 << true << false;
+    }
+    void oneVersionOrNoneWhileWritten()
+    {
+        QFETCH(int, writes);
+        QFETCH(bool, sameTime);
+        QFETCH(bool, whole);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"source.diplom"_qs);
+        const qsizetype size = (9 << 20) + 5;
+        writeBytes(path, QByteArray(size, 'a'));
+        int written = 0;
+        char next = 'b';
+        FileSnapshot::setAfterReadingHook([&] {
+            if (written == writes)
+                return;
+            ++written;
+            struct stat st = {};
+            ::stat(QFile::encodeName(path).constData(), &st);
+            // Half of the file rewritten in place, as dd conv=notrunc would.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek(size / 2);
+            file.write(QByteArray(size - size / 2, next));
+            file.close();
+            next = next == 'b' ? 'c' : 'b';
+            if (sameTime) {
+                const struct timespec times[2] = {st.st_atim, st.st_mtim};
+                ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+            }
+        });
+        const auto noHook = qScopeGuard([] { FileSnapshot::setAfterReadingHook({}); });
+        FileSnapshot snapshot;
+        const QString error = snapshot.read(path, qint64(1) << 30);
+        if (!whole) {
+            QVERIFY2(error.contains(u"изменился во время чтения"_qs), qPrintable(error));
+            return;
+        }
+        QCOMPARE(error, QString());
+        QVERIFY(snapshot.bytes() == QByteArrayView(readBytes(path)));
     }
 
     void refused_data()

@@ -109,17 +109,20 @@ private Q_SLOTS:
                               u"Дельта"_s, u"Дельта"_s}));
     }
 
-    void mergeModeListsNamesOf1991OnlyOnFilter()
+    // A record without a date of issue: the filter offers every name, those given after 1991
+    // too, so that any institution can be chosen.
+    void withoutADateTheFilterListsEveryName()
     {
         NameCorrectionDialog form(m_classifiers);
         form.setOldSchoolName(u"Неизвестное"_s);
         auto* box = child<QComboBox>(&form, "SchoolCB");
         QCOMPARE(box->count(), 0);
         QCOMPARE(child<QLabel>(&form, "YearLabel")->text(), u"00.00.0000"_s);
-        QCOMPARE(form.SchoolFilterDate(), QDate(1991, 1, 1));
+        QVERIFY(!form.SchoolFilterDate().isValid());
         filter(form, QString());
-        QCOMPARE(items(box),
-                 (QStringList{u"Альфа институт"_s, u"Бета колледж"_s, u"Дельта"_s, u"Дельта"_s}));
+        QCOMPARE(items(box), (QStringList{u"Альфа институт"_s, u"Альфа университет"_s,
+                                          u"Бета колледж"_s, u"Гамма академия"_s, u"Дельта"_s,
+                                          u"Дельта"_s}));
     }
 
     void replaceTakesTheLastRecordOfTheName()

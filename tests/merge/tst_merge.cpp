@@ -307,7 +307,21 @@ private Q_SLOTS:
         QVERIFY(lines.at(0).startsWith(u"1\x0F"_s));
         QVERIFY(lines.at(1).startsWith(u"2\x0F"_s));
         QCOMPARE(lines.at(2), reg);
-        QVERIFY(op.messages.isEmpty());
+        // The operator is told which file was cut short and how much of it is missing, and the
+        // merge report says the same.
+        QCOMPARE(op.messages.size(), 1);
+        const QString told = op.messages.at(0);
+        QVERIFY2(told.contains(t) && told.contains(u"не вошли 2 из 4 записей"_s) &&
+                     told.contains(path(u"out.diplom"_s)),
+                 qPrintable(told));
+        QCOMPARE(op.reportKinds, QList<ReportKind>{ReportKind::MergeCutShort});
+        QCOMPARE(op.openedDocuments, QStringList{path(u"Error.txt"_s)});
+        QVERIFY2(report().contains(t) && report().contains(u"не вошли 2 из 4 записей"_s),
+                 qPrintable(report()));
+        // The question came with the date of issue of the name's first record.
+        QCOMPARE(op.corrections.size(), 1);
+        QCOMPARE(op.corrections.at(0).issueDateText, u"30.06.2004"_s);
+        QCOMPARE(op.corrections.at(0).listDate, std::optional<QDate>(QDate(2004, 6, 30)));
     }
 
     void oneQuestionPerNameForTheWholeMerge()
@@ -324,8 +338,9 @@ private Q_SLOTS:
         QCOMPARE(merge(op, {t1, t2}), MergeOutcome::Merged);
         QCOMPARE(op.corrections.size(), 1);
         QCOMPARE(op.corrections.at(0).oldName, u"Старое имя"_s);
-        QVERIFY(op.corrections.at(0).issueDateText.isEmpty());
-        QVERIFY(!op.corrections.at(0).listDate);
+        QCOMPARE(op.corrections.at(0).issueDateText, u"30.06.2004"_s);
+        QCOMPARE(op.corrections.at(0).listDate, std::optional<QDate>(QDate(2004, 6, 30)));
+        QVERIFY(op.messages.isEmpty());
         const QStringList lines = resultLines(path(u"out.diplom"_s));
         QCOMPARE(lines.size(), 3);
         for (const QString& l : lines)

@@ -48,6 +48,13 @@ class MergeCliTest : public QObject
         return out;
     }
 
+    // The question of the older file's misspelt name, answered with --school.
+    static QString oldNameAnswered()
+    {
+        return u"Название учреждения \"Старое имя\" (дата выдачи 30.06.2004) не найдено в "
+               u"классификаторе: Заменить на 6\n"_s;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -63,9 +70,10 @@ private Q_SLOTS:
         const CliRun r = cli({u"merge"_s, u"--school"_s, u"Старое имя=6"_s, u"out"_s, u"a.diplom"_s,
                               u"old.tarvik"_s});
         QCOMPARE(r.exitCode, 0);
-        // The merge shows nothing when it succeeds; the script gets the result's name.
+        // The merge tells of the question it answered and nothing else when it succeeds; the
+        // script gets the result's name.
         QCOMPARE(r.out, m_app.path(u"out.diplom"_s) + u'\n');
-        QCOMPARE(r.err, QString());
+        QCOMPARE(r.err, oldNameAnswered());
         const QStringList merged = lines(u"out.diplom"_s);
         QCOMPARE(merged.size(), 3);
         QVERIFY(merged.at(1).endsWith(u"\x0F"
@@ -78,7 +86,14 @@ private Q_SLOTS:
     {
         const CliRun r = cli({u"merge"_s, u"out"_s, u"a.diplom"_s, u"old.tarvik"_s});
         QCOMPARE(r.exitCode, 0);
-        QVERIFY(r.err.contains(u"Старое имя"_s));
+        QVERIFY2(r.err.startsWith(u"Название учреждения \"Старое имя\" (дата выдачи 30.06.2004) "
+                                  u"не найдено в классификаторе: Прервать"_s),
+                 qPrintable(r.err));
+        // Which file was cut short, and the report that says so.
+        QVERIFY2(r.err.contains(m_app.path(u"old.tarvik"_s) + u"\" объединен не полностью"_s),
+                 qPrintable(r.err));
+        QVERIFY2(r.err.endsWith(u"Отчет об объединении: "_s + m_app.path(u"Error.txt"_s) + u'\n'),
+                 qPrintable(r.err));
         QCOMPARE(lines(u"out.diplom"_s).size(), 2);
     }
 
@@ -103,7 +118,8 @@ private Q_SLOTS:
         const CliRun r = cli({u"import"_s, u"--school"_s, u"Старое имя=6"_s, u"old.tarvik"_s});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(r.out, u"Записей: 2\n"_s + m_app.path(u"old.diplom"_s) + u'\n');
-        QCOMPARE(r.err, u"Файл \""_s + m_app.path(u"old.diplom"_s) + u"\" сохранен\n"_s);
+        QCOMPARE(r.err, oldNameAnswered() + u"Файл \""_s + m_app.path(u"old.diplom"_s) +
+                            u"\" сохранен\n"_s);
         QVERIFY(readBytes(m_app.path(u"old.diplom"_s))
                     .startsWith(QByteArray(cp1251::encode(registerHeading()) + "\r\n")));
         QCOMPARE(lines(u"old.diplom"_s).size(), 2);

@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QTest>
 
@@ -81,6 +83,77 @@ private Q_SLOTS:
         clipboard->setText(text.left(2) + u'\t');
         shortcut(Qt::Key_V, 0x16);
         QCOMPARE(e->text(), QString());
+    }
+
+    // A stored record may already hold characters its boxes would refuse; the filter judges
+    // each change, so a paste, a drop or the context menu adds nothing the keys could not.
+    void nothingRefusedGetsInWhateverTheBoxHolds_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("brought");
+        QTest::addColumn<QString>("expected");
+        const QString name = u"Иван\tов\a"_qs;
+        for (const QString& way : {u"Ctrl+V"_qs, u"context menu"_qs, u"drop"_qs}) {
+            QTest::addRow("surname holding a tab, %s", qPrintable(way))
+                << u"F_Edit"_qs << way << name << name << name;
+            QTest::addRow("series holding a control character, %s", qPrintable(way))
+                << u"DSeria_Edit"_qs << way << u"В\x01С"_qs << name << u"В\x01С"_qs;
+            QTest::addRow("number holding a tab, %s", qPrintable(way))
+                << u"DNum_Edit"_qs << way << u"123\t45"_qs << name << u"123\t45"_qs;
+            QTest::addRow("letters into a clean number, %s", qPrintable(way))
+                << u"DNum_Edit"_qs << way << u"12345"_qs << u"Иванов"_qs << u"12345"_qs;
+            QTest::addRow("good text into a box holding a tab, %s", qPrintable(way))
+                << u"F_Edit"_qs << way << name << u"-Петрова"_qs << name + u"-Петрова"_qs;
+        }
+    }
+    void nothingRefusedGetsInWhateverTheBoxHolds()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, way);
+        QFETCH(QString, stored);
+        QFETCH(QString, brought);
+        QFETCH(QString, expected);
+        Editor t;
+        EditorFields fields = t.form->currentFields();
+        fields.surname = fields.series = fields.number = QString();
+        (control == u"F_Edit"_qs      ? fields.surname
+         : control == u"DSeria_Edit"_qs ? fields.series
+                                        : fields.number) = stored;
+        t.form->setFields(fields);
+        QLineEdit* e = t.form->findChild<QLineEdit*>(control);
+        QVERIFY(e);
+        QCOMPARE(e->text(), stored);
+        e->setFocus();
+        e->end(false);
+
+        if (way == u"drop"_qs) {
+            QMimeData data;
+            data.setText(brought);
+            const QPoint at(e->width() - 3, e->height() / 2);
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(e, &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(e, &move);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(e, &drop);
+        } else {
+            QGuiApplication::clipboard()->setText(brought);
+            if (way == u"context menu"_qs) {
+                e->paste();
+            } else {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier,
+                                QString(QChar(0x16)));
+                QApplication::sendEvent(e, &press);
+            }
+        }
+        QCOMPARE(e->text(), expected);
+        const EditorFields shown = t.form->currentFields();
+        QCOMPARE(control == u"F_Edit"_qs      ? shown.surname
+                 : control == u"DSeria_Edit"_qs ? shown.series
+                                                : shown.number,
+                 expected);
     }
 };
 

@@ -1,6 +1,7 @@
 // The record editor on real widgets: keystroke filters, the Enter chain beside the Tab order,
 // name capitalisation, the defaults, the confirmation rules and the speciality lists.
 #include "records/RecordConfirmation.h"
+#include "records/ui/DateBox.h"
 #include "records/ui/RecordEditorDialog.h"
 #include "reference/SettingsLocation.h"
 #include "register/RegisterState.h"
@@ -411,6 +412,15 @@ private Q_SLOTS:
             << u"RegNo_Edit"_qs << u"7"_qs << y2005 << 1 << QString() << QString() << true;
         QTest::newRow("start year a dash")
             << u"YearBegin_CB"_qs << u"-"_qs << y2005 << 0 << QString() << QString() << true;
+        QTest::newRow("no date of issue")
+            << u"RegNo_Edit"_qs << u"7"_qs << QDate() << 0 << issueDateMissingMessage()
+            << u"IssDate_C"_qs << false;
+        QTest::newRow("start year no number")
+            << u"YearBegin_CB"_qs << u"2ООО"_qs << y2005 << 0
+            << yearNotNumericMessage(u"Год поступления"_qs) << u"YearBegin_CB"_qs << false;
+        QTest::newRow("end year no number")
+            << u"YearEnd_CB"_qs << u"2006г"_qs << y2006 << 0
+            << yearNotNumericMessage(u"Год окончания"_qs) << u"YearEnd_CB"_qs << false;
         QTest::newRow("start year 1980")
             << u"YearBegin_CB"_qs << u"1980"_qs << y2005 << 0 << QString() << QString() << true;
         QTest::newRow("end year 1990")
@@ -445,7 +455,7 @@ private Q_SLOTS:
             box->setEditText(value);
         else
             static_cast<QLineEdit*>(w)->setText(value);
-        t.get<QDateEdit>(u"IssDate_C"_qs)->setDate(issued);
+        t.get<DateBox>(u"IssDate_C"_qs)->setEnteredDate(issued);
         t.box(u"DType_CB"_qs)->setCurrentIndex(type);
         t.edit(u"RegNo_Edit"_qs)->setFocus();
 

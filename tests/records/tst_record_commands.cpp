@@ -259,8 +259,6 @@ private Q_SLOTS:
         QTest::newRow("type no number") << int(DocType) << u"x"_qs << u"\"Тип документа\""_qs;
         QTest::newRow("level no number") << int(Level) << u"1а"_qs << u"\"Уровень образования\""_qs;
         QTest::newRow("level empty") << int(Level) << QString() << u"\"Уровень образования\""_qs;
-        QTest::newRow("date of issue no date")
-            << int(IssueDate) << u"31.02.2006"_qs << u"\"Дата выдачи\""_qs;
     }
     void editRefusesStoredFieldsItCannotShow()
     {
@@ -325,6 +323,66 @@ private Q_SLOTS:
         QCOMPARE(t.state.records[1], joinRecord(expected));
         QCOMPARE(t.view.changed, choose ? QList<qsizetype>{1} : QList<qsizetype>{});
         QVERIFY(t.state.modified);
+    }
+
+    // A stored date of issue or year the editor cannot take as it is: the editor opens with
+    // it shown for correction and confirms only once the operator has put it right.
+    void editCorrectsADateOrYearItCannotTake_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("refusal"); // what a confirmation without correction says
+        QTest::addColumn<QString>("corrected");
+        QTest::newRow("no date of issue") << int(IssueDate) << QString()
+                                          << issueDateMissingMessage() << u"30.06.2006"_qs;
+        QTest::newRow("a date that is none")
+            << int(IssueDate) << u"31.02.2006"_qs << issueDateMissingMessage()
+            << u"28.02.2006"_qs;
+        QTest::newRow("a dash for the date") << int(IssueDate) << u"-"_qs
+                                             << issueDateMissingMessage() << u"01.07.2006"_qs;
+        QTest::newRow("entry year no number")
+            << int(EntryYear) << u"20О1"_qs << yearNotNumericMessage(u"Год поступления"_qs)
+            << u"2001"_qs;
+        QTest::newRow("completion year no number")
+            << int(CompletionYear) << u"2006 г."_qs
+            << yearNotNumericMessage(u"Год окончания"_qs) << u"2006"_qs;
+        QTest::newRow("entry year empty") << int(EntryYear) << QString() << QString()
+                                          << u"2001"_qs;
+    }
+    void editCorrectsADateOrYearItCannotTake()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        QFETCH(QString, refusal);
+        QFETCH(QString, corrected);
+        RecordFields f = splitRecord(storedLine(u"12345"_qs));
+        f[field] = cp1251::encode(value);
+        const QByteArray stored = joinRecord(f);
+        Fixture t(classifiers, {storedLine(u"10000"_qs), stored});
+        t.view.focused = 1;
+        const auto correct = [field, corrected](EditorFields& e) {
+            if (field == IssueDate)
+                e.issueDate = QDate::fromString(corrected, u"dd.MM.yyyy"_qs);
+            else
+                (field == EntryYear ? e.entryYear : e.completionYear) = corrected;
+        };
+        t.editor.answers = {[](EditorFields&) {}, correct};
+        t.commands.editRecord();
+
+        QVERIFY2(t.op.messages.isEmpty(), qPrintable(t.op.messages.join(u'\n')));
+        QCOMPARE(t.editor.shown.size(), 1);
+        const EditorFields& shown = t.editor.shown[0];
+        if (field == IssueDate)
+            QVERIFY(!shown.issueDate.isValid());
+        else
+            QCOMPARE(field == EntryYear ? shown.entryYear : shown.completionYear, value);
+        QCOMPARE(shown.number, u"12345"_qs);
+        QCOMPARE(t.editor.messages, QStringList{refusal});
+
+        RecordFields expected = f;
+        expected[field] = cp1251::encode(corrected);
+        QCOMPARE(t.state.records[1], joinRecord(expected));
+        QCOMPARE(t.view.changed, QList<qsizetype>{1});
     }
 
     void deleteRemovesExactlyTheFocusedRecord()

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QImage>
 #include <QTest>
 
 #include <memory>
@@ -129,6 +130,32 @@ private Q_SLOTS:
         QCOMPARE(f.schools()->currentText(), Academy);
         QCOMPARE(f.period(),
                  QStringLiteral("Период выдачи документов: с 15.06.2004 по 01.01.2010"));
+    }
+
+    // "OK" and "Отмена" look like buttons, not like plain text on the window: a frame or
+    // shading sets them apart from the window around them.
+    void okAndCancelLookLikeButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("OK") << u"SpeedButton1"_qs;
+        QTest::newRow("Отмена") << u"SpeedButton2"_qs;
+    }
+    void okAndCancelLookLikeButtons()
+    {
+        QFETCH(QString, button);
+        Fixture f;
+        InstitutionDialog& form = f.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto* b = form.findChild<QPushButton*>(button);
+        QVERIFY(b);
+        const QImage drawn = b->grab().toImage();
+        const QColor window = form.palette().color(QPalette::Window);
+        // A thin band along the left edge, away from the text, holds the frame if there is one.
+        int unlike = 0;
+        for (int y = 2; y < drawn.height() - 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                unlike += drawn.pixelColor(x, y) != window ? 1 : 0;
+        QVERIFY2(unlike > drawn.height() / 2, qPrintable(QString::number(unlike)));
     }
 
     void namesOfferedForAYear_data()

@@ -10,6 +10,7 @@
 #include "reference/ui/SpecialityCatalogDialog.h"
 #include "io/Cp1251.h"
 #include "register/RegisterState.h"
+#include "support/FileSizeLimit.h"
 #include "support/CliProcess.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedOperator.h"
@@ -60,33 +61,6 @@ QByteArray crLfLines(const QStringList& texts)
         out += cp1251::encode(t) + "\r\n";
     return out;
 }
-
-// A limit on the size of the files this process writes, for one scope. SIGXFSZ is ignored
-// meanwhile, so that a write past the limit fails instead of ending the test.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_before);
-        struct sigaction ignore = {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &m_signal);
-        const rlimit limit{bytes, m_before.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_before);
-        sigaction(SIGXFSZ, &m_signal, nullptr);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_before{};
-    struct sigaction m_signal = {};
-};
 
 struct Fixture
 {

@@ -4,6 +4,7 @@
 
 #include "io/Cp1251.h"
 #include "register/RegisterFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/Fixtures.h"
 #include "support/RegisterSession.h"
 
@@ -297,12 +298,11 @@ private Q_SLOTS:
         QCOMPARE(readBytes(path), "old"_ba);
     }
 
-    // The replacement is written beside the register under a longer name; when that name
-    // cannot exist, the save fails before anything of the register is touched.
+    // A save that cannot be written whole (the disk full) touches nothing of the register.
     void failedSaveKeepsTheFileAndTheState()
     {
         RegisterSession s;
-        const QString name = QString(243, u'x') + ".diplom";
+        const QString name = u"full.diplom"_qs;
         const QByteArray original = heading() + "1\x0F"
                                                 "0\r\n";
         QVERIFY(s.openWith(name, original));
@@ -310,11 +310,13 @@ private Q_SLOTS:
                                   "0");
         s.state.modified = true;
         s.op.messages.clear();
-        QVERIFY(!s.commands.saveFile());
-        QCOMPARE(s.op.messages.size(), 1);
-        QVERIFY2(s.op.messages.first().startsWith("Файл не сохранен. Не удалось записать файл \"" +
+        {
+            FileSizeLimit diskFull(16);
+            QVERIFY(!s.commands.saveFile());
+        }
+        QVERIFY2(s.op.messages.last().startsWith("Файл не сохранен. Не удалось записать файл \"" +
                                                   s.app.path(name) + "\""),
-                 qPrintable(s.op.messages.first()));
+                 qPrintable(s.op.messages.join(u'\n')));
         QVERIFY(s.state.modified);
         QCOMPARE(s.state.fileName, s.app.path(name));
         QCOMPARE(s.state.records.size(), 2);

@@ -48,15 +48,17 @@ private Q_SLOTS:
             // Two positions of one name count as one type, as in the report.
             record(u"1"_qs, u"30.06.2010"_qs),
             record(u"2"_qs, u"30.06.2010"_qs),
-            // A position outside the classifier is named by its stored text.
-            record(u"17"_qs, u"30.06.2010"_qs),
+            // A position outside the classifier (an import's -1) is named as the report names
+            // it, with its stored text.
+            record(u"-1"_qs, u"30.06.2010"_qs),
             // A date of issue that is no date is listed as it is stored.
             record(u"1"_qs, u"лето 2010"_qs),
             record(u"0"_qs, u""_qs),
         };
         const StatisticCounts counts = statisticCounts(state, m_classifiers);
         QCOMPARE(counts.types,
-                 (QStringList{u"Диплом специалиста"_qs, u"Диплом бакалавра"_qs, u"17"_qs}));
+                 (QStringList{u"Диплом специалиста"_qs, u"Диплом бакалавра"_qs,
+                              u"неизвестный тип документа (-1)"_qs}));
         QCOMPARE(counts.years,
                  (QStringList{QString(), u"2008"_qs, u"2009"_qs, u"2010"_qs, u"лето 2010"_qs}));
         QCOMPARE(counts.count,

@@ -4,7 +4,7 @@
 set -euo pipefail
 src=${1:-"$(dirname "$0")/../../src"}
 declare -A floor=([core]=0 [io]=1 [register]=2 [reference]=3 [exchange]=4
-                  [records]=5 [merge]=5 [stats]=5 [list]=6 [app]=7)
+                  [records]=5 [merge]=5 [stats]=5 [table]=5 [list]=6 [app]=7)
 status=0
 while IFS= read -r -d '' file; do
   rel=${file#"$src"/}

@@ -20,12 +20,13 @@ public:
     void recordAppended(qsizetype recordIndex) override { appended.append(recordIndex); }
     void recordChanged(qsizetype recordIndex) override { changed.append(recordIndex); }
     void recordRemoved(qsizetype recordIndex) override { removed.append(recordIndex); }
+    void recordInserted(qsizetype recordIndex) override { inserted.append(recordIndex); }
     std::optional<qsizetype> focusedRecord() const override { return focused; }
 
     std::optional<qsizetype> focused;
     int redraws = 0, closes = 0, commandStateUpdates = 0;
     QStringList titles, countTexts;
-    QList<qsizetype> appended, changed, removed;
+    QList<qsizetype> appended, changed, removed, inserted;
 };
 
 } // namespace veritan::test

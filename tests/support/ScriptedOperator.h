@@ -35,6 +35,11 @@ public:
         fileFilters.append(filter);
         return filesAnswers.isEmpty() ? QStringList() : filesAnswers.dequeue();
     }
+    QString saveFile(const QString& filter, const QString& suggestedName) override
+    {
+        saveRequests.append(filter + u'|' + suggestedName);
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.dequeue();
+    }
     void openDocument(const QString& path) override { openedDocuments.append(path); }
     // A report is handed on as a document and its kind kept.
     void showReport(ReportKind kind, const QString& path) override
@@ -56,9 +61,10 @@ public:
     QQueue<std::optional<QString>> inputAnswers;
     QQueue<QString> fileAnswers;
     QQueue<QStringList> filesAnswers;
+    QQueue<QString> saveAnswers;
     QQueue<std::optional<int>> correctionAnswers;
 
-    QStringList messages, questions, inputs, fileFilters, openedDocuments, errors;
+    QStringList messages, questions, inputs, fileFilters, saveRequests, openedDocuments, errors;
     QList<SchoolCorrectionRequest> corrections;
     QList<ReportKind> reportKinds;
 };

@@ -1,18 +1,21 @@
 #include "app/cli/CliApp.h"
 
-#include "list/RecordCells.h"
 #include "app/RegisterCommands.h"
 #include "app/cli/CliArguments.h"
+#include "app/cli/CliCheckCommand.h"
 #include "app/cli/CliContext.h"
 #include "app/cli/CliExportCommand.h"
 #include "app/cli/CliMergeCommands.h"
 #include "app/cli/CliStatsCommand.h"
+#include "app/cli/CliTableCommands.h"
 #include "core/HeapGrowth.h"
+#include "list/RecordCells.h"
 #include "reference/ClassifierLoader.h"
 #include "reference/SampleCopies.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -56,7 +59,7 @@ int saveCommand(CliContext& ctx, const QStringList& args)
     if (!commands.saveFile())
         return 1;
     // The save's own message went to standard error; the script gets the file's name.
-    ctx.op.out(QDir::toNativeSeparators(ctx.state.fileName));
+    ctx.op.outPath(ctx.state.fileName);
     return 0;
 }
 
@@ -91,6 +94,16 @@ int runCli(int argc, char** argv)
     sigaction(SIGXFSZ, &ignore, nullptr);
     QCoreApplication app(argc, argv);
     CliContext ctx;
+    // A name is kept as text: one whose bytes are not text of the system's encoding (UTF-8)
+    // would come back as other bytes, naming another file or none.
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        if (QFile::encodeName(QFile::decodeName(raw)) != raw) {
+            ctx.op.err(QStringLiteral("veritan-cli: имя \"") + QFile::decodeName(raw) +
+                       QStringLiteral("\" не в кодировке системы (UTF-8): переименуйте файл"));
+            return 2;
+        }
+    }
     // The command line is checked before any file is read: a wrong use costs nothing and is
     // named in one line, followed by the short usage.
     const CliArguments parsed = parseCliArguments(app.arguments().mid(1));
@@ -128,9 +141,12 @@ int runCli(int argc, char** argv)
         {QStringLiteral("save"), [](CliContext& c, QStringList a) { return saveCommand(c, a); }},
         {QStringLiteral("export"), exportCommand},
         {QStringLiteral("stats"), statsCommand},
+        {QStringLiteral("check"), checkCommand},
         {QStringLiteral("merge"), [](CliContext& c, QStringList a) { return mergeCommand(c, a); }},
         {QStringLiteral("import"),
          [](CliContext& c, QStringList a) { return importCommand(c, a); }},
+        {QStringLiteral("import-table"), importTableCommand},
+        {QStringLiteral("export-table"), exportTableCommand},
     };
     const auto handler = handlers.value(command);
 

@@ -14,19 +14,25 @@ struct CommandGrammar
     bool lastRepeats = false;
 };
 
-const std::array<CommandGrammar, 6>& grammars()
+const std::array<CommandGrammar, 9>& grammars()
 {
-    static const std::array<CommandGrammar, 6> list{{
+    static const std::array<CommandGrammar, 9> list{{
         {QStringLiteral("open"), {QStringLiteral("--rows")}, {}, {QStringLiteral("FILE")}},
         {QStringLiteral("save"), {}, {}, {QStringLiteral("FILE")}},
         {QStringLiteral("export"), {}, {}, {QStringLiteral("FILE")}},
         {QStringLiteral("stats"), {}, {}, {QStringLiteral("FILE")}},
+        {QStringLiteral("check"), {}, {}, {QStringLiteral("FILE")}},
         {QStringLiteral("merge"),
          {},
          {QStringLiteral("--school")},
          {QStringLiteral("RESULT"), QStringLiteral("SOURCE")},
          true},
         {QStringLiteral("import"), {}, {QStringLiteral("--school")}, {QStringLiteral("FILE")}},
+        {QStringLiteral("import-table"),
+         {},
+         {QStringLiteral("--map"), QStringLiteral("--rejected")},
+         {QStringLiteral("TABLE"), QStringLiteral("REGISTER")}},
+        {QStringLiteral("export-table"), {}, {}, {QStringLiteral("REGISTER"), QStringLiteral("OUT")}},
     }};
     return list;
 }
@@ -115,9 +121,15 @@ CliArguments parseCliArguments(const QStringList& args)
 
     QStringList options;
     QStringList positionals;
+    bool optionsEnded = false;
     for (; i < args.size(); ++i) {
         const QString& arg = args.at(i);
-        if (!looksLikeOption(arg)) {
+        // "--" ends the options: what follows are names, also those that begin with "-".
+        if (!optionsEnded && arg == u"--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || !looksLikeOption(arg)) {
             positionals.append(arg);
             continue;
         }
@@ -168,10 +180,15 @@ QString cliUsage(bool details)
         "  save FILE            open FILE, then save it as the save command does\n"
         "  export FILE          open FILE, then write its XML exchange file beside it\n"
         "  stats FILE           open FILE, then write its statistics report in the current folder\n"
+        "  check FILE           open FILE, then list every record that needs correcting\n"
         "  merge [--school NAME=ID]... RESULT SOURCE...\n"
         "                       merge the sources into RESULT.diplom in the current folder\n"
         "  import [--school NAME=ID]... FILE\n"
         "                       import an older .tarvik file, then save it as .diplom\n"
+        "  import-table [--map MAPFILE] [--rejected OUT] TABLE REGISTER\n"
+        "                       add the rows of a .xlsx, .ods, .xls or .csv table, then save\n"
+        "  export-table REGISTER OUT\n"
+        "                       write the list as a .xlsx, .ods or .csv table\n"
         "  --files DIR          use the reference files in DIR\n"
         "  --help               print this text\n"
         "  --version            print the version");
@@ -188,9 +205,13 @@ QString cliUsage(bool details)
                       "every message\n"
                       "the window would show, the questions with the answers given, and the name "
                       "of each\n"
-                      "report the window would open (\"Отчет о дубликатах: ...\"). Exit status: 0 "
-                      "done,\n"
-                      "1 refused or failed, 2 wrong usage.");
+                      "report the window would open (\"Отчет о дубликатах: ...\"). A name holding "
+                      "a line end,\n"
+                      "a tab or another control character is printed with C escapes (\\n, "
+                      "\\t, \\\\).\n"
+                      "\"--\" ends the options: a name after it may begin with \"-\". Exit "
+                      "status: 0 done,\n"
+                      "1 refused or failed (check: records to correct found), 2 wrong usage.");
 }
 
 } // namespace veritan

@@ -26,7 +26,7 @@ int exportCommand(CliContext& ctx, QStringList args)
     }
     // The message the window shows, and the file's name for a script.
     ctx.op.message(exportDoneMessage(path));
-    ctx.op.out(QDir::toNativeSeparators(path));
+    ctx.op.outPath(path);
     return 0;
 }
 

@@ -81,8 +81,7 @@ int mergeCommand(CliContext& ctx, QStringList args)
     if (outcome != MergeOutcome::Merged)
         return 1;
     // The merge shows no message when it succeeds; the script gets the result's name.
-    ctx.op.out(QDir::toNativeSeparators(
-        QDir::current().absoluteFilePath(result + QStringLiteral(".diplom"))));
+    ctx.op.outPath(QDir::current().absoluteFilePath(result + QStringLiteral(".diplom")));
     return 0;
 }
 
@@ -111,7 +110,7 @@ int importCommand(CliContext& ctx, QStringList args)
         keepImportReport(ctx, report, ctx.op.openedDocuments.size() > reportsBefore);
     if (!saved)
         return 1;
-    ctx.op.out(QDir::toNativeSeparators(ctx.state.fileName));
+    ctx.op.outPath(ctx.state.fileName);
     return 0;
 }
 

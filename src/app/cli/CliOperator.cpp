@@ -18,6 +18,45 @@ void CliOperator::out(const QString& text)
     m_out.flush();
 }
 
+namespace {
+
+QString escapedPath(const QString& path)
+{
+    // A line end in a name would break the one-name-a-line output: control characters are
+    // written as C escapes, and so the backslash, so that any name reads back exactly.
+    QString out;
+    out.reserve(path.size());
+    for (const QChar c : path) {
+        switch (c.unicode()) {
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void CliOperator::outPath(const QString& path)
+{
+    out(escapedPath(QDir::toNativeSeparators(path)));
+}
+
 void CliOperator::err(const QString& text)
 {
     QString line = text;
@@ -66,14 +105,29 @@ void CliOperator::openDocument(const QString& path)
     err(QStringLiteral("Отчет о дубликатах: ") + QDir::toNativeSeparators(path));
 }
 
+void CliOperator::showReport(ReportKind kind, const QString& path)
+{
+    if (kind != ReportKind::MergeCutShort) {
+        openDocument(path);
+        return;
+    }
+    openedDocuments.append(path);
+    err(QStringLiteral("Отчет об объединении: ") + QDir::toNativeSeparators(path));
+}
+
 std::optional<int> CliOperator::correctSchoolName(const SchoolCorrectionRequest& request)
 {
+    // The question the window would ask, with the answer given for it.
+    QString question = QStringLiteral("Название учреждения \"") + request.oldName + u'"';
+    if (!request.issueDateText.isEmpty())
+        question += QStringLiteral(" (дата выдачи ") + request.issueDateText + u')';
+    question += QStringLiteral(" не найдено в классификаторе: ");
     const auto it = schoolAnswers.constFind(request.oldName);
     if (it == schoolAnswers.cend()) {
-        err(QStringLiteral("Нет ответа для учреждения \"") + request.oldName +
-            QStringLiteral("\": Прервать"));
+        err(question + QStringLiteral("Прервать (нет ответа --school)"));
         return std::nullopt;
     }
+    err(question + QStringLiteral("Заменить на ") + QString::number(*it));
     return *it;
 }
 

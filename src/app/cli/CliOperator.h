@@ -21,6 +21,8 @@ public:
     QString openFile(const QString& filter) override;
     QStringList openFiles(const QString& filter, const QString& title) override;
     void openDocument(const QString& path) override;
+    // A report is named on standard error by its kind.
+    void showReport(ReportKind kind, const QString& path) override;
     std::optional<int> correctSchoolName(const SchoolCorrectionRequest& request) override;
     void reportError(const QString& command, const QString& what) override;
 
@@ -31,6 +33,8 @@ public:
 
     // Prints a line of the command's result on standard output.
     void out(const QString& text);
+    // A file name on a line of its own: one name a line, whatever the name holds.
+    void outPath(const QString& path);
     void err(const QString& text);
     // Hands what the streams hold to the system, as before the process ends.
     void flush();

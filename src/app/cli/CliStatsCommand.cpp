@@ -29,7 +29,7 @@ int statsCommand(CliContext& ctx, QStringList args)
         ctx.op.err(report.error);
         return 1;
     }
-    ctx.op.out(QDir::toNativeSeparators(report.path));
+    ctx.op.outPath(report.path);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace veritan {
 namespace {
@@ -56,12 +57,82 @@ QStringList wrapped(const QString& text, const QFont& font, const QPaintDevice& 
     return lines.isEmpty() ? QStringList{QString()} : lines;
 }
 
-int longestWord(const QString& text, const QFontMetrics& metrics)
+qreal longestWord(const QString& text, const QFontMetricsF& metrics)
 {
-    int widest = 0;
+    qreal widest = 0;
     for (const QString& word : text.split(u' ', Qt::SkipEmptyParts))
         widest = std::max(widest, metrics.horizontalAdvance(word));
     return widest;
+}
+
+// Adds extra pixels to widths in proportion to weights (evenly where every weight is 0), so
+// that the widths add up exactly.
+void spread(QList<qint64>& widths, const QList<qint64>& weights, qint64 extra)
+{
+    if (extra <= 0 || widths.isEmpty())
+        return;
+    qint64 total = 0;
+    for (qint64 w : weights)
+        total += w;
+    qint64 given = 0;
+    for (qsizetype c = 0; c < widths.size(); ++c) {
+        const qint64 share = total > 0 ? extra * weights.at(c) / total : extra / widths.size();
+        widths[c] += share;
+        given += share;
+    }
+    // What the rounding down left goes one pixel each to the columns that take a share.
+    for (qsizetype c = 0; given < extra; c = (c + 1) % widths.size())
+        if (total == 0 || weights.at(c) > 0) {
+            ++widths[c];
+            ++given;
+        }
+}
+
+// The widths of the columns on a page of pageWidth. Every text in one line when all fit; else
+// every column at least as wide as its longest word, the rest to the columns that wrap; and
+// where even the words do not fit, the columns whose words are short keep them whole and only
+// the widest columns are narrowed, all to one width, so that only their long words break.
+QList<qint64> shareWidths(const QList<qint64>& need, const QList<qint64>& least, qint64 pageWidth)
+{
+    const qsizetype n = need.size();
+    qint64 sumNeed = 0, sumLeast = 0;
+    for (qsizetype c = 0; c < n; ++c) {
+        sumNeed += need.at(c);
+        sumLeast += least.at(c);
+    }
+    if (sumNeed <= pageWidth) {
+        QList<qint64> widths = need;
+        spread(widths, need, pageWidth - sumNeed);
+        return widths;
+    }
+    if (sumLeast <= pageWidth) {
+        QList<qint64> widths = least;
+        QList<qint64> wraps(n);
+        for (qsizetype c = 0; c < n; ++c)
+            wraps[c] = need.at(c) - least.at(c);
+        spread(widths, wraps, pageWidth - sumLeast);
+        return widths;
+    }
+    // The largest width cap at which the columns, none wider than cap, fill the page.
+    QList<qint64> sorted = least;
+    std::sort(sorted.begin(), sorted.end());
+    qint64 room = pageWidth;
+    qint64 cap = 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        cap = std::max<qint64>(0, room / (n - k));
+        if (sorted.at(k) > cap)
+            break;
+        room -= sorted.at(k);
+    }
+    QList<qint64> widths(n), capped(n);
+    qint64 used = 0;
+    for (qsizetype c = 0; c < n; ++c) {
+        widths[c] = std::min(least.at(c), cap);
+        capped[c] = least.at(c) > cap ? 1 : 0;
+        used += widths.at(c);
+    }
+    spread(widths, capped, pageWidth - used);
+    return widths;
 }
 
 QFont sized(const QFont& base, int points, bool bold)
@@ -110,54 +181,37 @@ QList<int> ListPrinter::columnWidths(const QPaintDevice& device, const QFont& fo
                                      const QFont& bold, int pageWidth, int pad,
                                      bool* wordsFit) const
 {
-    const QFontMetrics metrics(font, &device);
-    const QFontMetrics boldMetrics(bold, &device);
+    const QFontMetricsF metrics(font, &device);
+    const QFontMetricsF boldMetrics(bold, &device);
     const qsizetype n = m_columns.size();
-    // What each column needs for its longest text in one line, and at least, for its
-    // longest word.
+    // What each column needs for its longest text in one line, and at least, for its longest
+    // word. Widths are rounded up and given a pixel to spare: a word measured as wide as its
+    // column must still stand in one line when the line is laid out.
+    const auto pixels = [pad](qreal width) { return qint64(std::ceil(width)) + 1 + 2 * pad; };
     QList<qint64> need(n), least(n);
     for (qsizetype c = 0; c < n; ++c) {
         const QString head = caption(m_columns.at(c));
-        qint64 full = boldMetrics.horizontalAdvance(head);
-        qint64 word = longestWord(head, boldMetrics);
+        qreal full = boldMetrics.horizontalAdvance(head);
+        qreal word = longestWord(head, boldMetrics);
         for (int row = 0; row < m_model.rowCount(); ++row) {
             const QString cell = text(row, m_columns.at(c));
-            full = std::max<qint64>(full, metrics.horizontalAdvance(cell));
-            word = std::max<qint64>(word, longestWord(cell, metrics));
+            full = std::max(full, metrics.horizontalAdvance(cell));
+            word = std::max(word, longestWord(cell, metrics));
         }
-        const qint64 minimum = metrics.averageCharWidth() * 2;
-        need[c] = std::max(full, minimum) + 2 * pad;
-        least[c] = std::max(word, minimum) + 2 * pad;
+        const qreal minimum = metrics.averageCharWidth() * 2;
+        need[c] = pixels(std::max(full, minimum));
+        least[c] = pixels(std::max(word, minimum));
     }
-    qint64 sumNeed = 0, sumLeast = 0;
-    for (qsizetype c = 0; c < n; ++c) {
-        sumNeed += need.at(c);
-        sumLeast += least.at(c);
-    }
+    const QList<qint64> widths = shareWidths(need, least, pageWidth);
+    qint64 sumLeast = 0;
+    for (qint64 l : std::as_const(least))
+        sumLeast += l;
     *wordsFit = sumLeast <= pageWidth;
-
-    // Shares in double, edges rounded once, so that the columns end exactly at the margin.
-    QList<double> share(n);
-    for (qsizetype c = 0; c < n; ++c) {
-        if (sumNeed <= pageWidth) // every text in one line; the rest spread by need
-            share[c] = double(need.at(c)) * pageWidth / double(qMax<qint64>(1, sumNeed));
-        else if (sumLeast <= pageWidth) // every word whole; the rest to the columns that wrap
-            share[c] = double(least.at(c)) + double(need.at(c) - least.at(c)) *
-                                                 double(pageWidth - sumLeast) /
-                                                 double(qMax<qint64>(1, sumNeed - sumLeast));
-        else
-            share[c] = double(least.at(c)) * pageWidth / double(qMax<qint64>(1, sumLeast));
-    }
-    QList<int> widths(n);
-    double edge = 0;
-    int last = 0;
-    for (qsizetype c = 0; c < n; ++c) {
-        edge += share.at(c);
-        const int next = int(edge + 0.5);
-        widths[c] = next - last;
-        last = next;
-    }
-    return widths;
+    QList<int> out;
+    out.reserve(n);
+    for (qint64 w : widths)
+        out.append(int(w));
+    return out;
 }
 
 QPageLayout::Orientation ListPrinter::preferredOrientation(const QPagedPaintDevice& device) const

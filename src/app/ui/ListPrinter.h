@@ -1,8 +1,10 @@
 // The printout of the document list as it is shown: the visible columns in their on-screen
 // order with their captions, every row in display order, and every cell with its whole text.
-// Cells wrap; the columns share the page width by their content; the captions head every page
-// and the register's name and the date the first; "Страница N из M" stands at each foot. Draws
-// on any paint device: the preview, a printer, a PDF file or an image.
+// Cells wrap at spaces; the columns share the page width by their content, each at least as wide
+// as its longest word where the page holds them all (a smaller font is tried first), so that
+// dates, numbers and captions stay whole and only a word wider than a whole column breaks. The
+// captions head every page and the register's name and the date the first; "Страница N из M"
+// stands at each foot. Draws on any paint device: the preview, a printer, a PDF file or an image.
 #pragma once
 
 #include <QDate>

@@ -5,8 +5,10 @@
 #include "app/CommandState.h"
 #include "app/RegisterCommands.h"
 #include "app/ui/AboutDialog.h"
+#include "app/ui/FindingsPanel.h"
 #include "app/ui/ProgressWindow.h"
 #include "app/ui/QtOperator.h"
+#include "core/ui/ScreenFit.h"
 #include "app/ui/RegisterModel.h"
 #include "core/CommandGuard.h"
 #include "merge/ui/SchoolCorrection.h"
@@ -18,9 +20,11 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -50,27 +54,34 @@ MainWindow::MainWindow(Operator* op, const SettingsLocation& location, StartScre
         m_ownOperator->statisticCounts = [this] {
             return veritan::statisticCounts(m_state, m_classifiers);
         };
+        m_ownOperator->rememberWindowPlaces(
+            QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+            QStringLiteral("/windows.ini"));
         m_op = m_ownOperator.get();
     }
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(applicationTitle());
     resize(995, 531);
     setAcceptDrops(true);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(995 / 2, 531 / 2));
+    fitOnScreen(*this);
 
     buildActions();
     buildToolBar();
     buildMenu();
     buildList();
     buildStatusBar();
+    buildFindingsPanel();
+    buildFilterBar();
 
     startUp(startScreen);
 
     // The progress window comes after the window's own start, hidden until an operation runs.
     m_waitForm = new ProgressWindow(this);
-    m_waitForm->setHeldOffWidgets({m_toolBar, menuBar(), m_list});
+    // The filter bar and the findings panel read the register too.
+    m_waitForm->setHeldOffWidgets({m_toolBar, menuBar(), m_list,
+                                   findChild<QWidget*>(QStringLiteral("FilterBar")), m_findings});
     connect(m_waitForm, &ProgressWindow::shownChanged, m_model, &RegisterModel::setHeld);
+    connect(m_waitForm, &ProgressWindow::shownChanged, m_findings, &FindingsPanel::setHeld);
     m_commands = std::make_unique<RegisterCommands>(m_state, m_classifiers, m_location, *m_op,
                                                     *m_waitForm, *this);
     // The record editor fills its lists from the classifiers and its defaults from the
@@ -143,10 +154,13 @@ void MainWindow::resyncAfterFailure()
 
 void MainWindow::updateCommandStates()
 {
-    const RegisterPhase phase = registerPhase(m_state.fileName, m_model->rowCount());
+    const RegisterPhase phase = registerPhase(m_state.fileName, m_model->recordCount());
+    const HistoryOffer history{m_state.history.canUndo(), m_state.history.canRedo()};
+    action(Command::Undo)->setText(RecordCommands::undoText(m_state.history));
+    action(Command::Redo)->setText(RecordCommands::redoText(m_state.history));
     for (int c = 0; c < CommandCount; ++c) {
         const bool enabled =
-            enabledIn(Command(c), phase, m_state.isOpen() && m_state.isReadOnly());
+            enabledIn(Command(c), phase, m_state.isOpen() && m_state.isReadOnly(), history);
         QAction* a = action(Command(c));
         a->setEnabled(enabled);
         // An invisible action reads as disabled; its state is kept here as well.
@@ -159,11 +173,14 @@ void MainWindow::updateCommandStates()
 void MainWindow::registerRedrawn()
 {
     m_model->reload();
+    m_findings->registerChanged();
+    refreshFilterChoices();
 }
 
 void MainWindow::registerClosed()
 {
     m_model->clear();
+    m_findings->registerChanged();
 }
 
 void MainWindow::setTitle(const QString& title)
@@ -185,14 +202,18 @@ void MainWindow::updateCommandState()
 
 void MainWindow::recordAppended(qsizetype recordIndex)
 {
-    m_model->recordAppended(recordIndex);
+    if (!m_model->recordAppended(recordIndex))
+        hiddenByFilter(recordIndex, QStringLiteral("добавлена"));
+    m_findings->registerChanged();
     if (m_list->currentIndex().isValid())
         m_list->scrollTo(m_list->currentIndex());
 }
 
 void MainWindow::recordChanged(qsizetype recordIndex)
 {
-    m_model->recordChanged(recordIndex);
+    if (!m_model->recordChanged(recordIndex))
+        hiddenByFilter(recordIndex, QStringLiteral("исправлена"));
+    m_findings->registerChanged();
     // The edited row may have moved in the sort; the focus went with it.
     if (m_list->currentIndex().isValid())
         m_list->scrollTo(m_list->currentIndex());
@@ -201,12 +222,38 @@ void MainWindow::recordChanged(qsizetype recordIndex)
 void MainWindow::recordRemoved(qsizetype recordIndex)
 {
     m_model->recordRemoved(recordIndex);
+    m_findings->registerChanged();
+}
+
+void MainWindow::recordInserted(qsizetype recordIndex)
+{
+    if (!m_model->recordInserted(recordIndex))
+        hiddenByFilter(recordIndex, QStringLiteral("восстановлена"));
+    m_findings->registerChanged();
+}
+
+void MainWindow::focusRecord(qsizetype recordIndex)
+{
+    const int row = m_model->rowOfRecord(recordIndex);
+    if (row < 0)
+        return;
+    const QModelIndex current = m_list->currentIndex();
+    const QModelIndex target = m_model->index(row, current.isValid() ? current.column() : 0);
+    m_list->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+    m_list->scrollTo(target);
 }
 
 std::optional<qsizetype> MainWindow::focusedRecord() const
 {
     const qsizetype record = m_model->recordAt(m_list->currentIndex().row());
     return record >= 0 ? std::optional<qsizetype>(record) : std::nullopt;
+}
+
+std::optional<qsizetype> MainWindow::focusedRowNumber() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    return current.isValid() ? std::optional<qsizetype>(current.row() + 1) : std::nullopt;
 }
 
 // --- commands ---

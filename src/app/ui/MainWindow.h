@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/CommandState.h"
+#include "list/ListFilter.h"
 #include "list/ListSearch.h"
 #include "core/RegisterView.h"
 #include "reference/ClassifierFiles.h"
@@ -15,8 +16,11 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -28,6 +32,7 @@ class QToolBar;
 namespace veritan {
 
 class BackgroundSearch;
+class FindingsPanel;
 class ListPrinter;
 class Operator;
 class Progress;
@@ -71,6 +76,7 @@ public:
     RecordEditorDialog& editor() { return *m_editor; }
     RegisterModel& model() { return *m_model; }
     QTableView& list() { return *m_list; }
+    FindingsPanel& findings() { return *m_findings; }
 
     // Runs a command so that nothing it throws escapes: the failure is reported naming the
     // command, the progress window hidden, the list and the command state brought in step.
@@ -111,7 +117,9 @@ public:
     void recordAppended(qsizetype recordIndex) override;
     void recordChanged(qsizetype recordIndex) override;
     void recordRemoved(qsizetype recordIndex) override;
+    void recordInserted(qsizetype recordIndex) override;
     std::optional<qsizetype> focusedRecord() const override;
+    std::optional<qsizetype> focusedRowNumber() const override;
 
 public Q_SLOTS:
     void newFile();
@@ -129,9 +137,13 @@ public Q_SLOTS:
     void exitApplication();
     void exportToXml();
     void importFromTarvik();
+    void importFromTable();
+    void exportToTable();
     void editInstitution();
     void editSpecialityCatalog();
     void editColumnVisibility();
+    void undoChange();
+    void redoChange();
     void showAbout();
     void showManual();
     void updateFocusedRecordStatus();
@@ -151,11 +163,24 @@ private:
     void buildMenu();
     void buildList();
     void buildStatusBar();
+    void buildFindingsPanel();
+    void buildFilterBar();
+    // The filter the bar sets, applied to the list; the focused record stays focused when shown.
+    void applyFilter();
+    ListFilter filterOfBar() const;
+    // The bar's choices taken anew from the register's records; the chosen ones stay.
+    void refreshFilterChoices();
+    // "Показано N из M" while a filter is set, with a word on a record it hides.
+    void updateFilterStatus();
+    void hiddenByFilter(qsizetype recordIndex, const QString& what);
+    std::vector<int> visibleColumns() const;
     void startUp(StartScreen startScreen);
     void confirmClose(QCloseEvent* event);
     void showStartScreen();
     void askInstitutionAttributes();
     void resyncAfterFailure();
+    // Makes the row of the record current and shows it, when the list shows it.
+    void focusRecord(qsizetype recordIndex);
     ListPrinter listPrinter() const;
     // Where the search that ran in the background ended.
     void showSearchHit(const std::optional<SearchHit>& hit);
@@ -174,12 +199,21 @@ private:
     QLineEdit* m_edit1 = nullptr;
     QTableView* m_list = nullptr;
     QMenu* m_popup = nullptr;
-    QLabel* m_statusPanels[2] = {};
+    QLabel* m_statusPanels[3] = {}; // the count, the focused row, what the filter shows
     RegisterModel* m_model = nullptr;
     ProgressWindow* m_waitForm = nullptr;
     std::unique_ptr<RegisterCommands> m_commands;
     RecordEditorDialog* m_editor = nullptr;
     std::unique_ptr<RecordCommands> m_records;
+    FindingsPanel* m_findings = nullptr;
+    QLineEdit* m_filterText = nullptr;
+    QComboBox* m_filterColumn = nullptr;
+    QComboBox* m_filterYear = nullptr;
+    QComboBox* m_filterType = nullptr;
+    QComboBox* m_filterLevel = nullptr;
+    QComboBox* m_filterSchool = nullptr;
+    QCheckBox* m_filterFindings = nullptr;
+    QString m_filterNotice; // a record the filter hides since it was set
 };
 
 } // namespace veritan

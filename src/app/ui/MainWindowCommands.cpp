@@ -2,10 +2,13 @@
 // the dialog that edits a settings file.
 #include "app/ui/MainWindow.h"
 
+#include "app/ListTableExport.h"
 #include "app/RegisterCommands.h"
 #include "app/UserManual.h"
 #include "app/ui/AboutDialog.h"
 #include "app/ui/ProgressWindow.h"
+#include "app/ui/RegisterModel.h"
+#include "core/Operator.h"
 #include "merge/ImportCommand.h"
 #include "merge/MergeCommand.h"
 #include "records/RecordCommands.h"
@@ -15,11 +18,15 @@
 #include "reference/ui/SpecialityCatalogDialog.h"
 #include "exchange/XmlExchange.h"
 #include "stats/StatisticReport.h"
+#include "table/TableWriter.h"
+#include "table/ui/TableImportCommand.h"
 
 #include <QApplication>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMimeData>
+#include <QTableView>
 #include <QTimer>
 #include <QUrl>
 
@@ -97,6 +104,18 @@ void MainWindow::editRecord()
     m_records->editRecord();
 }
 
+void MainWindow::undoChange()
+{
+    if (const auto record = m_records->undo())
+        focusRecord(*record);
+}
+
+void MainWindow::redoChange()
+{
+    if (const auto record = m_records->redo())
+        focusRecord(*record);
+}
+
 void MainWindow::mergeFiles()
 {
     veritan::mergeRegisters(m_classifiers, *m_op, progress());
@@ -115,6 +134,31 @@ void MainWindow::exportToXml()
 void MainWindow::importFromTarvik()
 {
     veritan::importLegacyFile(m_state, m_classifiers, *m_op, progress(), *this);
+}
+
+void MainWindow::importFromTable()
+{
+    importTableRows(m_state, m_classifiers, m_location, *m_op, progress(), *this, this);
+}
+
+void MainWindow::exportToTable()
+{
+    const QString path = m_op->saveFile(
+        tableSaveFilter(), QFileInfo(m_state.fileName)
+                               .dir()
+                               .filePath(fileBaseName(m_state.fileName) + QStringLiteral(".xlsx")));
+    if (path.isEmpty())
+        return;
+    // The list as shown: its visible columns in their order on screen, its rows in its order.
+    std::vector<int> columns;
+    const QHeaderView* header = m_list->horizontalHeader();
+    for (int v = 0; v < header->count(); ++v)
+        if (!header->isSectionHidden(header->logicalIndex(v)))
+            columns.push_back(header->logicalIndex(v));
+    const QString error =
+        exportListTable(path, m_state.records, m_model->displayOrder(), m_model->cells(), columns,
+                        OutputMode::asPrivateAs(m_state.fileName));
+    m_op->message(error.isEmpty() ? exportTableDoneMessage(path, m_model->rowCount()) : error);
 }
 
 void MainWindow::editInstitution()

@@ -2,6 +2,7 @@
 #include "app/ui/MainWindow.h"
 
 #include "app/ui/ListPrinter.h"
+#include "app/ui/PrintTarget.h"
 #include "app/ui/NoFocusDelegate.h"
 #include "app/ui/RegisterModel.h"
 #include "app/ui/ToolbarIcons.h"
@@ -115,6 +116,9 @@ void MainWindow::applyColumnVisibility(const ColumnVisibility& visibility)
 {
     for (int c = 0; c < ListColumnCount; ++c)
         m_list->setColumnHidden(c, !visibility[size_t(c)]);
+    // A text looked for in every visible column is looked for in these now.
+    if (m_model->isFiltered())
+        applyFilter();
 }
 
 ColumnVisibility MainWindow::columnVisibility() const
@@ -127,7 +131,8 @@ ColumnVisibility MainWindow::columnVisibility() const
 
 QString MainWindow::statusText(int panel) const
 {
-    return panel >= 0 && panel < 2 ? m_statusPanels[panel]->text() : QString();
+    return panel >= 0 && panel < 3 && m_statusPanels[panel] ? m_statusPanels[panel]->text()
+                                                            : QString();
 }
 
 void MainWindow::searchList()
@@ -169,16 +174,19 @@ void MainWindow::showSearchHit(const std::optional<SearchHit>& hit)
 
 void MainWindow::updateFocusedRecordStatus()
 {
-    const QModelIndex current = m_list->currentIndex();
-    m_statusPanels[1]->setText(current.isValid() ? QStringLiteral("Выбрана запись ") +
-                                                       QString::number(current.row() + 1)
-                                                 : QString());
+    // The number the messages about the focused record name it by, too.
+    const auto number = focusedRowNumber();
+    m_statusPanels[1]->setText(number ? QStringLiteral("Выбрана запись ") + QString::number(*number)
+                                      : QString());
 }
 
 ListPrinter MainWindow::listPrinter() const
 {
-    return ListPrinter(*m_model, *m_list->horizontalHeader(),
-                       QDir::toNativeSeparators(m_state.fileName));
+    // A filtered list prints only its rows, and says so.
+    QString name = QDir::toNativeSeparators(m_state.fileName);
+    if (m_model->isFiltered())
+        name += QStringLiteral(" (отбор: ") + m_model->filter().description() + u')';
+    return ListPrinter(*m_model, *m_list->horizontalHeader(), name);
 }
 
 int MainWindow::printList(QPagedPaintDevice& device) const
@@ -190,6 +198,7 @@ void MainWindow::showPrintPreview()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(listPrinter().preferredOrientation(printer));
+    offerPdfBeside(printer, m_state.fileName);
     QPrintPreviewDialog preview(&printer, this);
     preview.setWindowTitle(QStringLiteral("Предварительный просмотр"));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
@@ -201,6 +210,7 @@ void MainWindow::printOnPrinter()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(listPrinter().preferredOrientation(printer));
+    offerPdfBeside(printer, m_state.fileName);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Печать"));
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);

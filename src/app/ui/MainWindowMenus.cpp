@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -72,6 +73,13 @@ void MainWindow::buildActions()
         {Command::Manual, "N2", u"Помощь", nullptr, &F::showManual},
         {Command::VisibleColumns, "ColumnViewOptions", u"Видимость столбцов", nullptr,
          &F::editColumnVisibility},
+        {Command::ImportTable, "ImportTableIt", u"Импорт из таблицы...", nullptr,
+         &F::importFromTable},
+        {Command::ExportTable, "ExportTableIt", u"Экспорт в таблицу...", nullptr,
+         &F::exportToTable},
+        // Their captions name the change they take back or make again (updateCommandStates).
+        {Command::Undo, "UndoIt", u"Отменить", nullptr, &F::undoChange},
+        {Command::Redo, "RedoIt", u"Повторить", nullptr, &F::redoChange},
     };
     for (const Item& item : items) {
         const QString caption = QString::fromUtf16(item.caption);
@@ -88,6 +96,15 @@ void MainWindow::buildActions()
         m_actions[size_t(item.command)] = a;
     }
     Q_ASSERT(std::find(m_actions.begin(), m_actions.end(), nullptr) == m_actions.end());
+
+    action(Command::Undo)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    action(Command::Redo)
+        ->setShortcuts(
+            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    // Shortcuts of the window itself, whichever of its widgets has the focus (a line edit
+    // keeps Ctrl+Z for its own text).
+    addAction(action(Command::Undo));
+    addAction(action(Command::Redo));
 
     // The legacy import stays hidden; the command state still switches it.
     action(Command::ImportTarvik)->setVisible(false);
@@ -154,6 +171,9 @@ void MainWindow::buildToolBar()
     };
     for (const Button& b : records)
         addButton(b);
+    addDivider("UndoDivider", 30);
+    addButton({Command::Undo, "UndoButton", ToolbarImage::Undo, true});
+    addButton({Command::Redo, "RedoButton", ToolbarImage::Redo, true});
     addDivider("ToolButton1", 30);
     addButton({Command::Merge, "ContactFilesButton", ToolbarImage::ContactFiles, true});
     addButton({Command::Statistics, "FileStatisticButton", ToolbarImage::Statistics, true});
@@ -197,6 +217,8 @@ void MainWindow::buildMenu()
          {{Command::NewFile},
           {Command::OpenFile},
           {Command::ImportTarvik},
+          {Command::ImportTable},
+          {Command::ExportTable},
           {Command::Save},
           {Command::Close},
           separator("N16"),
@@ -204,6 +226,7 @@ void MainWindow::buildMenu()
           {Command::Print},
           separator("N8"),
           {Command::Exit}}},
+        {"PravkaIt", u"Правка", {{Command::Undo}, {Command::Redo}}},
         {"FormatIt",
          u"Формирование",
          {{Command::AddRecord}, {Command::EditRecord}, {Command::DeleteRecord}}},

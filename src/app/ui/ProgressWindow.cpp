@@ -1,4 +1,5 @@
 #include "app/ui/ProgressWindow.h"
+#include "core/ui/ScreenFit.h"
 
 #include "core/Parallel.h"
 
@@ -55,8 +56,7 @@ void ProgressWindow::show(const QString& text)
     m_label2->setText(QStringLiteral("Это может занять несколько секунд..."));
     m_bar->setValue(0);
     if (!isVisible()) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+        fitOnScreen(*this);
         holdOff(true);
         Q_EMIT shownChanged(true);
         QWidget::show();

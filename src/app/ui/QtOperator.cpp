@@ -1,10 +1,13 @@
 #include "app/ui/QtOperator.h"
 
+#include "app/ui/FileDialogColumns.h"
 #include "app/ui/HelpWindow.h"
 #include "app/ui/ReportWindow.h"
 #include "app/ui/StatisticsWindow.h"
 #include "core/RegisterView.h"
+#include "core/ui/ScreenFit.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -14,7 +17,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 namespace veritan {
 namespace {
@@ -25,6 +31,14 @@ void bringForward(QWidget* window)
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->raise();
     window->activateWindow();
+}
+
+// A message box has nothing to minimise: minimised, the window manager would take the main
+// window down with it while the program waits for the answer.
+void keepFromMinimising(QMessageBox& box)
+{
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
 }
 
 // The folder of a chosen file becomes the current one: reports without a folder land there.
@@ -75,6 +89,7 @@ void QtOperator::message(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, applicationTitle(), displayText(text), QMessageBox::Ok,
                     m_parent);
+    keepFromMinimising(box);
     box.exec();
 }
 
@@ -86,6 +101,7 @@ bool QtOperator::confirm(const QString& text)
     box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
+    keepFromMinimising(box);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -111,10 +127,21 @@ std::optional<QString> QtOperator::input(const QString& caption, const QString& 
 
 QString QtOperator::openFile(const QString& filter)
 {
-    const QString path = QFileDialog::getOpenFileName(m_parent, QStringLiteral("Открыть"),
-                                                      QDir::currentPath(), qtFileFilter(filter));
+    QFileDialog dialog(m_parent, QStringLiteral("Открыть"), QDir::currentPath(),
+                       qtFileFilter(filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    widenFileDialogColumns(dialog);
+    const QString path =
+        dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     makeCurrentFolderOf(path);
     return path;
+}
+
+QString QtOperator::saveFile(const QString& filter, const QString& suggestedName)
+{
+    return QFileDialog::getSaveFileName(m_parent, QStringLiteral("Сохранить"),
+                                        QDir::current().filePath(suggestedName),
+                                        qtFileFilter(filter));
 }
 
 QStringList QtOperator::openFiles(const QString& filter, const QString& title)
@@ -122,6 +149,7 @@ QStringList QtOperator::openFiles(const QString& filter, const QString& title)
     QFileDialog dialog(m_parent, title, QDir::currentPath(), qtFileFilter(filter));
     dialog.setObjectName(QStringLiteral("ContactDialog"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
+    widenFileDialogColumns(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return {};
     const QStringList paths = chosenFiles(dialog);
@@ -193,6 +221,8 @@ QString QtOperator::reportCaption(ReportKind kind)
         return QStringLiteral("Дубликаты при объединении файлов");
     case ReportKind::Statistics:
         return QStringLiteral("Статистика по файлу");
+    case ReportKind::MergeCutShort:
+        return QStringLiteral("Объединение файлов выполнено не полностью");
     }
     return {};
 }
@@ -202,22 +232,64 @@ ReportWindow* QtOperator::reportWindow(ReportKind kind) const
     return m_reports.at(size_t(kind));
 }
 
+void QtOperator::rememberWindowPlaces(const QString& iniPath)
+{
+    m_places = std::make_shared<QSettings>(iniPath, QSettings::IniFormat);
+}
+
 void QtOperator::showReport(ReportKind kind, const QString& path)
 {
     QPointer<ReportWindow>& window = m_reports.at(size_t(kind));
-    if (!window) {
+    const bool fresh = !window;
+    if (fresh) {
         if (kind == ReportKind::Statistics)
             window = new StatisticsWindow(statisticCounts, *this, m_parent);
         else
             // The merge report indents its records; the duplicate lists are plain lines.
             window = new ReportWindow(reportCaption(kind), kind == ReportKind::MergeDuplicates,
                                       *this, m_parent);
+        window->rememberPlaceIn(m_places, QStringLiteral("reports/") + QString::number(int(kind)));
     }
     if (const QString error = window->load(path); !error.isEmpty()) {
         message(error);
         return;
     }
-    bringForward(window);
+    // The statistics are asked for; the other reports come with a command and leave the
+    // focus in the list.
+    const bool asked = kind == ReportKind::Statistics;
+    if (fresh) {
+        if (!window->restorePlace() && m_parent && m_parent->isVisible())
+            window->move(placeBeside(*window, *m_parent));
+        fitOnScreen(*window, m_parent);
+    }
+    if (window->isVisible()) {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->raise();
+        if (asked)
+            window->activateWindow();
+        return;
+    }
+    window->setAttribute(Qt::WA_ShowWithoutActivating, !asked);
+    if (asked) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    // Some window managers give every new window of the application in front the focus, hint
+    // or no hint; a window that takes no focus while it appears keeps the focus in the list.
+    // It takes the focus again as soon as it stands, for the operator's clicks.
+    window->setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
+    window->show();
+    window->raise();
+    QTimer::singleShot(300, window.data(), [report = QPointer<ReportWindow>(window),
+                                            parent = m_parent] {
+        if (report && report->windowHandle())
+            report->windowHandle()->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        // Shown while no window had the focus (as the program starts): the list takes it.
+        if (!QGuiApplication::focusWindow() && parent)
+            parent->activateWindow();
+    });
 }
 
 HelpWindow* QtOperator::helpWindow() const
@@ -227,8 +299,10 @@ HelpWindow* QtOperator::helpWindow() const
 
 void QtOperator::showManual(const QString& htmlPath)
 {
-    if (!m_help)
+    if (!m_help) {
         m_help = new HelpWindow(m_parent);
+        fitOnScreen(*m_help, m_parent);
+    }
     m_help->load(htmlPath);
     bringForward(m_help);
 }
@@ -242,6 +316,7 @@ void QtOperator::reportError(const QString& command, const QString& what)
 {
     QMessageBox box(QMessageBox::Critical, applicationTitle(),
                     displayText(errorText(command, what)), QMessageBox::Ok, m_parent);
+    keepFromMinimising(box);
     box.exec();
 }
 

@@ -10,8 +10,10 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QFileDialog;
+class QSettings;
 
 namespace veritan {
 
@@ -26,6 +28,8 @@ public:
 
     // The window the dialogs are centred on.
     void setParentWidget(QWidget* parent) { m_parent = parent; }
+    // Report windows remember where the operator left them in the settings file iniPath.
+    void rememberWindowPlaces(const QString& iniPath);
 
     void message(const QString& text) override;
     bool confirm(const QString& text) override;
@@ -33,8 +37,12 @@ public:
                                  const QString& defaultText) override;
     QString openFile(const QString& filter) override;
     QStringList openFiles(const QString& filter, const QString& title) override;
+    QString saveFile(const QString& filter, const QString& suggestedName) override;
     void openDocument(const QString& path) override;
-    // One window per kind of report, read anew and raised each time; not modal.
+    // One window per kind of report, read anew and raised each time; not modal. A window opens
+    // where it was last left, else beside the main window; a report the operator did not ask
+    // for (the duplicate lists) leaves the keyboard focus where it is, and a window shown again
+    // is raised where it stands.
     void showReport(ReportKind kind, const QString& path) override;
     void showManual(const QString& htmlPath) override;
     std::optional<int> correctSchoolName(const SchoolCorrectionRequest& request) override;
@@ -65,8 +73,9 @@ public:
 
 private:
     QPointer<QWidget> m_parent;
-    std::array<QPointer<ReportWindow>, 4> m_reports;
+    std::array<QPointer<ReportWindow>, 5> m_reports;
     QPointer<HelpWindow> m_help;
+    std::shared_ptr<QSettings> m_places;
 };
 
 } // namespace veritan

@@ -7,7 +7,8 @@ class QCoreApplication;
 namespace veritan {
 
 // Installs Qt's Russian translations (qt_ru and the module catalogues it names, from Qt's
-// translations folder) into app. Returns false when they are not installed.
+// translations folder) into app, and the few texts that catalogue lacks. Returns false when
+// Qt's translations are not installed.
 bool installQtTranslations(QCoreApplication& app);
 
 } // namespace veritan

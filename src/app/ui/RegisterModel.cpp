@@ -70,7 +70,7 @@ void RegisterModel::sort(int column, Qt::SortOrder order)
         return;
     m_sortColumn = column;
     m_sortOrder = order;
-    if (m_rows.empty())
+    if (sorted().empty())
         return;
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
@@ -79,10 +79,24 @@ void RegisterModel::sort(int column, Qt::SortOrder order)
     for (const QModelIndex& i : before)
         recordsBefore.push_back(m_rows[size_t(i.row())]);
 
-    m_rows = sortedRecords(m_state.records, *m_cells, column, order);
+    const qsizetype records = qsizetype(sorted().size());
+    std::vector<quint32> all = sortedRecords(m_state.records, *m_cells, column, order);
+    if (isFiltered()) {
+        // The same records shown as before, in the new order.
+        std::vector<quint8> shown(static_cast<size_t>(records), 0);
+        for (const quint32 r : m_rows)
+            shown[r] = 1;
+        m_rows.clear();
+        for (const quint32 r : all)
+            if (shown[r])
+                m_rows.push_back(r);
+        m_sorted = std::move(all);
+    } else {
+        m_rows = std::move(all);
+    }
 
     // Selection and focus stay with their records.
-    std::vector<quint32> rowOf(m_rows.size());
+    std::vector<quint32> rowOf(static_cast<size_t>(records));
     for (size_t r = 0; r < m_rows.size(); ++r)
         rowOf[m_rows[r]] = quint32(r);
     QModelIndexList after;
@@ -97,45 +111,139 @@ void RegisterModel::reload()
 {
     beginResetModel();
     m_cells = std::make_unique<RecordCells>(m_classifiers);
-    m_rows = sortedRecords(m_state.records, *m_cells, m_sortColumn, m_sortOrder);
+    sorted() = sortedRecords(m_state.records, *m_cells, m_sortColumn, m_sortOrder);
+    applyFilter();
     endResetModel();
 }
 
 void RegisterModel::clear()
 {
     beginResetModel();
+    m_sorted = {};
     m_rows = {};
     endResetModel();
 }
 
-qsizetype RegisterModel::sortedRow(quint32 record) const
+void RegisterModel::setFilter(const ListFilter& filter, std::vector<int> visibleColumns,
+                              const std::vector<quint8>* marks)
 {
-    return insertionRow(m_state.records, *m_cells, m_rows, m_sortColumn, m_sortOrder, record);
+    beginResetModel();
+    // A filter that narrows the one before, over the same columns, looks only at the rows that
+    // one kept: each keystroke that lengthens the text costs less than the one before. Not so
+    // for the records with findings, whose marks change with every check.
+    const bool narrowed = isFiltered() && filter.narrows(m_filter) &&
+                          visibleColumns == m_visibleColumns && !filter.onlyWithFindings;
+    // The sorted records move to where the new state keeps them.
+    std::vector<quint32> all = std::move(sorted());
+    std::vector<quint32> before = std::move(m_rows);
+    m_sorted.clear();
+    m_rows.clear();
+    m_filter = filter;
+    m_visibleColumns = std::move(visibleColumns);
+    m_marks = marks;
+    sorted() = std::move(all);
+    if (narrowed) {
+        const FilterMatcher matcher(m_filter, *m_cells, m_visibleColumns,
+                                    m_marks ? std::span<const quint8>(*m_marks)
+                                            : std::span<const quint8>());
+        m_rows = filteredRows(m_state.records, before, matcher);
+    } else {
+        applyFilter();
+    }
+    endResetModel();
 }
 
-void RegisterModel::recordAppended(qsizetype recordIndex)
+void RegisterModel::applyFilter()
 {
-    if (recordIndex < 0 || recordIndex >= m_state.records.size())
+    if (!isFiltered())
         return;
-    const auto record = quint32(recordIndex);
-    const int row = int(sortedRow(record));
+    const FilterMatcher matcher(m_filter, *m_cells, m_visibleColumns,
+                                m_marks ? std::span<const quint8>(*m_marks)
+                                        : std::span<const quint8>());
+    m_rows = filteredRows(m_state.records, m_sorted, matcher);
+}
+
+bool RegisterModel::passes(quint32 record) const
+{
+    if (!isFiltered())
+        return true;
+    const FilterMatcher matcher(m_filter, *m_cells, m_visibleColumns,
+                                m_marks ? std::span<const quint8>(*m_marks)
+                                        : std::span<const quint8>());
+    return matcher.matches(record, m_state.records.at(record));
+}
+
+qsizetype RegisterModel::sortedRow(std::span<const quint32> rows, quint32 record) const
+{
+    return insertionRow(m_state.records, *m_cells, rows, m_sortColumn, m_sortOrder, record);
+}
+
+void RegisterModel::insertShownRow(quint32 record)
+{
+    const int row = int(sortedRow(m_rows, record));
     beginInsertRows({}, row, row);
     m_rows.insert(m_rows.begin() + row, record);
     endInsertRows();
+    // The row is asked for next, to be focused: found without a walk over the rows.
+    m_lastInserted = row;
 }
 
-void RegisterModel::recordChanged(qsizetype recordIndex)
+int RegisterModel::removeShownRow(quint32 record)
 {
-    const int oldRow = rowOfRecord(recordIndex);
-    if (oldRow < 0 || recordIndex >= m_state.records.size())
-        return;
+    const int row = rowOfRecord(record);
+    if (row < 0)
+        return -1;
+    beginRemoveRows({}, row, row);
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+    return row;
+}
+
+bool RegisterModel::recordAppended(qsizetype recordIndex)
+{
+    if (recordIndex < 0 || recordIndex >= m_state.records.size())
+        return false;
     const auto record = quint32(recordIndex);
+    if (isFiltered()) {
+        m_sorted.insert(m_sorted.begin() + sortedRow(m_sorted, record), record);
+        if (!passes(record))
+            return false;
+    }
+    insertShownRow(record);
+    return true;
+}
+
+bool RegisterModel::recordChanged(qsizetype recordIndex)
+{
+    if (recordIndex < 0 || recordIndex >= m_state.records.size())
+        return false;
+    const auto record = quint32(recordIndex);
+    if (isFiltered()) {
+        const auto at = std::find(m_sorted.begin(), m_sorted.end(), record);
+        if (at == m_sorted.end())
+            return false;
+        m_sorted.erase(at);
+        m_sorted.insert(m_sorted.begin() + sortedRow(m_sorted, record), record);
+        const bool shown = passes(record);
+        const bool wasShown = rowOfRecord(recordIndex) >= 0;
+        if (!wasShown && shown)
+            insertShownRow(record);
+        if (wasShown && !shown)
+            removeShownRow(record);
+        if (wasShown != shown)
+            return shown;
+        if (!shown)
+            return false;
+    }
+    const int oldRow = rowOfRecord(recordIndex);
+    if (oldRow < 0)
+        return false;
     m_rows.erase(m_rows.begin() + oldRow);
-    const int newRow = int(sortedRow(record));
+    const int newRow = int(sortedRow(m_rows, record));
     if (newRow == oldRow) {
         m_rows.insert(m_rows.begin() + newRow, record);
         Q_EMIT dataChanged(index(newRow, 0), index(newRow, FieldCount - 1));
-        return;
+        return true;
     }
     // Moved as one row, so that focus and selection go with it.
     m_rows.insert(m_rows.begin() + oldRow, record);
@@ -145,20 +253,52 @@ void RegisterModel::recordChanged(qsizetype recordIndex)
     m_rows.insert(m_rows.begin() + newRow, record);
     endMoveRows();
     Q_EMIT dataChanged(index(newRow, 0), index(newRow, FieldCount - 1));
+    return true;
 }
 
 void RegisterModel::recordRemoved(qsizetype recordIndex)
 {
-    const int row = rowOfRecord(recordIndex);
-    if (row < 0)
+    if (recordIndex < 0)
         return;
+    const auto record = quint32(recordIndex);
+    // Later lines of records moved up by one.
+    const auto shift = [record](std::vector<quint32>& rows) {
+        for (quint32& r : rows)
+            if (r > record)
+                --r;
+    };
+    if (isFiltered()) {
+        const auto at = std::find(m_sorted.begin(), m_sorted.end(), record);
+        if (at == m_sorted.end())
+            return;
+        m_sorted.erase(at);
+        shift(m_sorted);
+    }
+    const int row = rowOfRecord(recordIndex);
+    if (row < 0) {
+        shift(m_rows);
+        return;
+    }
     beginRemoveRows({}, row, row);
     m_rows.erase(m_rows.begin() + row);
-    // Later lines of records moved up by one.
-    for (quint32& r : m_rows)
-        if (r > quint32(recordIndex))
-            --r;
+    shift(m_rows);
     endRemoveRows();
+}
+
+bool RegisterModel::recordInserted(qsizetype recordIndex)
+{
+    if (recordIndex < 0 || recordIndex >= m_state.records.size())
+        return false;
+    // The rows keep their records, which now stand one place further.
+    const auto shift = [recordIndex](std::vector<quint32>& rows) {
+        for (quint32& r : rows)
+            if (r >= quint32(recordIndex))
+                ++r;
+    };
+    shift(m_rows);
+    if (isFiltered())
+        shift(m_sorted);
+    return recordAppended(recordIndex);
 }
 
 qsizetype RegisterModel::recordAt(int row) const
@@ -170,6 +310,9 @@ int RegisterModel::rowOfRecord(qsizetype recordIndex) const
 {
     if (recordIndex < 0)
         return -1;
+    if (m_lastInserted >= 0 && size_t(m_lastInserted) < m_rows.size() &&
+        m_rows[size_t(m_lastInserted)] == quint32(recordIndex))
+        return m_lastInserted;
     const auto it = std::find(m_rows.begin(), m_rows.end(), quint32(recordIndex));
     return it == m_rows.end() ? -1 : int(it - m_rows.begin());
 }

@@ -1,5 +1,8 @@
 #include "app/ui/ReportWindow.h"
 
+#include "app/ui/FileDialogColumns.h"
+#include "app/ui/PrintTarget.h"
+
 #include "core/Operator.h"
 #include "io/Cp1251.h"
 #include "io/ReadableFile.h"
@@ -13,13 +16,17 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSettings>
 #include <QSplitter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace veritan {
@@ -89,7 +96,48 @@ ReportWindow::ReportWindow(const QString& caption, bool fixedPitch, Operator& op
     resize(760, 560);
 }
 
-ReportWindow::~ReportWindow() = default;
+ReportWindow::~ReportWindow()
+{
+    // The program ends with the window open: where it stood is kept for the next start.
+    if (isVisible())
+        keepPlace();
+}
+
+void ReportWindow::rememberPlaceIn(std::shared_ptr<QSettings> places, const QString& key)
+{
+    m_places = std::move(places);
+    m_placeKey = key;
+}
+
+bool ReportWindow::restorePlace()
+{
+    if (!m_places)
+        return false;
+    // The frame's corner and the window's size: a window manager that adds its frame after
+    // the window is mapped puts a frame corner back where it was, where the saved geometry of
+    // Qt would creep down by a title bar with every start.
+    const QRect place = m_places->value(m_placeKey).toRect();
+    if (!place.isValid())
+        return false;
+    resize(place.size());
+    move(place.topLeft());
+    return true;
+}
+
+void ReportWindow::keepPlace()
+{
+    if (!m_places)
+        return;
+    // Written at once: a program that ends by a crash still opens the window there next time.
+    m_places->setValue(m_placeKey, QRect(frameGeometry().topLeft(), size()));
+    m_places->sync();
+}
+
+void ReportWindow::hideEvent(QHideEvent* event)
+{
+    keepPlace();
+    QWidget::hideEvent(event);
+}
 
 QString ReportWindow::load(const QString& path)
 {
@@ -122,6 +170,22 @@ void ReportWindow::fillDocument(QTextDocument& document) const
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document.setDefaultTextOption(option);
     document.setPlainText(shownText(m_bytes));
+    // A line the page cannot hold goes on under its own text, not at the margin: the report's
+    // indents show what belongs to what.
+    const QFontMetricsF metrics(font, document.documentLayout()->paintDevice());
+    const qreal space = metrics.horizontalAdvance(u' ');
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString line = block.text();
+        qsizetype indent = 0;
+        while (indent < line.size() && line.at(indent) == u' ')
+            ++indent;
+        if (indent == 0 || indent == line.size())
+            continue;
+        QTextBlockFormat format = block.blockFormat();
+        format.setLeftMargin(indent * space);
+        format.setTextIndent(-indent * space);
+        QTextCursor(block).setBlockFormat(format);
+    }
 }
 
 int ReportWindow::print(QPagedPaintDevice& device) const
@@ -205,6 +269,7 @@ void ReportWindow::printOnPrinter()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(windowTitle());
+    offerPdfBeside(printer, m_path);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Печать"));
     if (dialog.exec() != QDialog::Accepted)
@@ -219,11 +284,15 @@ void ReportWindow::chooseAndSave()
     const QStringList filters = saveFilters();
     QString filter = filters.first();
     const QString suggested = QDir::current().filePath(QFileInfo(m_path).fileName());
-    QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить отчет как"), suggested,
-                                     filters.join(QStringLiteral(";;")), &filter);
-    if (path.isEmpty())
+    QFileDialog dialog(this, QStringLiteral("Сохранить отчет как"), suggested,
+                       filters.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(suggested);
+    widenFileDialogColumns(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    QString path = dialog.selectedFiles().first();
+    filter = dialog.selectedNameFilter();
     // A name typed without a suffix takes the one of the chosen type.
     if (QFileInfo(path).suffix().isEmpty()) {
         const qsizetype star = filter.indexOf(QStringLiteral("*."));

@@ -1,6 +1,7 @@
 // A report that a command has written, shown for reading inside the program: the file decoded
 // from Windows-1251, with print and "save as". The window is not modal; showing the report
-// again reads the file anew and raises the same window.
+// again reads the file anew and raises the same window. Where it is given a store, the window
+// remembers where the operator left it.
 #pragma once
 
 #include <QByteArray>
@@ -8,7 +9,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class QPagedPaintDevice;
+class QSettings;
 class QPainter;
 class QRectF;
 class QPlainTextEdit;
@@ -43,6 +47,12 @@ public:
     // own bytes. An error text naming the file, or empty when written.
     virtual QString saveTo(const QString& path) const;
 
+    // Keeps the window's place under key in places whenever it is hidden or closed.
+    void rememberPlaceIn(std::shared_ptr<QSettings> places, const QString& key);
+    // Puts the window where it was last left; false when no place is remembered.
+    bool restorePlace();
+
+
     // The largest report shown; a larger one stays on disk, readable with another program.
     static constexpr qint64 MaxBytes = qint64(64) << 20;
 
@@ -61,9 +71,11 @@ protected:
     virtual void paintExtraPage(QPainter& painter, const QRectF& area, int index) const;
     // Called after a report was read, to refresh what is shown beside the text.
     virtual void reportLoaded() {}
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void fillDocument(QTextDocument& document) const;
+    void keepPlace();
 
     QString m_caption;
     Operator& m_op;
@@ -71,6 +83,8 @@ private:
     QByteArray m_bytes;
     QPlainTextEdit* m_text = nullptr;
     QSplitter* m_content = nullptr;
+    std::shared_ptr<QSettings> m_places;
+    QString m_placeKey;
 };
 
 } // namespace veritan

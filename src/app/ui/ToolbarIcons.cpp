@@ -193,6 +193,30 @@ void drawImage(QPainter& p, ToolbarImage image)
         p.drawLine(QPointF(16, 16), QPointF(28, 16));
         p.drawPolyline(QPolygonF{QPointF(24, 12), QPointF(28, 16), QPointF(24, 20)});
         break;
+    case ToolbarImage::Undo:
+    case ToolbarImage::Redo: {
+        // A card of the register under an arrow turning back (undo) or forward (redo).
+        p.save();
+        if (image == ToolbarImage::Redo) {
+            p.translate(32, 0);
+            p.scale(-1, 1);
+        }
+        p.setPen(inkPen());
+        p.setBrush(Paper);
+        p.drawRoundedRect(QRectF(9, 14, 19, 14), 2, 2);
+        p.setBrush(QColor(0xd6, 0xe8, 0xfa));
+        p.drawRect(QRectF(9, 14, 19, 4));
+        textLines(p, QRectF(12, 22, 12, 0), 2);
+        QPainterPath turn;
+        turn.moveTo(25, 11);
+        turn.cubicTo(24, 2, 10, 1, 7, 11);
+        p.setPen(QPen(Blue, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(turn);
+        p.drawPolyline(QPolygonF{QPointF(3, 8), QPointF(7, 12.5), QPointF(11, 8.5)});
+        p.restore();
+        break;
+    }
     }
 }
 

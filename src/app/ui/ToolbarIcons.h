@@ -1,4 +1,4 @@
-// The pictures of the main window's toolbar (32 × 32, indices 0 to 12 in toolbar order) and of
+// The pictures of the main window's toolbar (32 × 32) and of
 // the list's popup menu (16 × 16), drawn at run time so that they scale with the screen.
 #pragma once
 
@@ -20,9 +20,11 @@ enum class ToolbarImage {
     Preview,
     Print,
     Exit,
+    Undo,
+    Redo,
 };
 
-inline constexpr int ToolbarImageCount = 13;
+inline constexpr int ToolbarImageCount = 15;
 
 QIcon toolbarIcon(ToolbarImage image);
 QIcon columnsIcon(); // "Видимость столбцов"

@@ -1,7 +1,9 @@
 // The fixed-size dialogs share their set-up: name, caption, client size, the 8 pt font their
 // layout was drawn for, and a title bar with the close button alone (nothing to minimise or
-// maximise in a dialog of fixed size).
+// maximise in a dialog of fixed size), and a place whole on the screen.
 #pragma once
+
+#include "core/ui/ScreenFit.h"
 
 #include <QDialog>
 #include <QFont>
@@ -20,6 +22,7 @@ inline void setUpFixedDialog(QDialog& dialog, const char* objectName, const QStr
     QFont small = dialog.font();
     small.setPointSize(8);
     dialog.setFont(small);
+    fitOnScreen(dialog, dialog.parentWidget());
 }
 
 } // namespace veritan

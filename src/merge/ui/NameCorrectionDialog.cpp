@@ -1,12 +1,12 @@
 #include "merge/ui/NameCorrectionDialog.h"
 
+#include "core/ui/ScreenFit.h"
 #include "reference/Classifiers.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -42,7 +42,7 @@ QFont boldFont(const QFont& base)
 } // namespace
 
 NameCorrectionDialog::NameCorrectionDialog(const Classifiers& classifiers, QWidget* parent)
-    : QDialog(parent), m_classifiers(classifiers), m_schoolFilterDate(QDate(1991, 1, 1))
+    : QDialog(parent), m_classifiers(classifiers)
 {
     setObjectName(QStringLiteral("ChangeSchoolForm"));
     setWindowTitle(QStringLiteral("Некорректное название учебного заведения..."));
@@ -115,8 +115,7 @@ NameCorrectionDialog::NameCorrectionDialog(const Classifiers& classifiers, QWidg
     connect(changeButton, &QPushButton::clicked, this, &NameCorrectionDialog::replaceName);
     connect(breakButton, &QPushButton::clicked, this, &NameCorrectionDialog::abortMerge);
 
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    fitOnScreen(*this, parent);
 }
 
 void NameCorrectionDialog::setOldSchoolName(const QString& name)
@@ -131,11 +130,13 @@ void NameCorrectionDialog::setIssueDateText(const QString& text)
 
 void NameCorrectionDialog::fillList(const QString& filter)
 {
-    // A name is in force on a date within its period, both ends included.
+    // A name is in force on a date within its period, both ends included. Without a date of
+    // issue to go by, every name of the classifier may be the right one.
     QStringList names;
     for (const SchoolNameEntry& s : m_classifiers.schools) {
         const auto period = m_classifiers.SchoolPeriod(s.id);
-        if (!period || period->from > m_schoolFilterDate || period->to < m_schoolFilterDate)
+        if (m_schoolFilterDate.isValid() &&
+            (!period || period->from > m_schoolFilterDate || period->to < m_schoolFilterDate))
             continue;
         if (filter.isEmpty() || s.name.contains(filter, Qt::CaseSensitive))
             names.append(s.name);

@@ -24,7 +24,8 @@ public:
 
     explicit NameCorrectionDialog(const Classifiers& classifiers, QWidget* parent = nullptr);
 
-    // Lists the names in force on date; nothing is selected afterwards.
+    // Lists the names in force on date (every name for an invalid date); nothing is selected
+    // afterwards.
     void fillSchoolList(QDate date);
     void setOldSchoolName(const QString& name);
     void setIssueDateText(const QString& text);
@@ -36,7 +37,8 @@ private:
     void applyFilter();
     void replaceName();
     void abortMerge();
-    // Fills the list with the names in force on SchoolFilterDate that contain filter.
+    // Fills the list with the names in force on SchoolFilterDate (any name while it is not
+    // set) that contain filter.
     void fillList(const QString& filter);
 
     const Classifiers& m_classifiers;

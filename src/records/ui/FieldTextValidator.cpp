@@ -1,7 +1,6 @@
 #include "records/ui/FieldTextValidator.h"
 
-#include "records/NameCharFilter.h"
-#include "records/StorableText.h"
+#include <QHash>
 
 namespace veritan {
 
@@ -10,20 +9,26 @@ FieldTextValidator::FieldTextValidator(Kind kind, int maxLength, QObject* parent
 {
 }
 
-QValidator::State FieldTextValidator::validate(QString& input, int& pos) const
+bool FieldTextValidator::takes(Kind kind, QChar c)
 {
-    if (m_maxLength >= 0 && input.size() > m_maxLength)
+    // The editor's rule of a field, shared with everything else that fills records.
+    return firstRefusedChar(FieldTextRule{kind, -1}, QStringView(&c, 1)) < 0;
+}
+
+QValidator::State FieldTextValidator::validate(QString& input, int&) const
+{
+    // Judged against what the box held before the change, not against the text alone: a box
+    // whose stored text breaks the rules must still refuse a paste that adds to the fault.
+    if (m_maxLength >= 0 && input.size() > m_maxLength && input.size() > m_held.size())
         return Invalid;
-    for (const QChar c : input) {
-        if (!isStorableChar(c))
+    QHash<QChar, qsizetype> refused;
+    for (const QChar c : input)
+        if (!takes(m_kind, c))
+            ++refused[c];
+    for (auto it = refused.cbegin(); it != refused.cend(); ++it)
+        if (it.value() > m_held.count(it.key()))
             return Invalid;
-        if (m_kind != Kind::Text && isControlChar(c))
-            return Invalid;
-        if (m_kind == Kind::Name && filterNameChar(c).isNull())
-            return Invalid;
-        if (m_kind == Kind::Digits && (c < u'0' || c > u'9'))
-            return Invalid;
-    }
+    m_held = input;
     return Acceptable;
 }
 

@@ -1,7 +1,7 @@
 #include "records/ui/RecordEditorDialog.h"
 
 #include "core/Operator.h"
-#include "records/NameCharFilter.h"
+#include "core/ui/ScreenFit.h"
 #include "records/RecordConfirmation.h"
 #include "records/SpecChoices.h"
 #include "records/ui/DateBox.h"
@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace veritan {
 
@@ -67,6 +69,23 @@ void selectOnlyItem(QComboBox* box)
     }
 }
 
+// A stored text shown as it is, even where it holds what the box would not take: those
+// characters stay, and the box's filter still refuses any change that adds one.
+void showStored(QLineEdit* edit, const QString& text)
+{
+    if (const auto* filter = dynamic_cast<const FieldTextValidator*>(edit->validator()))
+        filter->hold(text);
+    edit->setText(text);
+}
+
+void showStored(QComboBox* box, const QString& text)
+{
+    if (QLineEdit* edit = box->lineEdit())
+        showStored(edit, text);
+    else
+        box->setEditText(text);
+}
+
 bool isEnter(const QKeyEvent* key)
 {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -91,6 +110,7 @@ RecordEditorDialog::RecordEditorDialog(const Classifiers& classifiers, RegisterS
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(686, 511);
+    fitOnScreen(*this, parent);
     setFont(formFont(0, false));
     buildControls();
     reloadChoices();
@@ -191,10 +211,10 @@ void RecordEditorDialog::buildControls()
 
     addCaption(QStringLiteral("Серия документа об образовании:"), 368, 120);
     m_series = addEdit("DSeria_Edit", {368, 120, 300, 24});
-    m_series->setValidator(new FieldTextValidator(Kind::Series, 6, m_series));
+    m_series->setValidator(new FieldTextValidator(Kind::Series, SeriesMaxLength, m_series));
     addCaption(QStringLiteral("Номер документа об образовании:"), 368, 168);
     m_number = addEdit("DNum_Edit", {368, 168, 300, 24});
-    m_number->setValidator(new FieldTextValidator(Kind::Digits, 7, m_number));
+    m_number->setValidator(new FieldTextValidator(Kind::Digits, NumberMaxLength, m_number));
     addCaption(QStringLiteral("Дата выдачи документа об образовании (или прочерк - ):"), 368, 216);
     m_issueDate = new DateBox(this);
     m_issueDate->setObjectName(QStringLiteral("IssDate_C"));
@@ -313,20 +333,19 @@ void RecordEditorDialog::setFields(const EditorFields& f)
     m_schoolName->setText(m_classifiers.SchoolNameById(f.school));
     m_docType->setCurrentIndex(f.docTypeIndex);
     m_level->setCurrentIndex(f.levelIndex);
-    m_regNum->setText(f.regNum);
-    m_surname->setText(f.surname);
-    m_firstName->setText(f.firstName);
-    m_patronymic->setText(f.patronymic);
-    m_entryYear->setEditText(f.entryYear);
-    m_completionYear->setEditText(f.completionYear);
-    if (f.issueDate.isValid())
-        m_issueDate->setDate(f.issueDate);
-    m_series->setText(f.series);
-    m_number->setText(f.number);
-    m_personalNumber->setText(f.personalNumber);
-    m_speciality->setEditText(f.speciality);
-    m_specialisation->setEditText(f.specialisation);
-    m_qualification->setEditText(f.qualification);
+    showStored(m_regNum, f.regNum);
+    showStored(m_surname, f.surname);
+    showStored(m_firstName, f.firstName);
+    showStored(m_patronymic, f.patronymic);
+    showStored(m_entryYear, f.entryYear);
+    showStored(m_completionYear, f.completionYear);
+    m_issueDate->setEnteredDate(f.issueDate);
+    showStored(m_series, f.series);
+    showStored(m_number, f.number);
+    showStored(m_personalNumber, f.personalNumber);
+    showStored(m_speciality, f.speciality);
+    showStored(m_specialisation, f.specialisation);
+    showStored(m_qualification, f.qualification);
 }
 
 EditorFields RecordEditorDialog::currentFields() const
@@ -340,7 +359,7 @@ EditorFields RecordEditorDialog::currentFields() const
     f.patronymic = m_patronymic->text();
     f.entryYear = m_entryYear->currentText();
     f.completionYear = m_completionYear->currentText();
-    f.issueDate = m_issueDate->date();
+    f.issueDate = m_issueDate->enteredDate();
     f.series = m_series->text();
     f.number = m_number->text();
     f.personalNumber = m_personalNumber->text();
@@ -372,10 +391,22 @@ void RecordEditorDialog::confirmRecord()
     }
     if (!verdict.message.isEmpty())
         m_op.message(verdict.message);
-    if (verdict.focus == EditorFocus::YearEnd)
+    switch (verdict.focus) {
+    case EditorFocus::YearBegin:
+        m_entryYear->setFocus();
+        break;
+    case EditorFocus::YearEnd:
         m_completionYear->setFocus();
-    else if (verdict.focus == EditorFocus::DocNum)
+        break;
+    case EditorFocus::IssueDate:
+        m_issueDate->setFocus();
+        break;
+    case EditorFocus::DocNum:
         m_number->setFocus();
+        break;
+    case EditorFocus::None:
+        break;
+    }
 }
 
 void RecordEditorDialog::cancelEditing()
@@ -385,21 +416,18 @@ void RecordEditorDialog::cancelEditing()
 
 bool RecordEditorDialog::acceptsTyped(QWidget* control, const QString& typed) const
 {
-    if (control == m_surname || control == m_firstName || control == m_patronymic) {
-        for (const QChar c : typed)
-            if (filterNameChar(c).isNull())
-                return false;
-        return true;
-    }
+    using Kind = FieldTextValidator::Kind;
+    const auto all = [&typed](Kind kind) {
+        return std::all_of(typed.cbegin(), typed.cend(),
+                           [kind](QChar c) { return FieldTextValidator::takes(kind, c); });
+    };
+    if (control == m_surname || control == m_firstName || control == m_patronymic)
+        return all(Kind::Name);
     // The limits count what the box holds, whatever is selected.
     if (control == m_series)
-        return m_series->text().size() < 6;
-    if (control == m_number) {
-        for (const QChar c : typed)
-            if (c < u'0' || c > u'9')
-                return false;
-        return m_number->text().size() < 7;
-    }
+        return all(Kind::Series) && m_series->text().size() < SeriesMaxLength;
+    if (control == m_number)
+        return all(Kind::Digits) && m_number->text().size() < NumberMaxLength;
     return true;
 }
 

@@ -11,7 +11,6 @@
 #include <QHash>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -19,6 +18,7 @@ class QPushButton;
 namespace veritan {
 
 class Classifiers;
+class DateBox;
 class Operator;
 class SettingsLocation;
 struct RegisterState;
@@ -85,7 +85,7 @@ private:
     QLineEdit* m_personalNumber = nullptr;
     QLineEdit* m_series = nullptr;
     QLineEdit* m_number = nullptr;
-    QDateEdit* m_issueDate = nullptr;
+    DateBox* m_issueDate = nullptr;
     QComboBox* m_entryYear = nullptr;
     QComboBox* m_completionYear = nullptr;
     QPushButton* CancelButton = nullptr;

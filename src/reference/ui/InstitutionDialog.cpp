@@ -59,11 +59,9 @@ InstitutionDialog::InstitutionDialog(const Classifiers& classifiers, RegisterSta
 
     auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
     cancel->setObjectName(QStringLiteral("SpeedButton2"));
-    cancel->setFlat(true);
     cancel->setAutoDefault(false);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("SpeedButton1"));
-    ok->setFlat(true);
     ok->setAutoDefault(false);
 
     auto* grid = new QGridLayout;

@@ -1,4 +1,5 @@
 #include "reference/ui/SpecialityCatalogDialog.h"
+#include "core/ui/ScreenFit.h"
 
 #include "core/Operator.h"
 #include "io/CleanField.h"
@@ -44,6 +45,7 @@ SpecialityCatalogDialog::SpecialityCatalogDialog(SettingsLocation location, Oper
     setObjectName(QStringLiteral("SpecialityCatalogDialog"));
     setWindowTitle(QStringLiteral("SpecOptionsForm"));
     resize(785, 464);
+    fitOnScreen(*this, parent);
 
     auto* top = new QWidget(this);
     top->setObjectName(QStringLiteral("Panel1"));

@@ -5,6 +5,8 @@
 #include <QChart>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QPainter>
 #include <QStackedBarSeries>
 #include <QToolTip>
@@ -18,6 +20,39 @@ namespace {
 // The size in which a chart is laid out before it is scaled onto paper or into a picture, so
 // that its texts keep their proportion to the bars.
 constexpr qreal LayoutWidth = 700;
+// The longest line of a type's name beside the bars; a longer name goes on in more lines, so
+// that the legend never cuts it short.
+constexpr qsizetype LegendLineLength = 24;
+// Above this many years the year labels get a smaller font, so that upright labels stay apart.
+constexpr qsizetype ManyYears = 25;
+
+// A type's name for the legend: escaped for the legend's rich text, broken at spaces into lines
+// of at most LegendLineLength characters (a longer word keeps a line of its own).
+QString legendName(const QString& name)
+{
+    QStringList lines;
+    QString line;
+    for (const QString& word : name.split(u' ', Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > LegendLineLength) {
+            lines.append(line);
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (!line.isEmpty())
+        lines.append(line);
+    QStringList escaped;
+    for (const QString& l : std::as_const(lines))
+        escaped.append(l.toHtmlEscaped());
+    return escaped.join(QStringLiteral("<br>"));
+}
+
+// Whether every label is a plain year, short enough to stand level under its bar.
+bool plainYears(const QStringList& labels)
+{
+    return std::all_of(labels.cbegin(), labels.cend(),
+                       [](const QString& label) { return label.size() <= 4; });
+}
 
 } // namespace
 
@@ -67,9 +102,9 @@ QChart* StatisticsChart::makeChart(const StatisticCounts& counts)
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setTitle(QStringLiteral("Документы по годам выдачи и типам"));
-    // A few types fit in a row under the bars; more are listed beside them, one per line.
-    chart->legend()->setAlignment(counts.types.size() > 3 ? Qt::AlignRight : Qt::AlignBottom);
-    chart->legend()->setShowToolTips(true); // the whole name of a type cut short
+    // The types are listed beside the bars, one per entry, long names in several lines.
+    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setShowToolTips(true);
 
     auto* series = new QStackedBarSeries;
     qsizetype highest = 0;
@@ -85,6 +120,9 @@ QChart* StatisticsChart::makeChart(const StatisticCounts& counts)
     for (qsizetype total : std::as_const(yearTotals))
         highest = std::max(highest, total);
     chart->addSeries(series);
+    const QList<QLegendMarker*> markers = chart->legend()->markers(series);
+    for (qsizetype t = 0; t < markers.size() && t < counts.types.size(); ++t)
+        markers.at(t)->setLabel(legendName(counts.types.at(t)));
 
     QStringList years;
     for (const QString& year : counts.years)
@@ -92,9 +130,15 @@ QChart* StatisticsChart::makeChart(const StatisticCounts& counts)
     auto* yearAxis = new QBarCategoryAxis;
     yearAxis->append(years);
     yearAxis->setTitleText(QStringLiteral("Год выдачи"));
-    // Many years stand upright, so that none is cut to "20...".
-    if (years.size() > 6)
+    // Many years, or a label longer than a year ("без года"), stand upright, so that none is
+    // cut to "20..." or to a bare ellipsis at the window's size.
+    if (years.size() > 6 || !plainYears(years))
         yearAxis->setLabelsAngle(-90);
+    if (years.size() > ManyYears) {
+        QFont small = yearAxis->labelsFont();
+        small.setPointSizeF(std::max<qreal>(6, small.pointSizeF() * 0.8));
+        yearAxis->setLabelsFont(small);
+    }
     chart->addAxis(yearAxis, Qt::AlignBottom);
     series->attachAxis(yearAxis);
 

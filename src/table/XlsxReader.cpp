@@ -1,0 +1,607 @@
+#include "table/XlsxReader.h"
+
+#include "core/Parallel.h"
+#include "io/XmlErrorText.h"
+#include "reference/SpecWorkbook.h"
+#include "table/SheetRowScanner.h"
+#include "table/SheetXml.h"
+#include "table/ZipArchive.h"
+
+#include <QHash>
+#include <QSet>
+#include <QXmlStreamReader>
+
+#include <atomic>
+#include <optional>
+
+namespace veritan {
+namespace {
+
+struct Workbook
+{
+    QString sheetName;
+    QString sheetPath; // inside the archive
+    bool from1904 = false;
+};
+
+QString resolveTarget(const QString& target)
+{
+    if (target.startsWith(u'/'))
+        return target.mid(1);
+    QString path = QStringLiteral("xl/") + target;
+    // "../" steps out of xl/.
+    while (path.contains(QStringLiteral("/../"))) {
+        const qsizetype up = path.indexOf(QStringLiteral("/../"));
+        const qsizetype before = path.lastIndexOf(u'/', up - 1);
+        path.remove(before + 1, up + 4 - before - 1);
+    }
+    return path;
+}
+
+// The first sheet of the workbook and where it lies; empty sheetPath with error set otherwise.
+QString readWorkbook(const ZipArchive& zip, Workbook& book)
+{
+    QByteArray data;
+    if (QString error = zip.read(QStringLiteral("xl/workbook.xml"), data, TableEntryMaxBytes);
+        !error.isEmpty())
+        return QStringLiteral("это не книга Excel (.xlsx): ") + error;
+    QString relId;
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"workbookPr") {
+            const QStringView v = xml.attributes().value(QLatin1String("date1904"));
+            book.from1904 = v == u"1" || v == u"true";
+        } else if (xml.name() == u"sheet" && relId.isEmpty()) {
+            book.sheetName = xml.attributes().value(QLatin1String("name")).toString();
+            for (const QXmlStreamAttribute& a : xml.attributes())
+                if (a.name() == u"id")
+                    relId = a.value().toString();
+        }
+    }
+    if (xml.hasError())
+        return QStringLiteral("описание книги xl/workbook.xml повреждено: ") + xmlErrorText(xml);
+    if (relId.isEmpty())
+        return QStringLiteral("в книге нет ни одного листа");
+    if (!zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), data, TableEntryMaxBytes).isEmpty())
+        return QStringLiteral("в книге нет связей xl/_rels/workbook.xml.rels");
+    QXmlStreamReader rels(data);
+    while (!rels.atEnd()) {
+        rels.readNext();
+        if (rels.isStartElement() && rels.name() == u"Relationship" &&
+            rels.attributes().value(QLatin1String("Id")) == relId)
+            book.sheetPath =
+                resolveTarget(rels.attributes().value(QLatin1String("Target")).toString());
+    }
+    if (book.sheetPath.isEmpty())
+        return QStringLiteral("не найден первый лист книги");
+    return {};
+}
+
+// The texts of <t> inside the current element (an <si> or <is>), phonetic runs left out.
+QString readRichText(QXmlStreamReader& xml)
+{
+    QString text;
+    int depth = 1;
+    while (depth > 0 && !xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == u"t") {
+                text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            } else if (xml.name() == u"rPh") {
+                xml.skipCurrentElement();
+            } else {
+                ++depth;
+            }
+        } else if (xml.isEndElement()) {
+            --depth;
+        }
+    }
+    return decodeOfficeEscapes(std::move(text));
+}
+
+QString readSharedStrings(const ZipArchive& zip, QStringList& strings)
+{
+    if (!zip.contains(QStringLiteral("xl/sharedStrings.xml")))
+        return {};
+    QByteArray data;
+    if (QString error = zip.read(QStringLiteral("xl/sharedStrings.xml"), data, TableEntryMaxBytes);
+        !error.isEmpty())
+        return error;
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"si")
+            strings.append(readRichText(xml));
+    }
+    if (xml.hasError())
+        return QStringLiteral("общие строки книги xl/sharedStrings.xml повреждены: ") +
+               xmlErrorText(xml);
+    return {};
+}
+
+bool isDateFormatCode(QString code)
+{
+    // Quoted texts, bracketed colours and escaped characters say nothing of the kind.
+    QString plain;
+    bool quoted = false;
+    int bracket = 0;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (c == u'"')
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == u'\\')
+            ++i;
+        else if (c == u'[')
+            ++bracket;
+        else if (c == u']')
+            --bracket;
+        else if (bracket == 0)
+            plain.append(c.toLower());
+    }
+    return plain.contains(u'd') || plain.contains(u'y');
+}
+
+bool isDateFormatId(int id)
+{
+    return (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
+}
+
+// Per cell style (the "s" of a cell): whether it shows a date.
+QString readDateStyles(const ZipArchive& zip, QList<bool>& dateStyles)
+{
+    if (!zip.contains(QStringLiteral("xl/styles.xml")))
+        return {};
+    QByteArray data;
+    if (QString error = zip.read(QStringLiteral("xl/styles.xml"), data, TableEntryMaxBytes);
+        !error.isEmpty())
+        return error;
+    QHash<int, bool> customDate;
+    QXmlStreamReader xml(data);
+    bool inCellXfs = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == u"numFmt") {
+                customDate.insert(
+                    xml.attributes().value(QLatin1String("numFmtId")).toInt(),
+                    isDateFormatCode(
+                        xml.attributes().value(QLatin1String("formatCode")).toString()));
+            } else if (xml.name() == u"cellXfs") {
+                inCellXfs = true;
+            } else if (inCellXfs && xml.name() == u"xf") {
+                const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
+                dateStyles.append(customDate.contains(id) ? customDate.value(id)
+                                                          : isDateFormatId(id));
+            }
+        } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
+            inCellXfs = false;
+        }
+    }
+    if (xml.hasError())
+        return QStringLiteral("стили книги xl/styles.xml повреждены: ") + xmlErrorText(xml);
+    return {};
+}
+
+struct SheetContext
+{
+    const QString& path;
+    const QString& sheet;
+    const QStringList& strings;
+    const QList<bool>& dateStyles;
+    bool from1904;
+    // The rows and cells kept by all pieces so far, so that every piece stops once the table is
+    // past its bounds.
+    std::atomic<qsizetype>& rows;
+    std::atomic<qsizetype>& cells;
+
+    // Counts a row kept; false when the table is now past its bounds.
+    bool count(const TableRow& row) const
+    {
+        return rows.fetch_add(1) < TableMaxRows &&
+               cells.fetch_add(row.cells.size()) + row.cells.size() <= TableMaxCells;
+    }
+};
+
+// What one piece of the sheet gave.
+struct SheetPiece
+{
+    QList<TableRow> rows;
+    QList<QString> merged; // ranges "A1:C1"
+    QString error;
+    qsizetype errorRow = 0;
+    int errorColumn = -1;
+    bool rowsWithoutNumbers = false; // the rows must be counted from the sheet's start
+    bool overBounds = false;         // the table has more rows or cells than it may
+};
+
+TableCell cellValue(const SheetContext& ctx, QStringView type, int style, const QString& value,
+                    bool hasValue, bool hasFormula, const QString& inlineText)
+{
+    TableCell cell;
+    if (type == u"inlineStr") {
+        cell.kind = TableCell::Kind::Text;
+        cell.text = inlineText;
+        return cell;
+    }
+    if (!hasValue || (value.isEmpty() && type != u"str")) {
+        if (hasFormula) {
+            cell.kind = TableCell::Kind::Fault;
+            cell.text = QStringLiteral("формула без вычисленного значения (книга сохранена без "
+                                       "пересчёта)");
+        }
+        return cell;
+    }
+    if (type == u"s") {
+        bool ok = false;
+        const int index = value.toInt(&ok);
+        if (!ok || index < 0 || index >= ctx.strings.size()) {
+            cell.kind = TableCell::Kind::Fault;
+            cell.text = QStringLiteral("ссылка на несуществующую общую строку ") + value;
+            return cell;
+        }
+        cell.kind = TableCell::Kind::Text;
+        cell.text = ctx.strings.at(index);
+    } else if (type == u"str") {
+        cell.kind = TableCell::Kind::Text;
+        cell.text = decodeOfficeEscapes(value);
+    } else if (type == u"b") {
+        cell.kind = TableCell::Kind::Text;
+        cell.text = value == u"1" ? QStringLiteral("ИСТИНА") : QStringLiteral("ЛОЖЬ");
+    } else if (type == u"e") {
+        cell.kind = TableCell::Kind::Fault;
+        cell.text = QStringLiteral("ошибка формулы ") + value;
+    } else if (type == u"d") {
+        const QDate date = parseIsoDate(value);
+        cell.kind = date.isValid() ? TableCell::Kind::Date : TableCell::Kind::Text;
+        cell.text = date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : value;
+    } else {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (!ok) {
+            cell.kind = TableCell::Kind::Fault;
+            cell.text = QStringLiteral("число \"") + value + QStringLiteral("\" не читается");
+            return cell;
+        }
+        const QDate date = style >= 0 && style < ctx.dateStyles.size() && ctx.dateStyles.at(style)
+                               ? dateOfSerial(number, ctx.from1904)
+                               : QDate();
+        if (date.isValid()) {
+            cell.kind = TableCell::Kind::Date;
+            cell.text = date.toString(QStringLiteral("dd.MM.yyyy"));
+        } else {
+            cell.kind = TableCell::Kind::Number;
+            cell.text = numberCellText(number);
+        }
+    }
+    return cell;
+}
+
+int rowNumberOf(QStringView r)
+{
+    bool ok = false;
+    const int n = r.toInt(&ok);
+    return ok && n > 0 ? n : -1;
+}
+
+// Reads the rows of the sheet in xml, which stands at the document's start.
+void readSheetRows(QXmlStreamReader& xml, const SheetContext& ctx, SheetPiece& piece,
+                   qsizetype firstRowNumber)
+{
+    qsizetype lastRow = firstRowNumber - 1;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        const QStringView name = xml.name();
+        if (name == u"mergeCell") {
+            piece.merged.append(xml.attributes().value(QLatin1String("ref")).toString());
+            continue;
+        }
+        if (name != u"row")
+            continue;
+        TableRow row;
+        const QStringView r = xml.attributes().value(QLatin1String("r"));
+        if (r.isEmpty()) {
+            piece.rowsWithoutNumbers = true;
+            row.number = lastRow + 1;
+        } else {
+            row.number = rowNumberOf(r);
+            if (row.number <= lastRow || row.number > 1048576) {
+                piece.error = QStringLiteral("неверный номер строки ") + r.toString();
+                piece.errorRow = lastRow;
+                return;
+            }
+        }
+        lastRow = row.number;
+        int column = -1;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isEndElement() && xml.name() == u"row")
+                break;
+            if (!xml.isStartElement() || xml.name() != u"c")
+                continue;
+            const QXmlStreamAttributes attrs = xml.attributes();
+            const QStringView ref = attrs.value(QLatin1String("r"));
+            const int at = ref.isEmpty() ? column + 1 : columnOfReference(ref);
+            if (at <= column || at < 0) {
+                piece.error =
+                    QStringLiteral("неверная ссылка на ячейку \"") + ref.toString() + u'"';
+                piece.errorRow = row.number;
+                return;
+            }
+            column = at;
+            const QString type = attrs.value(QLatin1String("t")).toString();
+            const QStringView s = attrs.value(QLatin1String("s"));
+            const int style = s.isEmpty() ? 0 : s.toInt();
+            QString value, inlineText;
+            bool hasValue = false, hasFormula = false;
+            while (!xml.atEnd()) {
+                xml.readNext();
+                if (xml.isEndElement() && xml.name() == u"c")
+                    break;
+                if (!xml.isStartElement())
+                    continue;
+                if (xml.name() == u"v") {
+                    value = xml.readElementText();
+                    hasValue = true;
+                } else if (xml.name() == u"f") {
+                    hasFormula = true;
+                    xml.skipCurrentElement();
+                } else if (xml.name() == u"is") {
+                    inlineText = readRichText(xml);
+                    hasValue = true;
+                } else {
+                    xml.skipCurrentElement();
+                }
+            }
+            TableCell cell = cellValue(ctx, type, style, value, hasValue, hasFormula, inlineText);
+            if (cell.isEmpty())
+                continue;
+            if (row.cells.size() <= column)
+                row.cells.resize(column + 1);
+            row.cells[column] = std::move(cell);
+        }
+        if (!row.cells.isEmpty() && !row.isEmpty()) {
+            if (!ctx.count(row)) {
+                piece.overBounds = true;
+                return;
+            }
+            piece.rows.append(std::move(row));
+        }
+    }
+    if (xml.hasError()) {
+        piece.error = xmlErrorText(xml);
+        piece.errorRow = lastRow;
+    }
+}
+
+// A piece of rows read by the scanner of the plain form; false when it is not in that form.
+bool scanPiece(QByteArrayView bytes, const SheetContext& ctx, SheetPiece& piece)
+{
+    TableRow row;
+    // Rows that hold nothing are left out, as the general reading leaves them.
+    const auto keep = [&] {
+        if (!row.cells.isEmpty() && !row.isEmpty()) {
+            if (!ctx.count(row))
+                piece.overBounds = true;
+            else
+                piece.rows.append(std::move(row));
+        }
+        row = TableRow();
+        return !piece.overBounds;
+    };
+    const bool scanned = scanSheetRows(
+        bytes,
+        [&](qsizetype number) {
+            if (!keep())
+                return false;
+            row.number = number;
+            // Rows are mostly as wide as the one before.
+            row.cells.reserve(piece.rows.isEmpty() ? 16 : piece.rows.last().cells.size());
+            return true;
+        },
+        [&](const ScannedCell& c) {
+            // The kinds of cell, without a string made for each.
+            static const QString kinds[] = {QStringLiteral("s"), QStringLiteral("inlineStr"),
+                                            QStringLiteral("str"), QStringLiteral("n"), QString()};
+            const QString* type = &kinds[4];
+            for (const QString& k : kinds)
+                if (QLatin1String(c.type.data(), c.type.size()) == k)
+                    type = &k;
+            const QString other =
+                type == &kinds[4] && !c.type.isEmpty() ? QString::fromLatin1(c.type) : QString();
+            TableCell cell = cellValue(ctx, other.isEmpty() ? *type : other, c.style,
+                                       c.isInline ? QString() : c.value, c.hasValue, c.hasFormula,
+                                       c.isInline ? decodeOfficeEscapes(c.value) : QString());
+            if (cell.isEmpty())
+                return;
+            if (row.cells.size() <= c.column)
+                row.cells.resize(c.column + 1);
+            row.cells[c.column] = std::move(cell);
+        });
+    if (piece.overBounds)
+        return true;
+    if (!scanned)
+        return false;
+    keep();
+    return true;
+}
+
+// The qualified name of the element whose local name begins at nameAt in data.
+QByteArray qualifiedNameAt(QByteArrayView data, qsizetype nameAt, qsizetype nameSize)
+{
+    qsizetype begin = nameAt;
+    while (begin > 0 && data[begin - 1] != '<')
+        --begin;
+    return data.sliced(begin, nameAt + nameSize - begin).toByteArray();
+}
+
+// The sheet cut into pieces of whole rows that are read on all cores: the sheet's head up to
+// its <sheetData> goes before each piece and the closing tags after it. std::nullopt when the
+// sheet is not laid out so (the rows are then read in one go).
+std::optional<QList<SheetPiece>> readSheetInPieces(const QByteArray& data, const SheetContext& ctx)
+{
+    const qsizetype nameAt = data.indexOf("sheetData");
+    if (nameAt < 1)
+        return std::nullopt;
+    const QByteArray dataName = qualifiedNameAt(data, nameAt, 9);
+    const qsizetype headEnd = data.indexOf('>', nameAt);
+    if (headEnd < 0 || data.at(headEnd - 1) == '/')
+        return std::nullopt;
+    const qsizetype bodyEnd = data.lastIndexOf(QByteArray("</" + dataName));
+    if (bodyEnd < headEnd)
+        return std::nullopt;
+    qsizetype rootAt = 0;
+    while ((rootAt = data.indexOf('<', rootAt)) >= 0 &&
+           (data.at(rootAt + 1) == '?' || data.at(rootAt + 1) == '!'))
+        ++rootAt;
+    if (rootAt < 0)
+        return std::nullopt;
+    qsizetype rootEnd = rootAt + 1;
+    while (rootEnd < data.size() && !QChar::isSpace(uchar(data.at(rootEnd))) &&
+           data.at(rootEnd) != '>')
+        ++rootEnd;
+    const QByteArray rootName = data.mid(rootAt + 1, rootEnd - rootAt - 1);
+    const QByteArray prefix = dataName.left(dataName.size() - 9);
+    const QByteArray rowTag = "<" + prefix + "row";
+
+    const QByteArrayView head = QByteArrayView(data).first(headEnd + 1);
+    const QByteArray close = "</" + dataName + "></" + rootName + ">";
+    const QByteArrayView body = QByteArrayView(data).sliced(headEnd + 1, bodyEnd - headEnd - 1);
+    const int parts = std::max(1, std::min<int>(workerCount() * 2, int(body.size() >> 20)));
+    QList<QByteArrayView> cuts;
+    qsizetype from = 0;
+    for (int p = 1; p <= parts; ++p) {
+        qsizetype to = body.size();
+        if (p < parts) {
+            to = std::max(from, body.size() * p / parts);
+            for (;;) {
+                to = body.indexOf(QByteArrayView(rowTag), to);
+                if (to < 0) {
+                    to = body.size();
+                    break;
+                }
+                const char after = to + rowTag.size() < body.size() ? body[to + rowTag.size()] : 0;
+                if (after == ' ' || after == '>' || after == '/' || after == '\t' ||
+                    after == '\n' || after == '\r')
+                    break;
+                ++to;
+            }
+        }
+        if (to > from)
+            cuts.append(body.sliced(from, to - from));
+        from = to;
+    }
+    // The tail after the rows: the merged cells.
+    const qsizetype tailAt = data.indexOf('>', bodyEnd);
+    QList<SheetPiece> pieces(cuts.size() + 1);
+    runParallel(pieces.size(), [&](qsizetype i) {
+        if (i < cuts.size() && prefix.isEmpty()) {
+            if (scanPiece(cuts.at(i), ctx, pieces[i]))
+                return;
+            // What the scanner counted before it gave up is counted again by the general reading.
+            qsizetype cells = 0;
+            for (const TableRow& r : std::as_const(pieces[i].rows))
+                cells += r.cells.size();
+            ctx.rows -= pieces[i].rows.size();
+            ctx.cells -= cells;
+        }
+        pieces[i] = SheetPiece();
+        QXmlStreamReader xml;
+        xml.addData(QByteArray::fromRawData(head.data(), head.size()));
+        if (i < cuts.size()) {
+            xml.addData(QByteArray::fromRawData(cuts.at(i).data(), cuts.at(i).size()));
+            xml.addData(close);
+        } else {
+            xml.addData(QByteArray("</" + dataName + ">"));
+            if (tailAt >= 0)
+                xml.addData(data.mid(tailAt + 1));
+        }
+        readSheetRows(xml, ctx, pieces[i], 1);
+    });
+    for (const SheetPiece& p : std::as_const(pieces))
+        if (p.overBounds)
+            return pieces;
+    for (const SheetPiece& p : std::as_const(pieces))
+        if (p.rowsWithoutNumbers || !p.error.isEmpty())
+            return std::nullopt; // read again in one go, for the right row numbers
+    return pieces;
+}
+
+} // namespace
+
+Table readXlsx(const QString& path)
+{
+    Table table;
+    table.path = path;
+    table.format = QStringLiteral("книга Excel (.xlsx)");
+    ZipArchive zip;
+    if (const QString error = zip.open(path); !error.isEmpty()) {
+        table.error = tableFault(path, {}, error);
+        return table;
+    }
+    Workbook book;
+    if (const QString error = readWorkbook(zip, book); !error.isEmpty()) {
+        table.error = tableFault(path, {}, error);
+        return table;
+    }
+    table.sheet = book.sheetName;
+    QStringList strings;
+    QList<bool> dateStyles;
+    if (QString error = readSharedStrings(zip, strings);
+        !error.isEmpty() || !(error = readDateStyles(zip, dateStyles)).isEmpty()) {
+        table.error = tableFault(path, {}, error);
+        return table;
+    }
+    QByteArray data;
+    if (const QString error = zip.read(book.sheetPath, data, TableEntryMaxBytes);
+        !error.isEmpty()) {
+        table.error = tableFault(path, table.sheet, error);
+        return table;
+    }
+    std::atomic<qsizetype> rowCount = 0, cellCount = 0;
+    const SheetContext ctx{path,          table.sheet, strings,  dateStyles,
+                           book.from1904, rowCount,    cellCount};
+    QList<SheetPiece> pieces;
+    if (auto inPieces = readSheetInPieces(data, ctx)) {
+        pieces = std::move(*inPieces);
+    } else {
+        rowCount = 0;
+        cellCount = 0;
+        pieces.resize(1);
+        QXmlStreamReader xml(data);
+        readSheetRows(xml, ctx, pieces[0], 1);
+    }
+    QStringList merged;
+    for (const SheetPiece& p : std::as_const(pieces)) {
+        if (p.overBounds) {
+            table.error =
+                tableFault(path, table.sheet,
+                           ctx.rows > TableMaxRows ? tooManyRowsText() : tooManyCellsText());
+            return table;
+        }
+    }
+    for (const SheetPiece& p : std::as_const(pieces)) {
+        if (!p.error.isEmpty()) {
+            table.error =
+                tableFault(path, table.sheet, QStringLiteral("лист повреждён: ") + p.error,
+                           p.errorRow, p.errorColumn);
+            return table;
+        }
+        merged += p.merged;
+    }
+    table.rows.reserve(rowCount);
+    for (SheetPiece& p : pieces)
+        for (TableRow& row : p.rows)
+            table.rows.append(std::move(row));
+    if (!merged.isEmpty())
+        table.mergedRanges = merged;
+    return table;
+}
+
+} // namespace veritan

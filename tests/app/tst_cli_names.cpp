@@ -1,0 +1,119 @@
+// The command line and the names it is given: any name a folder may hold is opened, saved and
+// printed on one line; a name that is no text of the system's encoding, and a text file that
+// is no register, are refused with a message instead of being taken for something else.
+#include "io/Cp1251.h"
+#include "support/CliRunner.h"
+#include "support/Fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace veritan;
+using namespace veritan::test;
+
+namespace {
+
+QByteArray registerBytes()
+{
+    return cp1251::encode(u"<Список выданных документов>"_qs) + "\r\n" +
+           recordLine({u"R1"_qs, u"0"_qs, u"0"_qs, u"Петрова"_qs, u"Анна"_qs, u"Сергеевна"_qs,
+                       u"1999"_qs, u"2004"_qs, u"30.06.2004"_qs, u"ВСГ"_qs, u"1234567"_qs, u"-"_qs,
+                       u"Физика"_qs, QString(), u"Физик"_qs, u"1"_qs}) +
+           "\r\n";
+}
+
+} // namespace
+
+class CliNamesTest : public QObject
+{
+    Q_OBJECT
+
+    TempApp m_app;
+
+private Q_SLOTS:
+    // Saved and printed whole: the printed name is one line, its control characters escaped.
+    void namesAFolderMayHold_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("before"); // arguments before the name
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("beginning with a dash, after --")
+            << u"-x.diplom"_qs << QStringList{u"save"_qs, u"--"_qs} << u"-x.diplom"_qs;
+        QTest::newRow("with a line end") << u"a\nb.diplom"_qs << QStringList{u"save"_qs}
+                                         << u"a\\nb.diplom"_qs;
+        QTest::newRow("with a backslash and a tab")
+            << u"a\\b\tc.diplom"_qs << QStringList{u"save"_qs} << u"a\\\\b\\tc.diplom"_qs;
+        // The longest name a folder holds, less ".temp" for the copy of the old file: its
+        // temporary needs a shorter name.
+        const QString longest = QString(243, u'я').left(118) + u".diplom"_qs;
+        QTest::newRow("near the longest name") << longest << QStringList{u"save"_qs} << longest;
+    }
+    void namesAFolderMayHold()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, before);
+        QFETCH(QString, printed);
+        QTemporaryDir work;
+        writeBytes(work.filePath(name), registerBytes());
+        const CliRun r = runCli(m_app.filesDir(), work.path(), before + QStringList{name});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(r.out, QDir(work.path()).filePath(printed) + u'\n');
+        QCOMPARE(readBytes(work.filePath(name)), registerBytes());
+        // Nothing but the register, its copy, its lock file and the duplicate report is left.
+        QStringList left = QDir(work.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                                       QDir::NoDotAndDotDot);
+        for (const QString& kept : QStringList{name, name + u".temp"_qs, name + u".lock"_qs, u"Error.txt"_qs})
+            left.removeAll(kept);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+    }
+
+    // Its bytes would come back as other bytes: the file would be "not found", or another one.
+    void nameThatIsNoText()
+    {
+        QTemporaryDir work;
+        const QByteArray name("\xff\xfe.diplom");
+        const QByteArray path = QFile::encodeName(work.path()) + '/' + name;
+        FILE* f = std::fopen(path.constData(), "wb");
+        QVERIFY(f);
+        std::fwrite(registerBytes().constData(), 1, size_t(registerBytes().size()), f);
+        std::fclose(f);
+        QProcess shell;
+        shell.setWorkingDirectory(work.path());
+        shell.start(u"/bin/sh"_qs, {u"-c"_qs, u"exec \"$0\" --files \"$1\" open \"$(printf '\\377\\376.diplom')\""_qs,
+                                    QStringLiteral(VERITAN_CLI), m_app.filesDir()});
+        QVERIFY(shell.waitForFinished(60000));
+        const QString err = QString::fromUtf8(shell.readAllStandardError());
+        QCOMPARE(shell.exitCode(), 2);
+        QVERIFY2(err.contains(u"не в кодировке системы"_qs), qPrintable(err));
+    }
+
+    // A text file of another kind opens as an empty register; a save over it would put an
+    // empty register in its place.
+    void saveRefusesATextFileThatIsNoRegister_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("notes") << QByteArray("hello\r\nworld\r\n") << 1;
+        QTest::newRow("an empty file") << QByteArray() << 0;
+        QTest::newRow("a register under another name") << registerBytes() << 0;
+    }
+    void saveRefusesATextFileThatIsNoRegister()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, exitCode);
+        QTemporaryDir work;
+        writeBytes(work.filePath(u"notes.txt"_qs), content);
+        const CliRun r = runCli(m_app.filesDir(), work.path(), {u"save"_qs, u"notes.txt"_qs});
+        QCOMPARE(r.exitCode, exitCode);
+        if (exitCode != 0) {
+            QVERIFY2(r.err.contains(u"это не реестр"_qs), qPrintable(r.err));
+            QCOMPARE(readBytes(work.filePath(u"notes.txt"_qs)), content);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(CliNamesTest)
+#include "tst_cli_names.moc"
