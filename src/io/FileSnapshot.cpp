@@ -1,7 +1,6 @@
 #include "io/FileSnapshot.h"
 
 #include "core/Parallel.h"
-#include "core/Prefault.h"
 #include "core/WorkPieces.h"
 #include "io/ReadableFile.h"
 #include "io/TextFile.h"
@@ -98,16 +97,16 @@ QString FileSnapshot::read(const QString& path, qint64 maxBytes)
         if (before.st_size > maxBytes)
             return openRegularFile(file, path, maxBytes); // names the size limit
         const qint64 size = qint64(before.st_size);
-        // Not value-initialised: every byte is written by the reads below.
-        std::unique_ptr<char[]> data(size > 0 ? new char[size_t(size)] : nullptr);
+        // Every byte is written by the reads below.
+        LargeBuffer data{size_t(size)};
         const Pieces pieces(qsizetype(size), FileReadPieces);
         std::atomic<bool> cutShort = false;
         std::atomic<int> failure = 0;
         runParallel(pieces.count(), [&](qsizetype i) {
             const qint64 offset = pieces.begin(i);
             int error = 0;
-            prefaultForWriting(data.get() + offset, size_t(pieces.end(i) - offset));
-            switch (readPiece(fd, data.get() + offset, offset, pieces.end(i) - offset, error)) {
+            data.makePresent(size_t(offset), size_t(pieces.end(i) - offset));
+            switch (readPiece(fd, data.data() + offset, offset, pieces.end(i) - offset, error)) {
             case PieceRead::Whole:
                 break;
             case PieceRead::Short:
@@ -137,7 +136,7 @@ QString FileSnapshot::read(const QString& path, qint64 maxBytes)
                 std::unique_ptr<char[]> again(new char[size_t(length)]);
                 int error = 0;
                 if (readPiece(fd, again.get(), offset, length, error) != PieceRead::Whole ||
-                    std::memcmp(again.get(), data.get() + offset, size_t(length)) != 0)
+                    std::memcmp(again.get(), data.data() + offset, size_t(length)) != 0)
                     differs = true;
             });
             struct stat last = {};

@@ -3,6 +3,7 @@
 // changes nothing already read and cannot raise SIGBUS, as a live mapping of it would.
 #pragma once
 
+#include "core/LargeBuffer.h"
 #include "io/FileIdentity.h"
 
 #include <QByteArrayView>
@@ -32,12 +33,12 @@ public:
     // at again, as if another program wrote the file just then. Empty: nothing is called.
     static void setAfterReadingHook(std::function<void()> hook);
 
-    QByteArrayView bytes() const { return {m_data.get(), m_size}; }
+    QByteArrayView bytes() const { return {m_data.data(), m_size}; }
     // The file the bytes were read from (device, inode, size, modification time).
     const FileIdentity& identity() const { return m_identity; }
 
 private:
-    std::unique_ptr<char[]> m_data;
+    LargeBuffer m_data;
     qsizetype m_size = 0;
     FileIdentity m_identity;
 };
