@@ -86,6 +86,16 @@ QString changedWhileReadMessage(const QString& path)
 
 QString FileSnapshot::read(const QString& path, qint64 maxBytes)
 {
+    return readWith(path, maxBytes, nullptr);
+}
+
+QString FileSnapshot::read(const QString& path, qint64 maxBytes, PieceReader& reader)
+{
+    return readWith(path, maxBytes, &reader);
+}
+
+QString FileSnapshot::readWith(const QString& path, qint64 maxBytes, PieceReader* reader)
+{
     QFile file;
     if (const QString error = openRegularFile(file, path, maxBytes); !error.isEmpty())
         return error;
@@ -102,12 +112,17 @@ QString FileSnapshot::read(const QString& path, qint64 maxBytes)
         const Pieces pieces(qsizetype(size), FileReadPieces);
         std::atomic<bool> cutShort = false;
         std::atomic<int> failure = 0;
+        if (reader)
+            reader->begin(pieces.count());
         runParallel(pieces.count(), [&](qsizetype i) {
             const qint64 offset = pieces.begin(i);
             int error = 0;
             data.makePresent(size_t(offset), size_t(pieces.end(i) - offset));
             switch (readPiece(fd, data.data() + offset, offset, pieces.end(i) - offset, error)) {
             case PieceRead::Whole:
+                if (reader)
+                    reader->piece(i, qsizetype(offset),
+                                  QByteArrayView(data.data() + offset, pieces.end(i) - offset));
                 break;
             case PieceRead::Short:
                 cutShort = true;
