@@ -69,8 +69,7 @@ LargeBuffer::~LargeBuffer()
 
 LargeBuffer::LargeBuffer(LargeBuffer&& other) noexcept
     : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
-      m_mapped(std::exchange(other.m_mapped, 0)),
-      m_hugePages(other.m_hugePages.exchange(false))
+      m_mapped(std::exchange(other.m_mapped, 0)), m_hugePages(other.m_hugePages.exchange(false))
 {
 }
 

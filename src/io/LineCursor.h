@@ -32,11 +32,12 @@ template <typename OnEnd> void forEachLineEnd(QByteArrayView text, OnEnd&& onEnd
     const __m128i lf = _mm_set1_epi8('\n');
     const auto ends16 = [&](qsizetype at) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        return quint64(unsigned(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)))));
+        return quint64(unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)))));
     };
     for (; i + 64 <= size; i += 64) {
-        quint64 mask = ends16(i) | ends16(i + 16) << 16 | ends16(i + 32) << 32 | ends16(i + 48) << 48;
+        quint64 mask =
+            ends16(i) | ends16(i + 16) << 16 | ends16(i + 32) << 32 | ends16(i + 48) << 48;
         for (; mask; mask &= mask - 1)
             onEnd(i + __builtin_ctzll(mask));
     }

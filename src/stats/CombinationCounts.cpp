@@ -37,44 +37,6 @@ inline quint32 loadHalf(const char* p)
     return w;
 }
 
-// The two halves of the 128-bit product folded into one word: every bit of both inputs moves
-// every bit of the result.
-inline quint64 foldedProduct(quint64 a, quint64 b)
-{
-    const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
-    return quint64(r) ^ quint64(r >> 64);
-}
-
-// A hash of a text sixteen bytes a step, for the texts counted per record (a speciality name is
-// some fifty bytes): one multiplication a step, with no chain of them per eight bytes.
-quint64 textHash(QByteArrayView text)
-{
-    constexpr quint64 K0 = 0xa0761d6478bd642fULL, K1 = 0xe7037ed1a0b428dbULL,
-                      K2 = 0x8ebc6af09c88c6e3ULL;
-    const char* const p = text.data();
-    const qsizetype n = text.size();
-    quint64 h = quint64(n) * K0;
-    quint64 a = 0, b = 0;
-    if (n <= 16) {
-        if (n >= 8) {
-            a = loadWord(p);
-            b = loadWord(p + n - 8);
-        } else if (n >= 4) {
-            a = loadHalf(p);
-            b = loadHalf(p + n - 4);
-        } else if (n > 0) {
-            a = quint64(uchar(p[0])) << 16 | quint64(uchar(p[n >> 1])) << 8 | uchar(p[n - 1]);
-        }
-    } else {
-        qsizetype i = 0;
-        for (; n - i > 16; i += 16)
-            h = foldedProduct(loadWord(p + i) ^ K1, loadWord(p + i + 8) ^ h);
-        a = loadWord(p + n - 16);
-        b = loadWord(p + n - 8);
-    }
-    return foldedProduct(a ^ K2, b ^ h ^ K1);
-}
-
 // Whether two texts are the same; compared sixteen bytes at a time in place, as a call of
 // memcmp for every record costs more than the comparison of a speciality name.
 inline bool sameBytes(QByteArrayView a, QByteArrayView b)
@@ -241,9 +203,9 @@ public:
     {
         if (m_places.needsGrowth(qsizetype(counted.size())))
             m_places.grow([&](quint32 place) { return counted[place].key.hash(); });
-        const auto [place, added] = m_places.findOrAdd(
-            key.hash(), quint32(counted.size()),
-            [&](quint32 earlier) { return counted[earlier].key == key; });
+        const auto [place, added] =
+            m_places.findOrAdd(key.hash(), quint32(counted.size()),
+                               [&](quint32 earlier) { return counted[earlier].key == key; });
         if (added)
             counted.push_back(Counted{key, 0, first});
         return {&counted[place], added};
@@ -309,9 +271,8 @@ void CombinationCounter::record(qsizetype, qsizetype index, const RecordCuts& f)
 {
     Counts& c = countsOfThisThread();
     const QByteArrayView school = f[School], year = f[CompletionYear], speciality = f[Speciality];
-    const CombinationKey key =
-        keyOf(c.types.of(f[DocType]), numberOrText(school, c.schools),
-              numberOrText(year, c.years), c.specialities.of(speciality));
+    const CombinationKey key = keyOf(c.types.of(f[DocType]), numberOrText(school, c.schools),
+                                     numberOrText(year, c.years), c.specialities.of(speciality));
     const auto [counted, added] = c.table.find(key, quint32(index));
     if (added)
         c.texts.push_back({school, year, speciality});
@@ -323,9 +284,7 @@ void CombinationCounter::record(qsizetype, qsizetype index, const RecordCuts& f)
     ++counted->count;
 }
 
-void CombinationCounter::endPiece(qsizetype)
-{
-}
+void CombinationCounter::endPiece(qsizetype) {}
 
 CombinationCounts CombinationCounter::result()
 {
