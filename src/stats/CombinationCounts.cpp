@@ -182,37 +182,75 @@ inline CombinationKey keyOf(quint32 type, quint32 school, quint32 year, quint32 
     return {quint64(type) << 32 | school, quint64(year) << 32 | speciality};
 }
 
-// What the count keeps of a combination as each record comes: its key, how many records and
-// the first of them (the smallest index).
+// What the count keeps of a combination: its key, how many records and the first of them (the
+// smallest index), and its place in the order combinations were found in.
 struct Counted
 {
+    static constexpr quint32 Unused = ~quint32(0);
     CombinationKey key;
     quint32 count = 0;
     quint32 first = 0;
+    quint32 place = Unused;
 };
 
-// The combinations found, by their keys, in the order they first come in: one probe or two a
-// record, no allocation per combination.
+// The combinations found, by their keys: each kept in its slot of an open-addressing table, so
+// that a record costs one look at one cache line, which the caller may fetch ahead.
 class CountedTable
 {
 public:
-    std::vector<Counted> counted;
-
-    // The combination of key, added with count 0 when it is new; and whether it was.
-    std::pair<Counted*, bool> find(const CombinationKey& key, quint32 first)
+    void prefetch(quint64 hash) const
     {
-        if (m_places.needsGrowth(qsizetype(counted.size())))
-            m_places.grow([&](quint32 place) { return counted[place].key.hash(); });
-        const auto [place, added] =
-            m_places.findOrAdd(key.hash(), quint32(counted.size()),
-                               [&](quint32 earlier) { return counted[earlier].key == key; });
-        if (added)
-            counted.push_back(Counted{key, 0, first});
-        return {&counted[place], added};
+        if (!m_slots.empty())
+            __builtin_prefetch(m_slots.data() + (hash & m_mask), 1);
+    }
+
+    // The combination of key (whose hash is hash), added with count 0 and first when it is
+    // new; and whether it was.
+    std::pair<Counted*, bool> find(const CombinationKey& key, quint64 hash, quint32 first)
+    {
+        if (2 * (m_used + 1) > m_slots.size())
+            grow();
+        for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+            Counted& c = m_slots[slot];
+            if (c.place == Counted::Unused) {
+                c = Counted{key, 0, first, quint32(m_used++)};
+                return {&c, true};
+            }
+            if (c.key == key)
+                return {&c, false};
+        }
+    }
+
+    qsizetype size() const { return qsizetype(m_used); }
+    // Every combination, in the order they were found in.
+    std::vector<Counted> inOrder() const
+    {
+        std::vector<Counted> all(m_used);
+        for (const Counted& c : m_slots)
+            if (c.place != Counted::Unused)
+                all[c.place] = c;
+        return all;
     }
 
 private:
-    HashIndex m_places;
+    void grow()
+    {
+        std::vector<Counted> old = std::move(m_slots);
+        m_slots.assign(qMax<size_t>(64, old.size() * 2), Counted());
+        m_mask = m_slots.size() - 1;
+        for (const Counted& c : old) {
+            if (c.place == Counted::Unused)
+                continue;
+            size_t slot = c.key.hash() & m_mask;
+            while (m_slots[slot].place != Counted::Unused)
+                slot = (slot + 1) & m_mask;
+            m_slots[slot] = c;
+        }
+    }
+
+    std::vector<Counted> m_slots;
+    size_t m_mask = 0;
+    size_t m_used = 0;
 };
 
 qsizetype partOf(quint64 hash, qsizetype parts)
@@ -228,6 +266,16 @@ struct FirstTexts
 
 } // namespace
 
+// A record whose count waits for the next record of the thread, while its table slot is
+// fetched into the cache.
+struct Pending
+{
+    CombinationKey key;
+    quint64 hash = 0;
+    quint32 index = 0;
+    FirstTexts texts;
+};
+
 // What one thread counts: each record's type, institution, year and speciality as numbers of
 // its own, and their combinations, each with the texts of its first record.
 struct CombinationCounter::Counts
@@ -237,7 +285,28 @@ struct CombinationCounter::Counts
     ChunkTypes types;
     TextNumbers schools, years, specialities;
     CountedTable table;
-    std::vector<FirstTexts> texts; // by the place in table.counted
+    std::vector<FirstTexts> texts; // by the place of the combination
+    Pending pending;
+    bool hasPending = false;
+
+    void count(const Pending& r)
+    {
+        const auto [counted, added] = table.find(r.key, r.hash, r.index);
+        if (added)
+            texts.push_back(r.texts);
+        else if (r.index < counted->first) {
+            // A thread takes the pieces of a walk in their order, so this is rare.
+            counted->first = r.index;
+            texts[counted->place] = r.texts;
+        }
+        ++counted->count;
+    }
+    void countPending()
+    {
+        if (hasPending)
+            count(pending);
+        hasPending = false;
+    }
 };
 
 CombinationCounter::CombinationCounter(const Classifiers& classifiers) : m_classifiers(classifiers)
@@ -273,15 +342,13 @@ void CombinationCounter::record(qsizetype, qsizetype index, const RecordCuts& f)
     const QByteArrayView school = f[School], year = f[CompletionYear], speciality = f[Speciality];
     const CombinationKey key = keyOf(c.types.of(f[DocType]), numberOrText(school, c.schools),
                                      numberOrText(year, c.years), c.specialities.of(speciality));
-    const auto [counted, added] = c.table.find(key, quint32(index));
-    if (added)
-        c.texts.push_back({school, year, speciality});
-    else if (quint32(index) < counted->first) {
-        // A thread takes the pieces of a walk in their order, so this is rare.
-        counted->first = quint32(index);
-        c.texts[size_t(counted - c.table.counted.data())] = {school, year, speciality};
-    }
-    ++counted->count;
+    // The slot of this record is fetched now and looked at with the next record: the table is
+    // larger than a core's first caches, and the rest of the walk over a record hides the wait.
+    const quint64 hash = key.hash();
+    c.table.prefetch(hash);
+    c.countPending();
+    c.pending = {key, hash, quint32(index), {school, year, speciality}};
+    c.hasPending = true;
 }
 
 void CombinationCounter::endPiece(qsizetype) {}
@@ -298,6 +365,10 @@ CombinationCounts CombinationCounter::result()
         std::vector<quint32> types, schools, years, specialities;
     };
     std::vector<Renumbered> numbersOf(m_counts.size());
+    // The walk has ended: the last record of each thread is counted.
+    for (const std::unique_ptr<Counts>& c : m_counts)
+        c->countPending();
+    std::vector<std::vector<Counted>> countedOf(m_counts.size());
     const auto renumber = [](TextNumbers& all, const TextNumbers& own, quint32 flag) {
         std::vector<quint32> numbers;
         numbers.reserve(own.texts().size());
@@ -339,7 +410,8 @@ CombinationCounts CombinationCounter::result()
         const auto global = [](quint32 number, const std::vector<quint32>& texts) {
             return number & TextNumber ? texts[number & ~TextNumber] : number;
         };
-        const std::vector<Counted>& counted = own.table.counted;
+        countedOf[size_t(k)] = own.table.inOrder();
+        const std::vector<Counted>& counted = countedOf[size_t(k)];
         std::vector<Entry> all(counted.size());
         std::vector<size_t>& partBegin = partBeginOf[size_t(k)];
         partBegin.assign(size_t(parts) + 1, 0);
@@ -375,16 +447,16 @@ CombinationCounts CombinationCounter::result()
         CountedTable table;
         std::vector<Merged>& into = merged[size_t(part)];
         for (size_t k = 0; k < m_counts.size(); ++k) {
-            const std::vector<Counted>& counted = m_counts[k]->table.counted;
+            const std::vector<Counted>& counted = countedOf[k];
             const std::vector<Entry>& entries = entriesOf[k];
             for (size_t i = partBeginOf[k][size_t(part)]; i < partBeginOf[k][size_t(part) + 1];
                  ++i) {
                 const Entry& e = entries[i];
                 const Counted& c = counted[e.place];
-                const auto [at, added] = table.find(e.key, c.first);
+                const auto [at, added] = table.find(e.key, e.hash, c.first);
                 if (added)
                     into.push_back(Merged{quint32(e.key.high >> 32), e.owner, e.place, c.first, 0});
-                Merged& m = into[size_t(at - table.counted.data())];
+                Merged& m = into[at->place];
                 if (c.first < m.first) {
                     m.first = c.first;
                     m.owner = e.owner;
