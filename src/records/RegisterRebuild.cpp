@@ -302,8 +302,10 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
             report.append(line);
         outcome.duplicateLines += g.count - 1;
     }
-    if (const QString error = writeGeneratedFile(reportPath, joinCrLf(report),
-                                                 OutputMode::asPrivateAs(state.fileName));
+    // The report is made again at every redraw: it need not wait for the disk.
+    if (const QString error =
+            writeGeneratedFile(reportPath, joinCrLf(report), OutputMode::asPrivateAs(state.fileName),
+                               GeneratedFile::Durability::LeftToSystem);
         !error.isEmpty())
         op.message(error);
     else
