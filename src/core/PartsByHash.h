@@ -48,7 +48,8 @@ template <typename OnItem> void PartsByHash::forEach(qsizetype part, OnItem&& on
         const quint32* bounds = m_bounds.data() + k * (Count + 1);
         const qsizetype begin = bounds[part], end = bounds[part + 1];
         for (qsizetype i = begin; i < end; ++i)
-            onItem(order[i], i + Ahead < end ? qint64(order[i + Ahead]) : qint64(-1));
+            onItem(order[i], i + Ahead < end ? qint64(order[i + Ahead]) : qint64(-1),
+                   i + 2 * Ahead < end ? qint64(order[i + 2 * Ahead]) : qint64(-1));
     }
 }
 

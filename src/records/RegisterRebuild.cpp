@@ -117,7 +117,9 @@ std::vector<DuplicateGroup> findDuplicates(const QList<QByteArray>& lines,
     table.reset(parts.members(part));
     std::vector<DuplicateGroup> groups;
     std::unordered_map<quint32, size_t> groupByFirst;
-    parts.forEach(part, [&](quint32 i, qint64 later) {
+    parts.forEach(part, [&](quint32 i, qint64 later, qint64 farther) {
+        if (farther >= 0)
+            __builtin_prefetch(hashes.data() + farther);
         if (later >= 0)
             table.prefetch(hashes[size_t(later)]);
         const auto [other, added] = table.findOrAdd(hashes[i], i, [&](quint32 earlier) {

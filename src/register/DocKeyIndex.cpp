@@ -82,7 +82,9 @@ void DocKeyIndex::rebuildPart(qsizetype part, std::span<const quint64> hashes,
     counts.reserve(parts.members(part));
     // A part's table may still be larger than the caches: the slot of a later key is fetched
     // ahead.
-    parts.forEach(part, [&](quint32 item, qint64 later) {
+    parts.forEach(part, [&](quint32 item, qint64 later, qint64 farther) {
+        if (farther >= 0)
+            __builtin_prefetch(hashes.data() + farther);
         if (later >= 0)
             counts.prefetch(hashes[size_t(later)]);
         counts.change(hashes[item], +1);

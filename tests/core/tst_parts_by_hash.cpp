@@ -40,12 +40,14 @@ private Q_SLOTS:
         std::vector<int> seen(size_t(items), 0);
         for (qsizetype p = 0; p < PartsByHash::Count; ++p) {
             std::vector<quint32> inPart;
-            parts.forEach(p, [&](quint32 item, qint64 later) {
+            parts.forEach(p, [&](quint32 item, qint64 later, qint64 farther) {
                 inPart.push_back(item);
-                if (later >= 0) {
-                    QCOMPARE(PartsByHash::partOf(hashes[size_t(later)]), p);
-                    QVERIFY(quint32(later) > item);
-                }
+                for (const qint64 ahead : {later, farther})
+                    if (ahead >= 0) {
+                        QCOMPARE(PartsByHash::partOf(hashes[size_t(ahead)]), p);
+                        QVERIFY(quint32(ahead) > item);
+                    }
+                QVERIFY(farther < 0 || farther > later);
             });
             QCOMPARE(qsizetype(inPart.size()), parts.members(p));
             for (size_t k = 0; k < inPart.size(); ++k) {
