@@ -20,8 +20,9 @@ constexpr size_t HugePage = size_t(2) << 20;
 // Below a few huge pages the heap serves as well.
 constexpr size_t MappedFrom = 4 * HugePage;
 // A huge page is cleared in about a fifth of a millisecond; one the host has to fetch page
-// by page takes some milliseconds, more than its small pages would.
-constexpr qint64 SlowHugePageNs = 1000 * 1000;
+// by page takes 4 to 5 ms, more than its small pages would. A thread that waits for its core
+// while making one present may take a millisecond or so longer.
+constexpr qint64 SlowHugePageNs = 2 * 1000 * 1000;
 
 qint64 nowNs()
 {
@@ -88,10 +89,10 @@ LargeBuffer& LargeBuffer::operator=(LargeBuffer&& other) noexcept
 void LargeBuffer::makePresent(size_t offset, size_t bytes)
 {
 #if defined(__linux__)
-    // A huge page at a time, each timed while huge pages are still taken. Two slow ones in a
-    // row give them up: a single one may be the thread waiting for its core.
+    // A huge page at a time, each timed while huge pages are still taken. The first slow one
+    // gives them up: the system hands out the huge pages freed last first, and those the host
+    // took back last, so that after one slow page the rest are slow too.
     const size_t end = std::min(offset + bytes, m_size);
-    int slowInARow = 0;
     while (offset < end) {
         if (!m_hugePages.load(std::memory_order_relaxed)) {
             prefaultForWriting(m_data + offset, end - offset);
@@ -100,9 +101,7 @@ void LargeBuffer::makePresent(size_t offset, size_t bytes)
         const size_t next = std::min(end, (offset + HugePage) & ~(HugePage - 1));
         const qint64 before = nowNs();
         prefaultForWriting(m_data + offset, next - offset);
-        const qint64 took = nowNs() - before;
-        slowInARow = took > SlowHugePageNs ? slowInARow + 1 : 0;
-        if (slowInARow >= 2 && m_hugePages.exchange(false))
+        if (nowNs() - before > SlowHugePageNs && m_hugePages.exchange(false))
             ::madvise(m_data, m_mapped, MADV_NOHUGEPAGE);
         offset = next;
     }
