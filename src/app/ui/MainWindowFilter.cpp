@@ -5,7 +5,9 @@
 
 #include "app/ui/FindingsPanel.h"
 #include "app/ui/RegisterModel.h"
+#include "core/BackgroundJob.h"
 #include "list/ListColumns.h"
+#include "list/RecordCells.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,6 +97,7 @@ void MainWindow::buildFilterBar()
     m_filterText->setMinimumWidth(80);
     row->addWidget(m_filterText, 2);
 
+    m_choicesJob = new BackgroundJob(this);
     const auto refresh = [this] { refreshFilterChoices(); };
     m_filterColumn = new QComboBox(bar);
     m_filterColumn->setObjectName(QStringLiteral("FilterColumn"));
@@ -206,7 +209,37 @@ void MainWindow::applyFilter()
 
 void MainWindow::refreshFilterChoices()
 {
-    const FilterChoices choices = filterChoices(m_state.records, m_model->cells());
+    m_choicesJob->stop();
+    showFilterChoices(filterChoices(m_state.records, m_model->cells()));
+}
+
+void MainWindow::refreshFilterChoicesInBackground()
+{
+    // The job's own copies: the lines shared, the bytes they refer into held, the cells'
+    // classifiers as they are now.
+    struct Job
+    {
+        Job(const QList<QByteArray>& l, std::shared_ptr<const void> k, const Classifiers& c)
+            : lines(l), keepAlive(std::move(k)), classifiers(c)
+        {
+        }
+        QList<QByteArray> lines;
+        std::shared_ptr<const void> keepAlive;
+        Classifiers classifiers;
+        RecordCells cells{classifiers};
+        FilterChoices choices;
+    };
+    auto job = std::make_shared<Job>(m_state.records, m_state.fileBytes, m_classifiers);
+    m_choicesJob->start([this, job](const std::atomic<bool>&) -> BackgroundJob::Outcome {
+        job->choices = filterChoices(job->lines, job->cells);
+        job->lines = {};
+        job->keepAlive.reset();
+        return [this, job] { showFilterChoices(job->choices); };
+    });
+}
+
+void MainWindow::showFilterChoices(const FilterChoices& choices)
+{
     QList<std::pair<QVariant, QString>> years;
     for (const int y : choices.years)
         years.append({y, QString::number(y)});
