@@ -29,11 +29,13 @@ public:
     ~BackgroundJob() override;
 
     void start(Work work);
-    // Drops the work running, if any, and waits for its thread to end.
+    // Drops the work running, if any, once it has looked at its stopped flag and ended.
     void stop();
     bool isRunning() const { return bool(m_run); }
 
 private:
+    void handOffThread();
+
     struct Run;
     std::shared_ptr<Run> m_run;
     std::thread m_thread;

@@ -244,12 +244,17 @@ void RecordCheck::run(const QList<QByteArray>& lines, const std::atomic<bool>* s
         qsizetype members = 0;
         for (const quint64 h : m_hashes)
             members += inPart(h);
+        if (isStopped())
+            return;
         if (members < 2)
             return;
         HashIndex table;
         table.reset(members);
         std::vector<RecordFinding>& out = repeatsOf[size_t(part)];
         for (qsizetype i = 0; i < n; ++i) {
+            // A check dropped by a change ends within a few milliseconds.
+            if ((i & 0xFFFF) == 0 && isStopped())
+                return;
             const quint64 h = m_hashes[size_t(i)];
             if (!inPart(h))
                 continue;

@@ -185,6 +185,8 @@ void MainWindow::registerRedrawn()
 
 void MainWindow::registerClosed()
 {
+    // The choices of the register closed are no longer wanted.
+    m_choicesJob->stop();
     m_model->clear();
     m_findings->registerChanged();
 }

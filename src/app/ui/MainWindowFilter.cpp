@@ -230,8 +230,8 @@ void MainWindow::refreshFilterChoicesInBackground()
         FilterChoices choices;
     };
     auto job = std::make_shared<Job>(m_state.records, m_state.fileBytes, m_classifiers);
-    m_choicesJob->start([this, job](const std::atomic<bool>&) -> BackgroundJob::Outcome {
-        job->choices = filterChoices(job->lines, job->cells);
+    m_choicesJob->start([this, job](const std::atomic<bool>& stopped) -> BackgroundJob::Outcome {
+        job->choices = filterChoices(job->lines, job->cells, &stopped);
         job->lines = {};
         job->keepAlive.reset();
         return [this, job] { showFilterChoices(job->choices); };
