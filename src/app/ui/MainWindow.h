@@ -103,6 +103,9 @@ public:
     // Opens a register named from outside ("veritan FILE", a file dropped on the window) as
     // "Открыть" does; an open register is closed first, asking to save it.
     bool openPath(const QString& path);
+    // "veritan FILE": the name as its bytes came, so that a name that is not in the system's
+    // encoding is told as such, not looked for under other bytes and reported missing.
+    bool openFromCommandLine(const QByteArray& name);
     // The register file a drag carries, or empty: one local ".diplom", ".xml" or ".tarvik".
     static QString droppedRegister(const QMimeData* data);
     qsizetype searchPosition() const { return m_search.position(); }
