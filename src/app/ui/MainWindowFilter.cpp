@@ -105,7 +105,8 @@ void MainWindow::buildFilterBar()
     for (int c = 0; c < ListColumnCount; ++c)
         m_filterColumn->addItem(QStringLiteral("в столбце «") + columnCaption(c) + u'»', c);
     m_filterColumn->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_filterColumn->setMinimumContentsLength(9);
+    // Wide enough for its first choice, "во всех столбцах", whole.
+    m_filterColumn->setMinimumContentsLength(16);
     row->addWidget(m_filterColumn, 1);
     m_filterYear = new ChoiceBox("FilterYear", refresh, bar);
     m_filterYear->addItem(QStringLiteral("Год: все"));
