@@ -204,7 +204,7 @@ QString cliUsage(bool details)
                "Standard output carries only what a command produces: the record count, the rows,\n"
                "the full name of each file it was asked to write (the saved register, the "
                "exchange\n"
-               "file, the statistics report, the merge result, the table, the rejected rows).\n"
+               "file, the statistics report, the merge result, the table written by export-table).\n"
                "Standard error carries every message the window would show, the questions with "
                "the\n"
                "answers given, and the name of each report the window would open (\"Отчет о\n"
