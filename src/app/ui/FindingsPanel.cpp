@@ -112,25 +112,25 @@ void FindingsPanel::checkInBackground()
 {
     m_due.stop();
     // The check's own copies: the lines shared, the bytes they refer into held, the
-    // classifiers as they are now (a dialog may change them while it runs).
-    struct Job
+    // classifiers as they are now (a dialog may change them while it runs). They go with the
+    // job's thread, which may free the last copy of the lines.
+    struct Input
     {
-        Job(const QList<QByteArray>& l, std::shared_ptr<const void> k, const Classifiers& c)
+        Input(const QList<QByteArray>& l, std::shared_ptr<const void> k, const Classifiers& c)
             : lines(l), keepAlive(std::move(k)), classifiers(c)
         {
         }
         QList<QByteArray> lines;
         std::shared_ptr<const void> keepAlive;
         Classifiers classifiers;
-        RecordCheck check{classifiers};
     };
-    auto job = std::make_shared<Job>(m_state.records, m_state.fileBytes, m_classifiers);
-    m_job->start([this, job](const std::atomic<bool>& stopped) -> BackgroundJob::Outcome {
-        job->check.run(job->lines, &stopped);
-        job->lines = {};
-        job->keepAlive.reset();
-        return [this, job] {
-            m_check.takeFindingsOf(job->check);
+    auto input = std::make_shared<Input>(m_state.records, m_state.fileBytes, m_classifiers);
+    m_job->start([this, input](const std::atomic<bool>& stopped) -> BackgroundJob::Outcome {
+        // Only its findings are taken on the window's thread, never its classifiers.
+        auto check = std::make_shared<RecordCheck>(input->classifiers);
+        check->run(input->lines, &stopped);
+        return [this, check] {
+            m_check.takeFindingsOf(*check);
             showFindings();
         };
     });

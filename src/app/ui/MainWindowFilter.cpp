@@ -217,10 +217,11 @@ void MainWindow::refreshFilterChoices()
 void MainWindow::refreshFilterChoicesInBackground()
 {
     // The job's own copies: the lines shared, the bytes they refer into held, the cells'
-    // classifiers as they are now.
-    struct Job
+    // classifiers as they are now. They go with the job's thread, which may free the last copy
+    // of the lines; only the choices come back.
+    struct Input
     {
-        Job(const QList<QByteArray>& l, std::shared_ptr<const void> k, const Classifiers& c)
+        Input(const QList<QByteArray>& l, std::shared_ptr<const void> k, const Classifiers& c)
             : lines(l), keepAlive(std::move(k)), classifiers(c)
         {
         }
@@ -228,14 +229,12 @@ void MainWindow::refreshFilterChoicesInBackground()
         std::shared_ptr<const void> keepAlive;
         Classifiers classifiers;
         RecordCells cells{classifiers};
-        FilterChoices choices;
     };
-    auto job = std::make_shared<Job>(m_state.records, m_state.fileBytes, m_classifiers);
-    m_choicesJob->start([this, job](const std::atomic<bool>& stopped) -> BackgroundJob::Outcome {
-        job->choices = filterChoices(job->lines, job->cells, &stopped);
-        job->lines = {};
-        job->keepAlive.reset();
-        return [this, job] { showFilterChoices(job->choices); };
+    auto input = std::make_shared<Input>(m_state.records, m_state.fileBytes, m_classifiers);
+    m_choicesJob->start([this, input](const std::atomic<bool>& stopped) -> BackgroundJob::Outcome {
+        auto choices =
+            std::make_shared<FilterChoices>(filterChoices(input->lines, input->cells, &stopped));
+        return [this, choices] { showFilterChoices(*choices); };
     });
 }
 
