@@ -11,4 +11,10 @@ namespace veritan {
 // The whole pages within [data, data + bytes), which the caller is about to write.
 void prefaultForWriting(void* data, size_t bytes);
 
+// For a program about to end: gives the whole pages within [data, data + bytes) back to the
+// system now, a part on each worker thread. The end of a process frees its memory on one
+// thread, about 15 ms for a register of a hundred megabytes; spread over the cores it costs a
+// fraction of that. What the pages held is gone: nothing may read them afterwards.
+void releaseBeforeExit(const void* data, size_t bytes);
+
 } // namespace veritan

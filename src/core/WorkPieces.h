@@ -33,6 +33,8 @@ inline constexpr PieceSize ExportedRecordPieces{2048, 0};
 // A file read into memory: pieces of a few megabytes keep every thread busy on a big file and
 // cost one read on a small one.
 inline constexpr PieceSize FileReadPieces{qsizetype(4) << 20, 0};
+// Pages given back to the system before the program ends: a few megabytes (in pages) a piece.
+inline constexpr PieceSize PageReleasePieces{1024, 2};
 // The bytes of merge sources: about a megabyte a piece, many per thread for ten registers of
 // 10^5 records. An exchange source comes as lines of a hundred bytes or so.
 inline constexpr PieceSize MergeSourcePieces{qsizetype(1) << 20, 0};

@@ -1,7 +1,6 @@
 #include "io/FileSnapshot.h"
 
 #include "core/Parallel.h"
-#include "core/Prefault.h"
 #include "core/WorkPieces.h"
 #include "io/ReadableFile.h"
 #include "io/TextFile.h"
@@ -87,6 +86,16 @@ QString changedWhileReadMessage(const QString& path)
 
 QString FileSnapshot::read(const QString& path, qint64 maxBytes)
 {
+    return readWith(path, maxBytes, nullptr);
+}
+
+QString FileSnapshot::read(const QString& path, qint64 maxBytes, PieceReader& reader)
+{
+    return readWith(path, maxBytes, &reader);
+}
+
+QString FileSnapshot::readWith(const QString& path, qint64 maxBytes, PieceReader* reader)
+{
     QFile file;
     if (const QString error = openRegularFile(file, path, maxBytes); !error.isEmpty())
         return error;
@@ -98,17 +107,22 @@ QString FileSnapshot::read(const QString& path, qint64 maxBytes)
         if (before.st_size > maxBytes)
             return openRegularFile(file, path, maxBytes); // names the size limit
         const qint64 size = qint64(before.st_size);
-        // Not value-initialised: every byte is written by the reads below.
-        std::unique_ptr<char[]> data(size > 0 ? new char[size_t(size)] : nullptr);
+        // Every byte is written by the reads below.
+        LargeBuffer data{size_t(size)};
         const Pieces pieces(qsizetype(size), FileReadPieces);
         std::atomic<bool> cutShort = false;
         std::atomic<int> failure = 0;
+        if (reader)
+            reader->begin(pieces.count());
         runParallel(pieces.count(), [&](qsizetype i) {
             const qint64 offset = pieces.begin(i);
             int error = 0;
-            prefaultForWriting(data.get() + offset, size_t(pieces.end(i) - offset));
-            switch (readPiece(fd, data.get() + offset, offset, pieces.end(i) - offset, error)) {
+            data.makePresent(size_t(offset), size_t(pieces.end(i) - offset));
+            switch (readPiece(fd, data.data() + offset, offset, pieces.end(i) - offset, error)) {
             case PieceRead::Whole:
+                if (reader)
+                    reader->piece(i, qsizetype(offset),
+                                  QByteArrayView(data.data() + offset, pieces.end(i) - offset));
                 break;
             case PieceRead::Short:
                 cutShort = true;
@@ -137,7 +151,7 @@ QString FileSnapshot::read(const QString& path, qint64 maxBytes)
                 std::unique_ptr<char[]> again(new char[size_t(length)]);
                 int error = 0;
                 if (readPiece(fd, again.get(), offset, length, error) != PieceRead::Whole ||
-                    std::memcmp(again.get(), data.get() + offset, size_t(length)) != 0)
+                    std::memcmp(again.get(), data.data() + offset, size_t(length)) != 0)
                     differs = true;
             });
             struct stat last = {};

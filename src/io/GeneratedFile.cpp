@@ -393,9 +393,10 @@ void GeneratedFile::cancelWriting()
     }
 }
 
-QString writeGeneratedFile(const QString& path, const QByteArray& content, const OutputMode& mode)
+QString writeGeneratedFile(const QString& path, const QByteArray& content, const OutputMode& mode,
+                           GeneratedFile::Durability durability)
 {
-    GeneratedFile file(path, mode);
+    GeneratedFile file(path, mode, durability);
     if (QString error = file.openNew(); !error.isEmpty())
         return error;
     if (!writeFully(file, content)) {

@@ -90,7 +90,9 @@ private:
 QString generatedFileRefusal(const QString& path);
 
 // Writes content as a generated file. Returns an error text naming the file, or empty.
-QString writeGeneratedFile(const QString& path, const QByteArray& content, const OutputMode& mode);
+QString
+writeGeneratedFile(const QString& path, const QByteArray& content, const OutputMode& mode,
+                   GeneratedFile::Durability durability = GeneratedFile::Durability::WaitForDisk);
 // Writes the bytes of the regular file source, read piece by piece, as a generated file.
 // Returns an error text naming the file that failed, or empty.
 QString writeGeneratedCopy(const QString& source, const QString& path, const OutputMode& mode);

@@ -19,6 +19,34 @@ inline QByteArrayView withoutByteOrderMark(QByteArrayView data)
     return data.startsWith(ByteOrderMark) ? data.sliced(3) : data;
 }
 
+// Calls onEnd(position) for every CR and every LF of text, in order. The bytes are looked at
+// sixty-four at a time, and each line end costs one step of a loop over the bits of a mask
+// rather than a search of its own: a register's lines are about a hundred bytes.
+template <typename OnEnd> void forEachLineEnd(QByteArrayView text, OnEnd&& onEnd)
+{
+    const char* const data = text.data();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const auto ends16 = [&](qsizetype at) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        return quint64(unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf)))));
+    };
+    for (; i + 64 <= size; i += 64) {
+        quint64 mask =
+            ends16(i) | ends16(i + 16) << 16 | ends16(i + 32) << 32 | ends16(i + 48) << 48;
+        for (; mask; mask &= mask - 1)
+            onEnd(i + __builtin_ctzll(mask));
+    }
+#endif
+    for (; i < size; ++i)
+        if (data[i] == '\r' || data[i] == '\n')
+            onEnd(i);
+}
+
 class LineCursor
 {
 public:

@@ -162,9 +162,7 @@ void checkOne(quint32 record, QByteArrayView line, const RecordFieldViews& f,
 // documents.
 quint64 longKeyHash(const RecordFieldViews& f)
 {
-    const char separator = FieldSeparator;
-    const quint64 h = DocKeyIndex::partialHashOfRecord(f);
-    return finishHash(fnvHash(fnvHash(h, &separator, 1), f[School].data(), f[School].size()));
+    return textHash(f[School], DocKeyIndex::partialHashOfRecord(f));
 }
 
 bool sameLongKey(QByteArrayView a, QByteArrayView b)

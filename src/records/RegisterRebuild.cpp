@@ -202,10 +202,8 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
                 const quint64 h =
                     DocKeyIndex::partialHashOf(f[DocType], f[DocSeries], f[DocNumber]);
                 if (buildKeys)
-                    docKeys[size_t(i)] = finishHash(h);
-                const char separator = FieldSeparator;
-                hashes[size_t(i)] = finishHash(
-                    fnvHash(fnvHash(h, &separator, 1), f[School].data(), f[School].size()));
+                    docKeys[size_t(i)] = h;
+                hashes[size_t(i)] = textHash(f[School], h);
                 share.at(i + 1 - begin);
             }
             // Each piece groups its keys by part of the hash range, so that the part that finds
@@ -304,8 +302,10 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
             report.append(line);
         outcome.duplicateLines += g.count - 1;
     }
-    if (const QString error = writeGeneratedFile(reportPath, joinCrLf(report),
-                                                 OutputMode::asPrivateAs(state.fileName));
+    // The report is made again at every redraw: it need not wait for the disk.
+    if (const QString error =
+            writeGeneratedFile(reportPath, joinCrLf(report), OutputMode::asPrivateAs(state.fileName),
+                               GeneratedFile::Durability::LeftToSystem);
         !error.isEmpty())
         op.message(error);
     else

@@ -22,12 +22,20 @@ QByteArray DocKeyIndex::keyOfRecord(QByteArrayView line)
 
 quint64 DocKeyIndex::hashOf(QByteArrayView key)
 {
-    return finishHash(fnvHash(FnvHashStart, key.data(), key.size()));
+    // The key's three fields, as keyOf joined them.
+    const qsizetype first = key.indexOf(FieldSeparator);
+    if (first < 0)
+        return partialHashOf(key, {}, {});
+    const qsizetype second = key.indexOf(FieldSeparator, first + 1);
+    if (second < 0)
+        return partialHashOf(key.first(first), key.sliced(first + 1), {});
+    return partialHashOf(key.first(first), key.sliced(first + 1, second - first - 1),
+                         key.sliced(second + 1));
 }
 
 quint64 DocKeyIndex::hashOfRecord(const RecordFieldViews& f)
 {
-    return finishHash(partialHashOfRecord(f));
+    return partialHashOfRecord(f);
 }
 
 void DocKeyIndex::clear()

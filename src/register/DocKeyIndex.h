@@ -27,20 +27,15 @@ public:
     // The hash of a key, and of the key of a split record without building the key.
     static quint64 hashOf(QByteArrayView key);
     static quint64 hashOfRecord(const RecordFieldViews& fields);
-    // The unfinished hash of a record's key, to be continued with further parts before
-    // finishHash (the list rebuild adds the institution for its own key).
+    // The hash of a record's key from its three fields, which textHash may continue with
+    // further parts (the list rebuild adds the institution for its own key).
     static quint64 partialHashOfRecord(const RecordFieldViews& fields)
     {
         return partialHashOf(fields[DocType], fields[DocSeries], fields[DocNumber]);
     }
     static quint64 partialHashOf(QByteArrayView docType, QByteArrayView ser, QByteArrayView num)
     {
-        const char separator = FieldSeparator;
-        quint64 h = fnvHash(FnvHashStart, docType.data(), docType.size());
-        h = fnvHash(h, &separator, 1);
-        h = fnvHash(h, ser.data(), ser.size());
-        h = fnvHash(h, &separator, 1);
-        return fnvHash(h, num.data(), num.size());
+        return textHash(num, textHash(ser, textHash(docType, KeySeed)));
     }
 
     void clear();
@@ -72,6 +67,7 @@ public:
     qsizetype size() const;
 
 private:
+    static constexpr quint64 KeySeed = 0x2f3c1d5a9b8e7064ULL;
     // The table is cut by the top bits of the hash into parts that are counted independently.
     static size_t partOf(quint64 hash) { return size_t(PartsByHash::partOf(hash)); }
     std::array<HashCounts, size_t(PartsByHash::Count)> m_parts;

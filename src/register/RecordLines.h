@@ -44,14 +44,19 @@ struct RecordLineTally
     }
 };
 
-// Hands every record line of text to onLine, in order.
+// Hands every record line of text to onLine, in order. Every CR and every LF ends a line here:
+// the empty line that this makes of the LF of a CR LF is no record, and passed over.
 template <typename OnLine> RecordLineTally forEachRecordLine(QByteArrayView text, OnLine&& onLine)
 {
-    LineCursor cursor(text);
-    QByteArrayView line;
     RecordLineTally tally;
-    while (cursor.next(line))
-        tally.take(line, onLine);
+    qsizetype start = 0;
+    forEachLineEnd(text, [&](qsizetype end) {
+        tally.take(text.sliced(start, end - start), onLine);
+        start = end + 1;
+    });
+    // Text after the last line end is a line of its own.
+    if (start < text.size())
+        tally.take(text.sliced(start), onLine);
     return tally;
 }
 

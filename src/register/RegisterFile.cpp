@@ -30,48 +30,113 @@ QString registerHeading()
     return QStringLiteral("<Список выданных документов>");
 }
 
+namespace {
+
+// Cuts each piece of a register file into its lines as soon as the piece is read. A piece holds
+// the lines between its first line end and its last; the line before its first line end began
+// in an earlier piece (or is the file's first), and is put together once all are read.
+class LineCutter : public FileSnapshot::PieceReader
+{
+public:
+    struct Piece
+    {
+        qsizetype offset = 0;
+        qsizetype firstEnd = -1; // the first CR or LF in the piece, from its start; -1: none
+        qsizetype lastEnd = -1;  // the last one
+        std::vector<QByteArrayView> lines; // the record lines after firstEnd, up to lastEnd
+        RecordLineTally tally;
+    };
+    std::vector<Piece> pieces;
+
+    void begin(qsizetype count) override { pieces.assign(size_t(count), Piece()); }
+    void piece(qsizetype index, qsizetype offset, QByteArrayView bytes) override
+    {
+        Piece& p = pieces[size_t(index)];
+        p.offset = offset;
+        // Record lines average about a hundred bytes.
+        p.lines.reserve(size_t(bytes.size() / 64 + 16));
+        qsizetype last = -1;
+        forEachLineEnd(bytes, [&](qsizetype end) {
+            if (last >= 0)
+                p.tally.take(bytes.sliced(last + 1, end - last - 1),
+                             [&](QByteArrayView line) { p.lines.push_back(line); });
+            else
+                p.firstEnd = end;
+            last = end;
+        });
+        p.lastEnd = last;
+    }
+};
+
+} // namespace
+
 ReadRegisterResult readRegisterFile(const QString& path)
 {
     // The file is read into memory of our own, and each record line refers into it: no line is
-    // copied or allocated on its own until it changes.
+    // copied or allocated on its own until it changes. Each piece is cut into its lines on the
+    // thread that read it, while its bytes are in the caches.
     ReadRegisterResult result;
     auto snapshot = std::make_shared<FileSnapshot>();
-    result.error = snapshot->read(path, RegisterFileMaxBytes);
+    LineCutter cutter;
+    result.error = snapshot->read(path, RegisterFileMaxBytes, cutter);
     if (!result.error.isEmpty())
         return result;
-    const QByteArrayView text = withoutByteOrderMark(snapshot->bytes());
+    const QByteArrayView text = snapshot->bytes();
+    std::vector<LineCutter::Piece>& pieces = cutter.pieces;
 
-    // The lines of each piece are collected apart and put together in file order.
-    const QList<QByteArrayView> pieces =
-        cutAtLineEnds(text, int(Pieces(text.size(), RegisterTextPieces).count()));
-    std::vector<std::vector<QByteArrayView>> linesOf(size_t(pieces.size()));
-    std::vector<RecordLineTally> tallyOf(size_t(pieces.size()));
-    runParallel(pieces.size(), [&](qsizetype p) {
-        std::vector<QByteArrayView>& lines = linesOf[size_t(p)];
-        // Record lines average about a hundred bytes.
-        lines.reserve(size_t(pieces.at(p).size() / 64 + 16));
-        tallyOf[size_t(p)] =
-            forEachRecordLine(pieces.at(p), [&](QByteArrayView line) { lines.push_back(line); });
-    });
-    std::vector<qsizetype> firstOf(pieces.size() + 1, 0);
+    // The lines that cross into a piece, or end the file, are put together here, in file
+    // order: the one before each piece's first line end goes before that piece's lines.
+    const size_t count = pieces.size();
+    std::vector<QByteArrayView> headOf(count);
+    std::vector<bool> hasHead(count, false);
     RecordLineTally tally;
-    for (size_t p = 0; p < linesOf.size(); ++p) {
-        firstOf[p + 1] = firstOf[p] + qsizetype(linesOf[p].size());
-        tally.add(tallyOf[p]);
+    qsizetype start = text.size() - withoutByteOrderMark(text).size();
+    for (size_t p = 0; p < count; ++p) {
+        const LineCutter::Piece& piece = pieces[p];
+        tally.add(piece.tally);
+        if (piece.firstEnd < 0)
+            continue; // the piece lies within one line
+        const qsizetype end = piece.offset + piece.firstEnd;
+        tally.take(text.sliced(start, end - start), [&](QByteArrayView line) {
+            headOf[p] = line;
+            hasHead[p] = true;
+        });
+        start = piece.offset + piece.lastEnd + 1;
     }
-    const qsizetype total = firstOf.back();
+    // Text after the last line end is a line of its own.
+    QByteArrayView tail;
+    bool hasTail = false;
+    if (start < text.size())
+        tally.take(text.sliced(start), [&](QByteArrayView line) {
+            tail = line;
+            hasTail = true;
+        });
     result.error = recordLinesError(path, tally);
     if (!result.error.isEmpty())
         return result;
+
+    std::vector<qsizetype> firstOf(count + 1, 0);
+    for (size_t p = 0; p < count; ++p)
+        firstOf[p + 1] = firstOf[p] + (hasHead[p] ? 1 : 0) + qsizetype(pieces[p].lines.size());
+    const qsizetype total = firstOf.back() + (hasTail ? 1 : 0);
     // Every thread constructs the lines of its pieces in place in the list.
+    const auto lineOf = [](QByteArrayView line) {
+        return QByteArray::fromRawData(line.data(), line.size());
+    };
     result.lines = listConstructedInPlace<QByteArray>(total, [&](QByteArray* out) {
-        runParallel(pieces.size(), [&](qsizetype p) {
+        runParallel(qsizetype(count), [&](qsizetype p) {
             QByteArray* at = out + firstOf[size_t(p)];
-            prefaultForWriting(at, linesOf[size_t(p)].size() * sizeof(QByteArray));
-            for (const QByteArrayView line : linesOf[size_t(p)])
-                new (at++) QByteArray(QByteArray::fromRawData(line.data(), line.size()));
-            linesOf[size_t(p)] = {};
+            std::vector<QByteArrayView>& lines = pieces[size_t(p)].lines;
+            prefaultForWriting(at, size_t(firstOf[size_t(p) + 1] - firstOf[size_t(p)]) *
+                                       sizeof(QByteArray));
+            if (hasHead[size_t(p)])
+                new (at++) QByteArray(lineOf(headOf[size_t(p)]));
+            for (const QByteArrayView line : lines)
+                new (at++) QByteArray(lineOf(line));
+            lines = {};
         });
+        if (hasTail)
+            new (out + firstOf.back()) QByteArray(lineOf(tail));
     });
     result.storage = std::move(snapshot);
     return result;

@@ -12,7 +12,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,149 +23,19 @@
 namespace veritan {
 namespace {
 
-// A combination as a piece counts it, with its hash and the place of its first record.
-struct Entry
+inline quint64 loadWord(const char* p)
 {
-    RecordCombination combination;
-    size_t hash = 0;
-    qsizetype chunk = 0; // where its first record lies: piece, then place in that piece's list
-    qsizetype place = 0;
-};
-
-// The type keys of one piece. A valid classifier position is named once; positions of one name
-// share their key. A position outside the classifier is keyed by the stored text, so nothing
-// is read outside the classifier and the odd records stay visible.
-class ChunkTypes
-{
-public:
-    explicit ChunkTypes(const Classifiers& c) : m_classifiers(c)
-    {
-        m_byPosition.assign(size_t(c.docTypes.size()), -1);
-    }
-
-    qsizetype of(QByteArrayView stored)
-    {
-        int index = 0;
-        if (!parseIntTo(stored, index) || index < 0 || size_t(index) >= m_byPosition.size())
-            return keyed(stored);
-        qsizetype& type = m_byPosition[size_t(index)];
-        if (type < 0)
-            type = keyed(cp1251::encode(*m_classifiers.docTypeName(index)));
-        return type;
-    }
-
-    const QList<QByteArray>& keys() const { return m_keys; }
-    quint64 hash(qsizetype type) const { return m_hashes[size_t(type)]; }
-
-private:
-    qsizetype keyed(QByteArrayView key)
-    {
-        const auto it = m_byKey.constFind(QByteArray::fromRawData(key.data(), key.size()));
-        if (it != m_byKey.cend())
-            return *it;
-        const qsizetype type = m_keys.size();
-        m_keys.append(key.toByteArray());
-        m_hashes.push_back(wordHash(key.data(), key.size()));
-        m_byKey.insert(m_keys.back(), type);
-        return type;
-    }
-
-    const Classifiers& m_classifiers;
-    std::vector<qsizetype> m_byPosition;
-    QList<QByteArray> m_keys;
-    std::vector<quint64> m_hashes;
-    QHash<QByteArray, qsizetype> m_byKey;
-};
-
-// Texts numbered in the order they first come in.
-class TextNumbers
-{
-public:
-    quint32 of(QByteArrayView text)
-    {
-        const quint64 hash = wordHash(text.data(), text.size());
-        if (m_table.needsGrowth(qsizetype(m_texts.size())))
-            m_table.grow([&](quint32 number) { return m_hashes[number]; });
-        const auto [number, added] =
-            m_table.findOrAdd(hash, quint32(m_texts.size()),
-                              [&](quint32 earlier) { return m_texts[earlier] == text; });
-        if (added) {
-            m_texts.push_back(text);
-            m_hashes.push_back(hash);
-        }
-        return number;
-    }
-
-private:
-    HashIndex m_table;
-    std::vector<QByteArrayView> m_texts;
-    std::vector<quint64> m_hashes;
-};
-
-// An institution id or a year as a number of its own: its value where it is plain digits
-// without a leading zero (one text, one value), else the text's number with the top bit set.
-inline quint32 numberOrText(QByteArrayView text, TextNumbers& others)
-{
-    const qsizetype n = text.size();
-    if (n >= 1 && n <= 9 && (n == 1 || text.front() != '0')) {
-        quint32 value = 0;
-        qsizetype i = 0;
-        for (; i < n; ++i) {
-            const unsigned digit = unsigned(uchar(text[i])) - '0';
-            if (digit > 9)
-                break;
-            value = value * 10 + digit;
-        }
-        if (i == n)
-            return value;
-    }
-    return 0x80000000u | others.of(text);
+    quint64 w;
+    std::memcpy(&w, p, 8);
+    return w;
 }
 
-quint64 textsHash(quint64 typeHash, QByteArrayView school, QByteArrayView year,
-                  QByteArrayView speciality)
+inline quint32 loadHalf(const char* p)
 {
-    const quint64 h = wordHash(school.data(), school.size(), typeHash);
-    return wordHash(speciality.data(), speciality.size(), wordHash(year.data(), year.size(), h));
+    quint32 w;
+    std::memcpy(&w, p, 4);
+    return w;
 }
-
-bool sameTexts(const RecordCombination& a, QByteArrayView school, QByteArrayView year,
-               QByteArrayView speciality)
-{
-    return a.school == school && a.year == year && a.speciality == speciality;
-}
-
-// Combinations by their texts in the order they were first added, found through a table of
-// their places: one probe or two each, no allocation per combination. Merges the pieces.
-class CombinationTable
-{
-public:
-    std::vector<Entry> entries;
-
-    // The entry of the combination, added with count 0 when it is new.
-    Entry& find(size_t hash, qsizetype type, QByteArrayView school, QByteArrayView year,
-                QByteArrayView speciality)
-    {
-        if (m_places.needsGrowth(qsizetype(entries.size())))
-            m_places.grow([&](quint32 place) { return entries[place].hash; });
-        const auto [place, added] =
-            m_places.findOrAdd(hash, quint32(entries.size()), [&](quint32 earlier) {
-                const Entry& e = entries[earlier];
-                return e.hash == hash && e.combination.type == type &&
-                       sameTexts(e.combination, school, year, speciality);
-            });
-        if (added) {
-            Entry& e = entries.emplace_back();
-            e.combination = {type, school, year, speciality, 0};
-            e.hash = hash;
-            return e;
-        }
-        return entries[place];
-    }
-
-private:
-    HashIndex m_places;
-};
 
 // Whether two texts are the same; compared sixteen bytes at a time in place, as a call of
 // memcmp for every record costs more than the comparison of a speciality name.
@@ -186,96 +58,255 @@ inline bool sameBytes(QByteArrayView a, QByteArrayView b)
         return !differ(n - 16);
     }
 #endif
-    const auto word = [](const char* p, qsizetype at, qsizetype size) {
-        quint64 w = 0;
-        std::memcpy(&w, p + at, size_t(size));
-        return w;
-    };
     if (n >= 8) // the first and the last eight bytes cover them all
-        return word(a.data(), 0, 8) == word(b.data(), 0, 8) &&
-               word(a.data(), n - 8, 8) == word(b.data(), n - 8, 8);
+        return loadWord(a.data()) == loadWord(b.data()) &&
+               loadWord(a.data() + n - 8) == loadWord(b.data() + n - 8);
     if (n >= 4)
-        return word(a.data(), 0, 4) == word(b.data(), 0, 4) &&
-               word(a.data(), n - 4, 4) == word(b.data(), n - 4, 4);
+        return loadHalf(a.data()) == loadHalf(b.data()) &&
+               loadHalf(a.data() + n - 4) == loadHalf(b.data() + n - 4);
     for (qsizetype i = 0; i < n; ++i)
         if (a[i] != b[i])
             return false;
     return true;
 }
 
-// A hash of a text from its length and its first and last eight bytes: cheap for the long
-// speciality names, and texts that share all three are still told apart by comparing them.
-quint64 sampledHash(QByteArrayView text)
-{
-    const qsizetype n = text.size();
-    quint64 first = 0, last = 0;
-    if (n >= 8) {
-        std::memcpy(&first, text.data(), 8);
-        std::memcpy(&last, text.data() + n - 8, 8);
-    } else {
-        for (qsizetype i = 0; i < n; ++i)
-            first |= quint64(uchar(text[i])) << (8 * i);
-    }
-    return (first * 0x9E3779B97F4A7C15ULL) ^ (last * 0xC2B2AE3D27D4EB4FULL) ^ quint64(n);
-}
-
-// The combinations of one piece by the numbers of their type, institution and year and the text
-// of their speciality (numbers of their own for a few texts would cost a table of their own).
-class NumberedCombinations
+// The type keys of one piece. A valid classifier position is named once; positions of one name
+// share their key. A position outside the classifier is keyed by the stored text, so nothing
+// is read outside the classifier and the odd records stay visible.
+class ChunkTypes
 {
 public:
-    std::vector<RecordCombination> combinations; // in the order of their first record
-
-    // high: the type's number and the institution's, low: the year's.
-    RecordCombination& find(quint64 high, quint64 low, qsizetype type, QByteArrayView school,
-                            QByteArrayView year, QByteArrayView speciality)
+    explicit ChunkTypes(const Classifiers& c) : m_classifiers(c)
     {
-        const quint64 hash = finishHash(high * 0x9E3779B97F4A7C15ULL ^ low * 0xC2B2AE3D27D4EB4FULL ^
-                                        sampledHash(speciality));
-        if (m_places.needsGrowth(qsizetype(m_keys.size())))
-            m_places.grow([&](quint32 place) { return m_keys[place].hash; });
-        const auto [place, added] =
-            m_places.findOrAdd(hash, quint32(m_keys.size()), [&](quint32 earlier) {
-                const Key& k = m_keys[earlier];
-                return k.high == high && k.low == low &&
-                       sameBytes(combinations[earlier].speciality, speciality);
-            });
+        m_byPosition.assign(size_t(c.docTypes.size()), -1);
+    }
+
+    quint32 of(QByteArrayView stored)
+    {
+        int index = 0;
+        if (!parseIntTo(stored, index) || index < 0 || size_t(index) >= m_byPosition.size())
+            return keyed(stored);
+        qint64& type = m_byPosition[size_t(index)];
+        if (type < 0)
+            type = keyed(cp1251::encode(*m_classifiers.docTypeName(index)));
+        return quint32(type);
+    }
+
+    const QList<QByteArray>& keys() const { return m_keys; }
+
+private:
+    quint32 keyed(QByteArrayView key)
+    {
+        const auto it = m_byKey.constFind(QByteArray::fromRawData(key.data(), key.size()));
+        if (it != m_byKey.cend())
+            return *it;
+        const quint32 type = quint32(m_keys.size());
+        m_keys.append(key.toByteArray());
+        m_byKey.insert(m_keys.back(), type);
+        return type;
+    }
+
+    const Classifiers& m_classifiers;
+    std::vector<qint64> m_byPosition;
+    QList<QByteArray> m_keys;
+    QHash<QByteArray, quint32> m_byKey;
+};
+
+// Texts numbered in the order they first come in.
+class TextNumbers
+{
+public:
+    quint32 of(QByteArrayView text)
+    {
+        const quint64 hash = textHash(text);
+        if (m_table.needsGrowth(qsizetype(m_texts.size())))
+            m_table.grow([&](quint32 number) { return m_hashes[number]; });
+        const auto [number, added] =
+            m_table.findOrAdd(hash, quint32(m_texts.size()),
+                              [&](quint32 earlier) { return sameBytes(m_texts[earlier], text); });
         if (added) {
-            m_keys.push_back({high, low, hash});
-            return combinations.emplace_back(RecordCombination{type, school, year, speciality, 0});
+            m_texts.push_back(text);
+            m_hashes.push_back(hash);
         }
-        return combinations[place];
+        return number;
+    }
+
+    // The texts by their numbers.
+    const std::vector<QByteArrayView>& texts() const { return m_texts; }
+    // Lets the table go; the texts stay.
+    void dropTable()
+    {
+        m_table = {};
+        m_hashes = {};
     }
 
 private:
-    struct Key
-    {
-        quint64 high, low, hash;
-    };
-    HashIndex m_places;
-    std::vector<Key> m_keys;
+    HashIndex m_table;
+    std::vector<QByteArrayView> m_texts;
+    std::vector<quint64> m_hashes;
 };
 
-qsizetype partOf(size_t hash, qsizetype parts)
+// Set in the number of a text that is numbered by its order, not by its value.
+constexpr quint32 TextNumber = 0x80000000u;
+
+// An institution id or a year as a number of its own: its value where it is plain digits
+// without a leading zero (one text, one value), else the text's number with the top bit set.
+inline quint32 numberOrText(QByteArrayView text, TextNumbers& others)
 {
-    return qsizetype((hash >> 7) % size_t(parts));
+    const qsizetype n = text.size();
+    if (n >= 1 && n <= 9 && (n == 1 || text.front() != '0')) {
+        quint32 value = 0;
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const unsigned digit = unsigned(uchar(text[i])) - '0';
+            if (digit > 9)
+                break;
+            value = value * 10 + digit;
+        }
+        if (i == n)
+            return value;
+    }
+    return TextNumber | others.of(text);
 }
+
+// A combination by its four numbers: type and institution, year and speciality.
+struct CombinationKey
+{
+    quint64 high = 0, low = 0;
+    bool operator==(const CombinationKey&) const = default;
+    quint64 hash() const { return finishHash(high * 0x9E3779B97F4A7C15ULL ^ low); }
+};
+
+inline CombinationKey keyOf(quint32 type, quint32 school, quint32 year, quint32 speciality)
+{
+    return {quint64(type) << 32 | school, quint64(year) << 32 | speciality};
+}
+
+// What the count keeps of a combination: its key, how many records and the first of them (the
+// smallest index), and its place in the order combinations were found in.
+struct Counted
+{
+    static constexpr quint32 Unused = ~quint32(0);
+    CombinationKey key;
+    quint32 count = 0;
+    quint32 first = 0;
+    quint32 place = Unused;
+};
+
+// The combinations found, by their keys: each kept in its slot of an open-addressing table, so
+// that a record costs one look at one cache line, which the caller may fetch ahead.
+class CountedTable
+{
+public:
+    void prefetch(quint64 hash) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(m_slots.data() + (hash & m_mask), 1);
+    }
+
+    // The combination of key (whose hash is hash), added with count 0 and first when it is
+    // new; and whether it was.
+    std::pair<Counted*, bool> find(const CombinationKey& key, quint64 hash, quint32 first)
+    {
+        if (2 * (m_used + 1) > m_slots.size())
+            grow();
+        for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+            Counted& c = m_slots[slot];
+            if (c.place == Counted::Unused) {
+                c = Counted{key, 0, first, quint32(m_used++)};
+                return {&c, true};
+            }
+            if (c.key == key)
+                return {&c, false};
+        }
+    }
+
+    qsizetype size() const { return qsizetype(m_used); }
+    // Every combination, in the order they were found in.
+    std::vector<Counted> inOrder() const
+    {
+        std::vector<Counted> all(m_used);
+        for (const Counted& c : m_slots)
+            if (c.place != Counted::Unused)
+                all[c.place] = c;
+        return all;
+    }
+
+private:
+    void grow()
+    {
+        std::vector<Counted> old = std::move(m_slots);
+        m_slots.assign(qMax<size_t>(64, old.size() * 2), Counted());
+        m_mask = m_slots.size() - 1;
+        for (const Counted& c : old) {
+            if (c.place == Counted::Unused)
+                continue;
+            size_t slot = c.key.hash() & m_mask;
+            while (m_slots[slot].place != Counted::Unused)
+                slot = (slot + 1) & m_mask;
+            m_slots[slot] = c;
+        }
+    }
+
+    std::vector<Counted> m_slots;
+    size_t m_mask = 0;
+    size_t m_used = 0;
+};
+
+qsizetype partOf(quint64 hash, qsizetype parts)
+{
+    return qsizetype((hash >> 7) % quint64(parts));
+}
+
+// The texts of a combination's first record.
+struct FirstTexts
+{
+    QByteArrayView school, year, speciality;
+};
 
 } // namespace
 
-// What one piece counts, and what it hands to the merge: its combinations grouped by the part of
-// the hash range they fall into (each part's in the order of their first record).
-struct CombinationCounter::Piece
+// A record whose count waits for the next record of the thread, while its table slot is
+// fetched into the cache.
+struct Pending
 {
-    explicit Piece(const Classifiers& classifiers) : types(classifiers) {}
+    CombinationKey key;
+    quint64 hash = 0;
+    quint32 index = 0;
+    FirstTexts texts;
+};
+
+// What one thread counts: each record's type, institution, year and speciality as numbers of
+// its own, and their combinations, each with the texts of its first record.
+struct CombinationCounter::Counts
+{
+    explicit Counts(const Classifiers& classifiers) : types(classifiers) {}
 
     ChunkTypes types;
-    TextNumbers schools, years;
-    NumberedCombinations counted;
+    TextNumbers schools, years, specialities;
+    CountedTable table;
+    std::vector<FirstTexts> texts; // by the place of the combination
+    Pending pending;
+    bool hasPending = false;
 
-    std::vector<qsizetype> typeOfList; // each piece type's number in the whole list
-    std::vector<Entry> entries;
-    std::vector<size_t> partBegin; // entries of part p: [partBegin[p], partBegin[p + 1])
+    void count(const Pending& r)
+    {
+        const auto [counted, added] = table.find(r.key, r.hash, r.index);
+        if (added)
+            texts.push_back(r.texts);
+        else if (r.index < counted->first) {
+            // A thread takes the pieces of a walk in their order, so this is rare.
+            counted->first = r.index;
+            texts[counted->place] = r.texts;
+        }
+        ++counted->count;
+    }
+    void countPending()
+    {
+        if (hasPending)
+            count(pending);
+        hasPending = false;
+    }
 };
 
 CombinationCounter::CombinationCounter(const Classifiers& classifiers) : m_classifiers(classifiers)
@@ -284,108 +315,177 @@ CombinationCounter::CombinationCounter(const Classifiers& classifiers) : m_class
 
 CombinationCounter::~CombinationCounter() = default;
 
-void CombinationCounter::begin(qsizetype, qsizetype pieces)
+void CombinationCounter::begin(qsizetype, qsizetype)
 {
-    m_pieces.clear();
-    m_pieces.resize(size_t(pieces));
+    // Each walk has a number of its own, so that no thread takes the counts of an earlier one.
+    static std::atomic<quint64> walks{0};
+    m_counts.clear();
+    m_walk = ++walks;
 }
 
-void CombinationCounter::record(qsizetype piece, qsizetype, const RecordCuts& f)
+CombinationCounter::Counts& CombinationCounter::countsOfThisThread()
 {
-    std::unique_ptr<Piece>& p = m_pieces[size_t(piece)];
-    if (!p)
-        p = std::make_unique<Piece>(m_classifiers);
+    thread_local quint64 walk = 0;
+    thread_local Counts* counts = nullptr;
+    if (walk != m_walk) {
+        std::lock_guard lock(m_mutex);
+        m_counts.push_back(std::make_unique<Counts>(m_classifiers));
+        counts = m_counts.back().get();
+        walk = m_walk;
+    }
+    return *counts;
+}
+
+void CombinationCounter::record(qsizetype, qsizetype index, const RecordCuts& f)
+{
+    Counts& c = countsOfThisThread();
     const QByteArrayView school = f[School], year = f[CompletionYear], speciality = f[Speciality];
-    const qsizetype type = p->types.of(f[DocType]);
-    const quint64 high = quint64(type) << 32 | numberOrText(school, p->schools);
-    const quint64 low = numberOrText(year, p->years);
-    ++p->counted.find(high, low, type, school, year, speciality).count;
+    const CombinationKey key = keyOf(c.types.of(f[DocType]), numberOrText(school, c.schools),
+                                     numberOrText(year, c.years), c.specialities.of(speciality));
+    // The slot of this record is fetched now and looked at with the next record: the table is
+    // larger than a core's first caches, and the rest of the walk over a record hides the wait.
+    const quint64 hash = key.hash();
+    c.table.prefetch(hash);
+    c.countPending();
+    c.pending = {key, hash, quint32(index), {school, year, speciality}};
+    c.hasPending = true;
 }
 
-void CombinationCounter::endPiece(qsizetype piece)
-{
-    Piece* p = m_pieces[size_t(piece)].get();
-    if (!p)
-        return;
-    // Grouped by part, each part keeping the order of first records.
-    const qsizetype parts = hashRangeParts(qsizetype(m_pieces.size()));
-    const std::vector<RecordCombination>& counted = p->counted.combinations;
-    std::vector<size_t> hashes(counted.size());
-    p->partBegin.assign(size_t(parts) + 1, 0);
-    for (size_t k = 0; k < counted.size(); ++k) {
-        const RecordCombination& c = counted[k];
-        hashes[k] = textsHash(p->types.hash(c.type), c.school, c.year, c.speciality);
-        ++p->partBegin[size_t(partOf(hashes[k], parts)) + 1];
-    }
-    for (size_t k = 1; k < p->partBegin.size(); ++k)
-        p->partBegin[k] += p->partBegin[k - 1];
-    std::vector<size_t> next(p->partBegin.begin(), p->partBegin.end() - 1);
-    p->entries.resize(counted.size());
-    for (size_t k = 0; k < counted.size(); ++k) {
-        Entry& e = p->entries[next[size_t(partOf(hashes[k], parts))]++];
-        e.combination = counted[k];
-        e.hash = hashes[k];
-        e.chunk = piece;
-        e.place = qsizetype(k);
-    }
-    // The tables of the count are not needed for the merge: their memory goes at once, as a
-    // walk on many threads holds many pieces.
-    p->counted = {};
-    p->schools = {};
-    p->years = {};
-}
+void CombinationCounter::endPiece(qsizetype) {}
 
 CombinationCounts CombinationCounter::result()
 {
-    // Piece type numbers become numbers of the whole list, in the order of first occurrence.
-    CombinationCounts result;
-    QHash<QByteArray, qsizetype> typeByKey;
-    for (const std::unique_ptr<Piece>& piece : m_pieces) {
-        if (!piece)
-            continue;
-        for (const QByteArray& key : piece->types.keys()) {
+    // The numbers of each thread become numbers of the whole walk (in any order: they only
+    // tell texts apart); the types are numbered anew below, in the order of their first record.
+    QHash<QByteArray, quint32> typeByKey;
+    QList<QByteArray> typeKeys;
+    TextNumbers schools, years, specialities;
+    struct Renumbered
+    {
+        std::vector<quint32> types, schools, years, specialities;
+    };
+    std::vector<Renumbered> numbersOf(m_counts.size());
+    // The walk has ended: the last record of each thread is counted.
+    for (const std::unique_ptr<Counts>& c : m_counts)
+        c->countPending();
+    std::vector<std::vector<Counted>> countedOf(m_counts.size());
+    const auto renumber = [](TextNumbers& all, const TextNumbers& own, quint32 flag) {
+        std::vector<quint32> numbers;
+        numbers.reserve(own.texts().size());
+        for (const QByteArrayView text : own.texts())
+            numbers.push_back(flag | all.of(text));
+        return numbers;
+    };
+    for (size_t k = 0; k < m_counts.size(); ++k) {
+        const Counts& own = *m_counts[k];
+        Renumbered& n = numbersOf[k];
+        for (const QByteArray& key : own.types.keys()) {
             auto it = typeByKey.constFind(key);
             if (it == typeByKey.cend()) {
-                it = typeByKey.insert(key, result.types.size());
-                result.types.append(key);
+                it = typeByKey.insert(key, quint32(typeKeys.size()));
+                typeKeys.append(key);
             }
-            piece->typeOfList.push_back(*it);
+            n.types.push_back(*it);
         }
+        n.schools = renumber(schools, own.schools, TextNumber);
+        n.years = renumber(years, own.years, TextNumber);
+        n.specialities = renumber(specialities, own.specialities, 0);
     }
 
-    // The pieces' combinations are merged part by part, each part on a core, walking the
-    // pieces in order: a combination keeps the place of its first record.
-    const qsizetype parts = hashRangeParts(qsizetype(m_pieces.size()));
-    std::vector<std::vector<Entry>> merged(static_cast<size_t>(parts));
+    // Each thread's combinations get their keys in the whole walk's numbers, grouped by the
+    // part of the hash range they fall into; then the parts are merged, each on a core.
+    struct Entry
+    {
+        CombinationKey key;
+        quint64 hash;
+        quint32 owner; // which thread's counts
+        quint32 place; // and where in them
+    };
+    const qsizetype parts = hashRangeParts(qsizetype(m_counts.size()));
+    std::vector<std::vector<Entry>> entriesOf(m_counts.size());
+    std::vector<std::vector<size_t>> partBeginOf(m_counts.size());
+    runParallel(qsizetype(m_counts.size()), [&](qsizetype k) {
+        const Counts& own = *m_counts[size_t(k)];
+        const Renumbered& n = numbersOf[size_t(k)];
+        const auto global = [](quint32 number, const std::vector<quint32>& texts) {
+            return number & TextNumber ? texts[number & ~TextNumber] : number;
+        };
+        countedOf[size_t(k)] = own.table.inOrder();
+        const std::vector<Counted>& counted = countedOf[size_t(k)];
+        std::vector<Entry> all(counted.size());
+        std::vector<size_t>& partBegin = partBeginOf[size_t(k)];
+        partBegin.assign(size_t(parts) + 1, 0);
+        for (size_t c = 0; c < counted.size(); ++c) {
+            const CombinationKey& key = counted[c].key;
+            Entry& e = all[c];
+            e.key = keyOf(n.types[size_t(key.high >> 32)], global(quint32(key.high), n.schools),
+                          global(quint32(key.low >> 32), n.years),
+                          n.specialities[size_t(quint32(key.low))]);
+            e.hash = e.key.hash();
+            e.owner = quint32(k);
+            e.place = quint32(c);
+            ++partBegin[size_t(partOf(e.hash, parts)) + 1];
+        }
+        for (size_t q = 1; q < partBegin.size(); ++q)
+            partBegin[q] += partBegin[q - 1];
+        std::vector<size_t> next(partBegin.begin(), partBegin.end() - 1);
+        std::vector<Entry>& grouped = entriesOf[size_t(k)];
+        grouped.resize(all.size());
+        for (const Entry& e : all)
+            grouped[next[size_t(partOf(e.hash, parts))]++] = e;
+    });
+    struct Merged
+    {
+        quint32 type;  // in the whole walk's numbers, for now in any order
+        quint32 owner; // the counts that hold the texts of the first record
+        quint32 place;
+        quint32 first;
+        qsizetype count;
+    };
+    std::vector<std::vector<Merged>> merged(static_cast<size_t>(parts));
     runParallel(parts, [&](qsizetype part) {
-        CombinationTable table;
-        for (const std::unique_ptr<Piece>& piece : m_pieces) {
-            if (!piece)
-                continue;
-            for (size_t k = piece->partBegin[size_t(part)]; k < piece->partBegin[size_t(part) + 1];
-                 ++k) {
-                const Entry& e = piece->entries[k];
-                const RecordCombination& c = e.combination;
-                Entry& into = table.find(e.hash, piece->typeOfList[size_t(c.type)], c.school,
-                                         c.year, c.speciality);
-                if (into.combination.count == 0) {
-                    into.chunk = e.chunk;
-                    into.place = e.place;
+        CountedTable table;
+        std::vector<Merged>& into = merged[size_t(part)];
+        for (size_t k = 0; k < m_counts.size(); ++k) {
+            const std::vector<Counted>& counted = countedOf[k];
+            const std::vector<Entry>& entries = entriesOf[k];
+            for (size_t i = partBeginOf[k][size_t(part)]; i < partBeginOf[k][size_t(part) + 1];
+                 ++i) {
+                const Entry& e = entries[i];
+                const Counted& c = counted[e.place];
+                const auto [at, added] = table.find(e.key, e.hash, c.first);
+                if (added)
+                    into.push_back(Merged{quint32(e.key.high >> 32), e.owner, e.place, c.first, 0});
+                Merged& m = into[at->place];
+                if (c.first < m.first) {
+                    m.first = c.first;
+                    m.owner = e.owner;
+                    m.place = e.place;
                 }
-                into.combination.count += c.count;
+                m.count += c.count;
             }
         }
-        merged[size_t(part)] = std::move(table.entries);
     });
-    std::vector<Entry> all;
-    for (std::vector<Entry>& part : merged)
+    std::vector<Merged> all;
+    for (std::vector<Merged>& part : merged)
         all.insert(all.end(), part.begin(), part.end());
-    std::sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) {
-        return a.chunk != b.chunk ? a.chunk < b.chunk : a.place < b.place;
-    });
+    std::sort(all.begin(), all.end(),
+              [](const Merged& a, const Merged& b) { return a.first < b.first; });
+
+    // The types in the order of their first record.
+    CombinationCounts result;
+    std::vector<qsizetype> typeOrder(size_t(typeKeys.size()), -1);
     result.combinations.reserve(all.size());
-    for (const Entry& e : all)
-        result.combinations.push_back(e.combination);
+    for (const Merged& m : all) {
+        qsizetype& type = typeOrder[m.type];
+        if (type < 0) {
+            type = result.types.size();
+            result.types.append(typeKeys.at(m.type));
+        }
+        const FirstTexts& t = m_counts[m.owner]->texts[m.place];
+        result.combinations.push_back(
+            RecordCombination{type, t.school, t.year, t.speciality, m.count});
+    }
     return result;
 }
 

@@ -11,6 +11,7 @@
 #include <QList>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace veritan {
@@ -42,11 +43,13 @@ CombinationCounts countCombinations(const QList<QByteArray>& records,
                                     const Classifiers& classifiers, Progress& progress);
 
 // The same count made along a walk over the records that runs anyway (the rebuild after an
-// open): the counts of each piece are merged by result(), once the walk has ended. Each record
-// is counted under one number per combination, its parts numbered within the piece (a type by
-// its position, an institution and a year by their value where they are plain numbers, every
-// other text by the order it first comes in), so that a record costs one look into a small
-// table; the texts are compared only when the pieces are merged.
+// open). Each thread that takes part counts the records it is handed into tables of its own,
+// whatever pieces they come in, and result() merges the threads' tables once the walk has
+// ended; a combination's place is that of its first record, the smallest index counted under
+// it. A record costs one look into a small table: its parts are numbers of the thread (a type
+// by its position, an institution and a year by their value where they are plain numbers,
+// every other text by the order it first comes in, found by a hash of the text), so that no
+// text is compared but with the one text of its number.
 class CombinationCounter : public RecordWalker
 {
 public:
@@ -63,9 +66,13 @@ public:
     CombinationCounts result();
 
 private:
-    struct Piece;
+    struct Counts;
+    Counts& countsOfThisThread();
+
     const Classifiers& m_classifiers;
-    std::vector<std::unique_ptr<Piece>> m_pieces;
+    std::vector<std::unique_ptr<Counts>> m_counts; // one for each thread that took part
+    std::mutex m_mutex;                            // guards m_counts while the walk runs
+    quint64 m_walk = 0;
 };
 
 } // namespace veritan

@@ -14,6 +14,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 namespace veritan {
@@ -89,44 +90,78 @@ QByteArray typeName(QByteArrayView key, const Classifiers& classifiers)
     return cp1251::encode(Classifiers::missingDocTypeName(name));
 }
 
-// "2009 год"; a text that is no four-digit year is shown as stored, in quotes.
-QByteArray yearLabel(QByteArrayView year)
+// The fixed texts of the report's lines, in Windows-1251, made once for a report.
+struct LineTexts
 {
-    if (year.isEmpty())
-        return text(u"без года");
+    QByteArray schools = text(u"\" всего учебных заведений: ");
+    QByteArray documents = text(u"\" всего документов - ");
+    QByteArray yearDocuments = text(u": всего документов - ");
+    QByteArray specialityDocuments = text(u"\", кол-во документов - ");
+    QByteArray year = text(u" год");
+    QByteArray noYear = text(u"без года");
+    QByteArray quotedYear = text(u"год \"");
+};
+
+void appendNumber(QByteArray& out, qsizetype n)
+{
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+    out.append(digits, end - digits);
+}
+
+// "2009 год"; a text that is no four-digit year is shown as stored, in quotes.
+void appendYearLabel(QByteArray& out, QByteArrayView year, const LineTexts& t)
+{
+    if (year.isEmpty()) {
+        out.append(t.noYear);
+        return;
+    }
     const bool digits = year.size() == 4 && std::all_of(year.begin(), year.end(), [](char c) {
                             return c >= '0' && c <= '9';
                         });
     if (digits)
-        return year.toByteArray() + text(u" год");
-    return text(u"год \"") + year.toByteArray() + '"';
+        out.append(year).append(t.year);
+    else
+        out.append(t.quotedYear).append(year).append('"');
 }
 
 // The lines of one type, each ended by CR LF: its institutions, their years in order of the
 // year's text, and the specialities of each year.
-QByteArray typeLines(Group& type, qsizetype n, const Classifiers& classifiers)
+QByteArray typeLines(Group& type, qsizetype n, const Classifiers& classifiers, const LineTexts& t)
 {
-    QList<QByteArray> out;
-    out.append("  #" + number(n) + " \"" + typeName(type.key, classifiers) +
-               text(u"\" всего учебных заведений: ") + number(type.children.size()));
+    QByteArray out;
+    out.append("  #");
+    appendNumber(out, n);
+    out.append(" \"").append(typeName(type.key, classifiers)).append(t.schools);
+    appendNumber(out, qsizetype(type.children.size()));
+    out.append("\r\n");
     qsizetype m = 0;
     for (Group& school : type.children) {
-        out.append("     #" + number(++m) + " \"" + schoolName(classifiers, school.key) +
-                   text(u"\" всего документов - ") + number(school.count));
+        out.append("     #");
+        appendNumber(out, ++m);
+        out.append(" \"").append(schoolName(classifiers, school.key)).append(t.documents);
+        appendNumber(out, school.count);
+        out.append("\r\n");
         // Years in order of their text; a year keeps its count and specialities.
         std::stable_sort(school.children.begin(), school.children.end(),
                          [](const Group& a, const Group& b) { return a.key < b.key; });
         for (const Group& year : school.children) {
-            out.append(QByteArray(11, ' ') + yearLabel(year.key) +
-                       text(u": всего документов - ") + number(year.count));
+            out.append(11, ' ');
+            appendYearLabel(out, year.key, t);
+            out.append(t.yearDocuments);
+            appendNumber(out, year.count);
+            out.append("\r\n");
             qsizetype k = 0;
-            for (const Group& speciality : year.children)
-                out.append(QByteArray(15, ' ') + number(++k) + ") \"" +
-                           speciality.key.toByteArray() + text(u"\", кол-во документов - ") +
-                           number(speciality.count));
+            for (const Group& speciality : year.children) {
+                out.append(15, ' ');
+                appendNumber(out, ++k);
+                out.append(") \"").append(speciality.key).append(t.specialityDocuments);
+                appendNumber(out, speciality.count);
+                out.append("\r\n");
+            }
         }
     }
-    return joinCrLf(out);
+    return out;
 }
 
 } // namespace
@@ -174,6 +209,7 @@ QByteArray statisticReportContent(const RegisterState& state, const Classifiers&
     // joined in order. The groups are made in the order of the combinations' first records, so
     // every group keeps the place of its first record.
     std::vector<QByteArray> typeBlocks(byType.size());
+    const LineTexts lineTexts;
     runParallel(qsizetype(byType.size()), [&](qsizetype n) {
         const std::vector<const RecordCombination*>& combinations = byType[size_t(n)];
         Group type{counts.types[combinations.front()->type], 0, {}, {}, 0};
@@ -186,7 +222,7 @@ QByteArray statisticReportContent(const RegisterState& state, const Classifiers&
             year.count += c->count;
             speciality.count += c->count;
         }
-        typeBlocks[size_t(n)] = typeLines(type, n + 1, classifiers);
+        typeBlocks[size_t(n)] = typeLines(type, n + 1, classifiers, lineTexts);
     });
 
     QList<QByteArray> foot;
@@ -220,9 +256,11 @@ StatisticReportResult writeStatisticReport(const RegisterState& state,
 {
     StatisticReportResult result;
     result.path = QDir(folder).filePath(statisticReportFileName(state.fileName));
-    result.error = writeGeneratedFile(
-        result.path, statisticReportContent(state, classifiers, madeAt, progress, counted),
-        OutputMode::asPrivateAs(state.fileName));
+    const QByteArray content = statisticReportContent(state, classifiers, madeAt, progress, counted);
+    // Made again from the register at any time, like the export: the commit does not wait for
+    // the disk.
+    result.error = writeGeneratedFile(result.path, content, OutputMode::asPrivateAs(state.fileName),
+                                      GeneratedFile::Durability::LeftToSystem);
     return result;
 }
 

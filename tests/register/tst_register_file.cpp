@@ -2,6 +2,7 @@
 // through open and save, the ".temp" copy and a save that cannot be written.
 #undef QT_NO_CAST_FROM_ASCII
 
+#include "core/Parallel.h"
 #include "io/Cp1251.h"
 #include "register/RegisterFile.h"
 #include "support/FileSizeLimit.h"
@@ -79,9 +80,14 @@ private Q_SLOTS:
         QFETCH(QList<QByteArray>, lines);
         const QString path = m_dir.filePath("read.diplom");
         writeBytes(path, bytes);
-        const ReadRegisterResult r = readRegisterFile(path);
-        QCOMPARE(r.error, QString());
-        QCOMPARE(r.lines, lines);
+        // Each piece of the file is cut into lines as it is read: pieces of a few bytes put a
+        // piece boundary at every place of a line, a CR LF and a byte-order mark.
+        for (const int pieceBytes : {0, 1, 2, 3, 5}) {
+            const ParallelScope scope(4, pieceBytes);
+            const ReadRegisterResult r = readRegisterFile(path);
+            QCOMPARE(r.error, QString());
+            QCOMPARE(r.lines, lines);
+        }
     }
 
     // The file is read in blocks of 4 MiB: lines longer than a block, and a CR LF split by a

@@ -9,6 +9,7 @@
 #include "app/cli/CliStatsCommand.h"
 #include "app/cli/CliTableCommands.h"
 #include "core/HeapGrowth.h"
+#include "core/Prefault.h"
 #include "list/RecordCells.h"
 #include "reference/ClassifierLoader.h"
 #include "reference/SampleCopies.h"
@@ -78,6 +79,14 @@ int saveCommand(CliContext& ctx, const QStringList& args)
     // Sanitized builds end normally, so that the leak check at exit still looks at everything.
     std::exit(status);
 #else
+    // The largest blocks, the file's bytes and the list of its lines, go back to the system on
+    // every core rather than with the rest on one.
+    if (ctx.state.fileBytes) {
+        const QByteArrayView bytes = ctx.state.fileBytes->bytes();
+        releaseBeforeExit(bytes.data(), size_t(bytes.size()));
+    }
+    releaseBeforeExit(ctx.state.records.constData(),
+                      size_t(ctx.state.records.size()) * sizeof(QByteArray));
     ::_exit(status);
 #endif
 }
