@@ -99,7 +99,10 @@ int main(int argc, char** argv)
         return 1;
     QElapsedTimer t;
     t.start();
-    QCoreApplication::processEvents(); // the rows painted, the findings panel checked
+    QCoreApplication::processEvents(); // the rows painted
+    // The findings panel checks on a thread of its own: until its findings show.
+    while (form.findings().isVisible() && !form.findings().isCurrent())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     std::printf("records=%d first check and paint after the open: %.1f ms\n",
                 form.model().rowCount(), t.nsecsElapsed() / 1e6);
 

@@ -1,10 +1,12 @@
 // Delete and its undo in the main window on a large register, on the offscreen platform, opened
 // for editing (so each change goes to the recovery journal and waits for the disk): the time of
 // each command from its action to the list repainted, for records spread over the register, and
-// the check of the findings panel that follows each change.
+// the check of the findings panel that follows each change (on a thread of its own), until its
+// findings show.
 //   bench_gui_undo FILES_DIR FILE [PAIRS]
 // prints "delete_median_ms=... undo_median_ms=..."
 #include "app/RegisterCommands.h"
+#include "app/ui/FindingsPanel.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/RegisterModel.h"
 #include "core/SilentOperator.h"
@@ -88,13 +90,18 @@ int main(int argc, char** argv)
         form.list().viewport()->repaint();
         deletes.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
-        QCoreApplication::processEvents(); // the panel checks the register again
+        // The panel checks the register again on a thread of its own: until its findings show.
+        while (form.findings().isVisible() && !form.findings().isCurrent())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         checks.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
         undo->trigger();
         form.list().viewport()->repaint();
         undos.push_back(t.nsecsElapsed() / 1e6);
+        // The next delete starts once the check after the undo is done, as this one did.
         QCoreApplication::processEvents();
+        while (form.findings().isVisible() && !form.findings().isCurrent())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         if (form.model().rowCount() != rows) {
             std::fprintf(stderr, "the undo left %d rows of %d\n", form.model().rowCount(), rows);
             return 1;

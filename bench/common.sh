@@ -1,4 +1,4 @@
-# Shared by the benchmark scripts: the Release build in build-bench/, /usr/bin/time, and the
+# Shared by the benchmark scripts: the Release build in build-bench/, /usr/bin/time, xvfb-run, the
 # helpers that time a command and compare figures with their goals. Expects $repo; sets build,
 # bin, files, runs, seed and needle.
 
@@ -12,6 +12,12 @@ needle=${VERITAN_BENCH_NEEDLE:-Замыкающий}
 if [[ ! -x /usr/bin/time ]]; then
     echo "installing /usr/bin/time (package time)" >&2
     apt-get install -y time >/dev/null
+fi
+# xvfb-run (it needs xauth) lets bench_gui_latency show the window on an X server and ping it;
+# without it the window is measured on the offscreen platform.
+if ! command -v xvfb-run >/dev/null || ! command -v xauth >/dev/null; then
+    echo "installing xvfb-run (packages xvfb, xauth)" >&2
+    apt-get install -y xvfb xauth >/dev/null || echo "xvfb-run not installed" >&2
 fi
 
 # Release build of its own, so that a debug build elsewhere does not skew the figures.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Prints the speed table of the program against iconv in one run: every command on a register
 # of 10^6 records, the merge of ten registers of 10^5, the exported XML and the main window's
-# longest stall, each on all cores, on two and on one (taskset), then the main window until its
-# first rows are painted, the list sorted by each column, and 3 x 10^6 / 9 x 10^6 records.
+# longest stall and wait for a ping's answer, each on all cores, on two and on one (taskset),
+# then the main window until its first rows are painted, the list sorted by each column, and
+# 3 x 10^6 / 9 x 10^6 records.
 #
 # The machine is shared: each figure is paired run by run with iconv -f CP1251 -t UTF-8 of the
 # same file under the same cores, one right after the other, so both see the same load. A
@@ -118,13 +119,20 @@ fresh_copy() {
 export_file=$work/Export_r1m.xml
 remove_export() { rm -f "$export_file"; }
 remove_result() { rm -f "$work/merged.diplom" "$work/Error.txt"; }
-# The window's longest stall for each command: the most of $runs runs of bench_gui_latency.
+# The window's longest stall for each command, and under xvfb-run its longest wait for the answer
+# to a _NET_WM_PING: the most of $runs runs of bench_gui_latency. Without xvfb-run the window is
+# measured on the offscreen platform, which has no pings.
 window_rows() {
     [[ -x $bin/bench_gui_latency ]] || return 0
-    local k c
-    declare -A stall=()
+    local k c ms
+    local platform=(env QT_QPA_PLATFORM=offscreen)
+    if command -v xvfb-run >/dev/null; then
+        platform=(xvfb-run -a -s '-screen 0 1400x900x24' env QT_QPA_PLATFORM=xcb)
+    fi
+    declare -A stall=() ping=()
     for ((k = 0; k < runs; k++)); do
-        QT_QPA_PLATFORM=offscreen taskset -c "$cores" "$bin/bench_gui_latency" "$files" \
+        # The X server too runs on $cores.
+        taskset -c "$cores" "${platform[@]}" "$bin/bench_gui_latency" "$files" \
             "$register" "$needle" >"$work/out.txt" 2>"$work/err.txt" || {
             cat "$work/err.txt" >&2
             exit 1
@@ -133,12 +141,19 @@ window_rows() {
             c=$(sed 's/command=\([a-z_]*\) .*/\1/' <<<"$line")
             ms=$(sed 's/.*longest_stall_ms=\([0-9]*\).*/\1/' <<<"$line")
             if [[ -z ${stall[$c]:-} || $ms -gt ${stall[$c]} ]]; then stall[$c]=$ms; fi
+            [[ $line == *longest_ping_ms=* ]] || continue
+            ms=$(sed 's/.*longest_ping_ms=\([0-9]*\).*/\1/' <<<"$line")
+            if [[ -z ${ping[$c]:-} || $ms -gt ${ping[$c]} ]]; then ping[$c]=$ms; fi
         done <"$work/out.txt"
     done
     for c in open search_miss stats export save; do
         rows+=("$(printf '| %-36s | %8s | %8s | %8s | %8s | <= 100 ms %-4s |' \
             "window: longest stall, $c" "${stall[$c]}" - - - \
             "$(verdict "${stall[$c]}" 100)")")
+        [[ -n ${ping[$c]:-} ]] || continue
+        rows+=("$(printf '| %-36s | %8s | %8s | %8s | %8s | <= 100 ms %-4s |' \
+            "window: longest ping, $c" "${ping[$c]}" - - - \
+            "$(verdict "${ping[$c]}" 100)")")
     done
 }
 
@@ -245,6 +260,11 @@ echo "Veritan against iconv: $runs pairs a figure, $(nproc) cores, load $(cut -d
 echo "  register of 10^6 records: $(mb "$bytes") MB; iconv -f CP1251 -t UTF-8 of it on all cores: $iconv_ms ms (best)"
 echo "  ms and iconv ms: medians of the pairs; ratio: median of the pairs' ratios, best: the"
 echo "  lowest; peak: the highest peak resident set of the runs, per size of the file read"
+if command -v xvfb-run >/dev/null; then
+    echo "  window: bench_gui_latency on xcb under xvfb-run; ping: the longest wait for the answer to a _NET_WM_PING"
+else
+    echo "  window: bench_gui_latency on the offscreen platform (no xvfb-run, so no pings)"
+fi
 echo
 printf '| %-36s | %8s | %8s | %8s | %8s | %s\n' "figure" "ms" "iconv ms" "ratio" "best" "goal"
 for r in "${rows[@]}"; do echo "$r"; done

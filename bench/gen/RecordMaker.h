@@ -132,9 +132,9 @@ public:
         const SpecChoice& s = m_ref.specs[std::size_t(m_specs.pick(r))];
         out += s.spec;
         sep();
-        out += s.spz;
+        out += s.specialisation;
         sep();
-        out += s.kw;
+        out += s.qualification;
         sep();
         number(out, d.school);
         out += "\r\n";
@@ -183,9 +183,9 @@ public:
         const auto& keys = sections.specKeys[std::size_t(m_specs.pick(r))];
         out += keys.spec;
         sep();
-        out += keys.spz;
+        out += keys.specialisation;
         sep();
-        out += keys.kw;
+        out += keys.qualification;
         out += "\r\n";
     }
 
@@ -207,7 +207,8 @@ private:
     {
         std::vector<double> w;
         for (const auto& s : ref.specs) {
-            const double len = double(s.spec.size() + s.spz.size() + s.kw.size() + 2);
+            const double len =
+                double(s.spec.size() + s.specialisation.size() + s.qualification.size() + 2);
             w.push_back(1.0 / (len * len));
         }
         return w;

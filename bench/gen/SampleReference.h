@@ -2,9 +2,9 @@
 // the institutions with the history of their names, and the speciality catalogue.
 #pragma once
 
+#include "io/Cp1251.h"
 #include "reference/ClassifierFiles.h"
 #include "reference/SpecCatalogFile.h"
-#include "io/Cp1251.h"
 
 #include <QDate>
 #include <QDir>
@@ -25,7 +25,7 @@ struct SchoolName
 
 struct SpecChoice
 {
-    std::string spec, spz, kw; // Windows-1251
+    std::string spec, specialisation, qualification; // Windows-1251
 };
 
 struct SampleReference
@@ -91,7 +91,7 @@ inline SampleReference loadSampleReference(const QString& filesDir)
     if (ref.specs.empty())
         fail(QStringLiteral("пустой каталог специальностей в ") + filesDir);
     for (const auto& s : ref.specs)
-        ref.shownTexts.insert(ref.shownTexts.end(), {s.spec, s.spz, s.kw});
+        ref.shownTexts.insert(ref.shownTexts.end(), {s.spec, s.specialisation, s.qualification});
     return ref;
 }
 

@@ -17,7 +17,7 @@ class TarvikSections
 public:
     struct Keys
     {
-        std::string spec, spz, kw;
+        std::string spec, specialisation, qualification;
     };
 
     explicit TarvikSections(const SampleReference& ref)
@@ -26,8 +26,9 @@ public:
             for (const auto& n : names)
                 key(m_vuz, n.name, "V");
         for (const auto& s : ref.specs)
-            specKeys.push_back(
-                Keys{key(m_spec, s.spec, "S"), key(m_spz, s.spz, "P"), key(m_kw, s.kw, "K")});
+            specKeys.push_back(Keys{key(m_spec, s.spec, "S"),
+                                    key(m_specialisation, s.specialisation, "P"),
+                                    key(m_qualification, s.qualification, "K")});
     }
 
     const std::string& schoolKey(const std::string& name) const { return m_vuz.keys.at(name); }
@@ -36,8 +37,10 @@ public:
     std::string head() const
     {
         std::string out;
-        for (const auto& [header, section] :
-             {std::pair{"~VUZ~", &m_vuz}, {"~SPEC~", &m_spec}, {"~SP~", &m_spz}, {"~KW~", &m_kw}}) {
+        for (const auto& [header, section] : {std::pair{"~VUZ~", &m_vuz},
+                                              {"~SPEC~", &m_spec},
+                                              {"~SP~", &m_specialisation},
+                                              {"~KW~", &m_qualification}}) {
             out += header;
             out += "\r\n";
             for (const auto& [k, text] : section->entries) {
@@ -72,7 +75,7 @@ private:
         return it->second;
     }
 
-    Section m_vuz, m_spec, m_spz, m_kw;
+    Section m_vuz, m_spec, m_specialisation, m_qualification;
 };
 
 } // namespace gen

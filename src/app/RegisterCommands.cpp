@@ -350,6 +350,11 @@ bool RegisterCommands::openPath(const QString& path, RegisterAccess access, Afte
 void RegisterCommands::checkErrors()
 {
     ProgressGuard hideAtEnd(m_progress);
+    mendErrors();
+}
+
+void RegisterCommands::mendErrors()
+{
     m_progress.show(QStringLiteral("Поиск и исправление ошибок..."));
     // The clean-up and the rebuild after it share one walk over the records; the rebuild shows
     // "Перерисовка..." when it moves on to the duplicates.
@@ -434,7 +439,9 @@ bool RegisterCommands::saveFile()
     {
         ProgressGuard hideAtEnd(m_progress);
         m_progress.show(QStringLiteral("Выполняется сохранение файла"));
-        checkErrors();
+        // The progress window stays shown from the check to the end of the writing.
+        mendErrors();
+        m_progress.show(QStringLiteral("Выполняется сохранение файла"));
         ProgressSteps steps(m_progress, m_state.records.size());
         // A register saved over itself keeps its permissions; one made from an exchange or
         // older file is as private as that file.

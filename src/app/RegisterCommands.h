@@ -58,7 +58,7 @@ public:
 
     // The error check run by save: cleans every record, then rebuilds the list.
     void checkErrors();
-    // DrawDiplomsList_dotDiplot: rebuilds the list, the key index and the duplicate report.
+    // Rebuilds the list, the key index and the duplicate report.
     void redraw();
 
     static QString openFilter(); // "Веритан|*.diplom|Файлы XML|*.xml"
@@ -66,6 +66,8 @@ public:
     static QString saveTarget(const QString& path);
 
 private:
+    // The error check in the progress window already shown, which it leaves shown.
+    void mendErrors();
     void rebuildList(RedrawPass pass, KeyIndexPass keys, RecordWalker* walker = nullptr);
     // Takes the register's lock for the file save writes; false when it is not to be opened.
     bool holdRegister(const QString& target, RegisterAccess access);

@@ -4,6 +4,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -101,6 +102,44 @@ void betweenPieces()
 {
     if (g_betweenPiecesOwner.load(std::memory_order_relaxed) == std::this_thread::get_id())
         g_betweenPieces();
+}
+
+void runLettingEventsRun(const std::function<void()>& work)
+{
+    if (g_betweenPiecesOwner.load(std::memory_order_relaxed) != std::this_thread::get_id()) {
+        work();
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    std::exception_ptr failure;
+    // A thread of its own, not one of the pool: the step waits for no parallel work to end.
+    std::thread aside([&] {
+        std::exception_ptr caught;
+        try {
+            work();
+        } catch (...) {
+            caught = std::current_exception();
+        }
+        std::lock_guard lock(mutex);
+        failure = caught;
+        finished = true;
+        ended.notify_all();
+    });
+    std::unique_lock lock(mutex);
+    while (!finished) {
+        ended.wait_for(lock, std::chrono::milliseconds(10));
+        if (finished)
+            break;
+        lock.unlock();
+        betweenPieces();
+        lock.lock();
+    }
+    lock.unlock();
+    aside.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QThreadPool& workerPool()

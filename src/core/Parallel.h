@@ -51,6 +51,12 @@ void setBetweenPieces(std::function<void()> work);
 // Does that work when the calling thread set it.
 void betweenPieces();
 
+// Runs work, a step of a long command that cannot be cut into pieces (a sync to the disk, a
+// rename that frees a large file), on a thread of its own while the calling thread keeps doing
+// its between-pieces work, when it set such work; otherwise runs it right here. Returns when
+// work has ended; an exception it throws is thrown again here.
+void runLettingEventsRun(const std::function<void()>& work);
+
 // Runs task(i) for every i in [0, count) on up to workerCount() threads, the calling thread
 // among them, and returns when all have run. The first exception a task throws is thrown
 // again here, once every task has ended.

@@ -41,6 +41,11 @@ inline constexpr PieceSize MergeSourcePieces{qsizetype(1) << 20, 0};
 inline constexpr PieceSize MergeExchangeLinePieces{(qsizetype(1) << 20) / 100, 0};
 // The bytes of an exchange file read in parts, each from the start of a document on.
 inline constexpr PieceSize ExchangeFilePieces{qsizetype(4) << 20, 0};
+// Tables: rows of a table checked by the editor's rules, rows of the list made into CSV text
+// (written in their order), and the bytes of a workbook's sheet read in parts.
+inline constexpr PieceSize TableRowPieces{2048, 4};
+inline constexpr PieceSize TableTextPieces{8192, 0};
+inline constexpr PieceSize SheetBytePieces{qsizetype(1) << 20, 2};
 // The list's order: items copied or packed, texts looked at one by one, collation keys built
 // (a key costs microseconds), and the sort of pieces merged pairwise (one piece per thread).
 inline constexpr PieceSize ListCopyPieces{65536, 4};

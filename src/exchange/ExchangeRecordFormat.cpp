@@ -336,7 +336,7 @@ RecordFault ExchangeRecordFormat::records(ExchangeBuffer& out, const QList<QByte
                 }
             return false;
         };
-        const QByteArrayView pasp = f[PersonalNumber];
+        const QByteArrayView personalNumber = f[PersonalNumber];
         joint(0);
         const bool whole =
             text(RegNum, true) && (joint(Level), nameOrText(Level, level(f[Level]))) &&
@@ -347,8 +347,9 @@ RecordFault ExchangeRecordFormat::records(ExchangeBuffer& out, const QList<QByte
             (joint(DocSeries), text(DocSeries)) && (joint(DocNumber), text(DocNumber)) &&
             (joint(PersonalNumber),
              nameOrText(PersonalNumber,
-                        pasp.size() <= 1 &&
-                                (pasp.isEmpty() || pasp.front() == '-' || pasp.front() == ' ')
+                        personalNumber.size() <= 1 &&
+                                (personalNumber.isEmpty() || personalNumber.front() == '-' ||
+                                 personalNumber.front() == ' ')
                             ? &m_paspNotGiven
                             : nullptr)) &&
             (joint(Speciality), text(Speciality)) &&

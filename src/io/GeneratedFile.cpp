@@ -1,5 +1,7 @@
 #include "io/GeneratedFile.h"
 
+#include "core/Parallel.h"
+
 #include "io/ReadableFile.h"
 #include "io/TextFile.h"
 
@@ -294,8 +296,13 @@ QString GeneratedFile::commit(const std::function<QString()>& mayReplace)
         return cannotWriteMessage(m_path, QStringLiteral("файл не открыт"));
     if (!flush())
         return fail(errorString());
-    if (m_durability == Durability::WaitForDisk && ::fdatasync(handle()) != 0)
-        return fail(systemReason(errno));
+    if (m_durability == Durability::WaitForDisk) {
+        // The sync of a large file takes long: a window goes on answering meanwhile.
+        int syncError = 0;
+        runLettingEventsRun([&] { syncError = ::fdatasync(handle()) == 0 ? 0 : errno; });
+        if (syncError != 0)
+            return fail(systemReason(syncError));
+    }
     // Asked only now that the content is on the disk: a change of the target while the sync
     // ran is seen. What is left is the moment from the answer to the rename, a few system calls
     // with nothing to wait for: a file put under the name by another program just then is
@@ -329,8 +336,14 @@ QString GeneratedFile::commit(const std::function<QString()>& mayReplace)
         cancelWriting(); // only closes now
         return {};
     }
-    if (::renameat(m_folder, m_tempName.constData(), m_folder, m_name.constData()) != 0)
-        return fail(systemReason(errno));
+    // The rename frees the replaced file's blocks, which for a large file takes long.
+    int renameError = 0;
+    runLettingEventsRun([&] {
+        if (::renameat(m_folder, m_tempName.constData(), m_folder, m_name.constData()) != 0)
+            renameError = errno;
+    });
+    if (renameError != 0)
+        return fail(systemReason(renameError));
     m_tempName.clear();
     cancelWriting(); // only closes now
     return {};

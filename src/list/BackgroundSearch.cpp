@@ -1,5 +1,6 @@
 #include "list/BackgroundSearch.h"
 
+#include "core/OwnThreads.h"
 #include "list/RecordCells.h"
 
 #include <vector>
@@ -44,6 +45,7 @@ void BackgroundSearch::start(const QByteArray& lowerNeedle, qsizetype from,
     m_run = run;
     m_running = true;
     m_thread = std::thread([this, run] {
+        const OwnThreadWork working;
         const std::optional<SearchHit> hit =
             findAround(run->lines, run->cells, run->order, run->columns, run->needle, run->from,
                        &run->stopped);

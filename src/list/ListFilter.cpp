@@ -313,11 +313,14 @@ QList<FilterChoice> choicesOf(const FieldValues& values, int column, const Recor
 
 } // namespace
 
-FilterChoices filterChoices(const QList<QByteArray>& lines, const RecordCells& cells)
+FilterChoices filterChoices(const QList<QByteArray>& lines, const RecordCells& cells,
+                            const std::atomic<bool>* stopped)
 {
     const Pieces pieces(lines.size(), RecordCountPieces);
     std::vector<Distinct> ofPiece(static_cast<size_t>(pieces.count()));
     runParallel(pieces.count(), [&](qsizetype piece) {
+        if (stopped && stopped->load(std::memory_order_relaxed))
+            return;
         Distinct& d = ofPiece[size_t(piece)];
         for (qsizetype i = pieces.begin(piece); i < pieces.end(piece); ++i)
             d.add(splitRecordViews(lines.at(i)));

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <optional>
 #include <span>
 #include <vector>
@@ -91,6 +92,8 @@ struct FilterChoices
     QList<FilterChoice> docTypes, levels, schools;
 };
 
-FilterChoices filterChoices(const QList<QByteArray>& lines, const RecordCells& cells);
+// A walk whose stopped is set meanwhile ends early, its choices incomplete.
+FilterChoices filterChoices(const QList<QByteArray>& lines, const RecordCells& cells,
+                            const std::atomic<bool>* stopped = nullptr);
 
 } // namespace veritan

@@ -277,7 +277,7 @@ QByteArray RegisterMerge::reportRecordLines(const DuplicateRecord& record) const
     const QByteArray type = typeName ? enc(*typeName)
                                      : enc(QStringLiteral("неизвестный тип документа (")) +
                                            f[DocType].toByteArray() + ')';
-    const QByteArray pasp =
+    const QByteArray personalNumber =
         isPersonalNumberNotGiven(f[PersonalNumber]) ? enc(QStringLiteral("не установлен")) : f[PersonalNumber].toByteArray();
     const int school = parseInt(f[School]).value_or(-1);
     const auto bytes = [](QByteArrayView v) { return v.toByteArray(); };
@@ -286,7 +286,7 @@ QByteArray RegisterMerge::reportRecordLines(const DuplicateRecord& record) const
     lines << enc(QStringLiteral("    Файл \"") + QDir::toNativeSeparators(record.file) + u'"');
     lines << enc(QStringLiteral("     запись ")) + bytes(f[RegNum]) + ", " + type +
                  enc(QStringLiteral(" на имя ")) + bytes(f[Surname]) + ' ' + bytes(f[FirstName]) + ' ' +
-                 bytes(f[Patronymic]) + enc(QStringLiteral(" (личн.номер ")) + pasp + ')';
+                 bytes(f[Patronymic]) + enc(QStringLiteral(" (личн.номер ")) + personalNumber + ')';
     lines << enc(QStringLiteral("     серия ")) + bytes(f[DocSeries]) + enc(QStringLiteral(" номер ")) +
                  bytes(f[DocNumber]) + enc(QStringLiteral(" выдан ")) + bytes(f[IssueDate]);
     lines << enc(QStringLiteral("     специальность \"")) + bytes(f[Speciality]) + '"';

@@ -193,13 +193,30 @@ QString fieldValueText(int field, QByteArrayView value, const QString& expected)
 
 RecordCheck::RecordCheck(const Classifiers& classifiers) : m_classifiers(classifiers) {}
 
-void RecordCheck::run(const QList<QByteArray>& lines)
+void RecordCheck::takeFindingsOf(RecordCheck& other)
+{
+    m_findings = std::move(other.m_findings);
+    m_counts = other.m_counts;
+    m_records = other.m_records;
+    m_marks = std::move(other.m_marks);
+    other.m_findings.clear();
+    other.m_marks.clear();
+    other.m_counts.fill(0);
+    other.m_records = 0;
+}
+
+void RecordCheck::run(const QList<QByteArray>& lines, const std::atomic<bool>* stopped)
 {
     const qsizetype n = lines.size();
     m_hashes.resize(size_t(n));
     const Pieces pieces(n, RecordWorkPieces);
     std::vector<std::vector<RecordFinding>> ofPiece(static_cast<size_t>(pieces.count()));
+    const auto isStopped = [stopped] {
+        return stopped && stopped->load(std::memory_order_relaxed);
+    };
     runParallel(pieces.count(), [&](qsizetype piece) {
+        if (isStopped())
+            return;
         std::vector<RecordFinding>& out = ofPiece[size_t(piece)];
         for (qsizetype i = pieces.begin(piece); i < pieces.end(piece); ++i) {
             const QByteArray& line = lines.at(i);
@@ -214,19 +231,28 @@ void RecordCheck::run(const QList<QByteArray>& lines)
     const int partBits = hashRangeParts(pieces.count()) > 1 ? 4 : 0;
     const qsizetype parts = qsizetype(1) << partBits;
     std::vector<std::vector<RecordFinding>> repeatsOf(static_cast<size_t>(parts));
+    if (isStopped())
+        return;
     runParallel(parts, [&](qsizetype part) {
+        if (isStopped())
+            return;
         const auto inPart = [&](quint64 h) {
             return partBits == 0 || qsizetype(h >> (64 - partBits)) == part;
         };
         qsizetype members = 0;
         for (const quint64 h : m_hashes)
             members += inPart(h);
+        if (isStopped())
+            return;
         if (members < 2)
             return;
         HashIndex table;
         table.reset(members);
         std::vector<RecordFinding>& out = repeatsOf[size_t(part)];
         for (qsizetype i = 0; i < n; ++i) {
+            // A check dropped by a change ends within a few milliseconds.
+            if ((i & 0xFFFF) == 0 && isStopped())
+                return;
             const quint64 h = m_hashes[size_t(i)];
             if (!inPart(h))
                 continue;
@@ -237,6 +263,8 @@ void RecordCheck::run(const QList<QByteArray>& lines)
                 out.push_back({quint32(i), FindingKind::Duplicate, 0, DocNumber, qint32(first)});
         }
     });
+    if (isStopped())
+        return;
     std::vector<RecordFinding> repeats;
     for (const auto& part : repeatsOf)
         repeats.insert(repeats.end(), part.begin(), part.end());

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 namespace veritan {
@@ -52,8 +53,12 @@ class RecordCheck
 public:
     explicit RecordCheck(const Classifiers& classifiers);
 
-    // Checks every line; the findings of an earlier run are replaced.
-    void run(const QList<QByteArray>& lines);
+    // Checks every line; the findings of an earlier run are replaced. A check whose stopped
+    // is set meanwhile ends early, its findings incomplete.
+    void run(const QList<QByteArray>& lines, const std::atomic<bool>* stopped = nullptr);
+    // Takes the findings of other, a check of the same register run elsewhere (on a thread of
+    // its own); other keeps none.
+    void takeFindingsOf(RecordCheck& other);
 
     // In record order, each record's in the order of FindingKind.
     const std::vector<RecordFinding>& findings() const { return m_findings; }

@@ -1,5 +1,6 @@
 #include "reference/BoundedChild.h"
 
+#include "core/OwnThreads.h"
 #include "core/Parallel.h"
 
 #include <QThreadPool>
@@ -145,9 +146,11 @@ ChildOutcome runBoundedChild(const std::function<QByteArray()>& work, const Chil
     const auto deadline = Clock::now() + limits.time;
     // The child has only the forking thread. A worker still ending its last task may hold a
     // lock of the allocator at the fork (AddressSanitizer's is not reset in the child), and the
-    // child would wait for it until the time limit: the workers are let finish first.
+    // child would wait for it until the time limit: the workers, and the threads of the
+    // program's own background work, are let finish first.
     workerPool().waitForDone();
     QThreadPool::globalInstance()->waitForDone();
+    waitForOwnThreads();
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(fds[0]);

@@ -128,9 +128,9 @@ QString fileBaseName(const QString& path)
     return dot < 0 ? QString() : name.left(dot);
 }
 
-bool isPersonalNumberNotGiven(QByteArrayView pasp)
+bool isPersonalNumberNotGiven(QByteArrayView personalNumber)
 {
-    return pasp.isEmpty() || pasp == "-" || pasp == " ";
+    return personalNumber.isEmpty() || personalNumber == "-" || personalNumber == " ";
 }
 
 QString personalNumberNotGivenText()

@@ -79,7 +79,7 @@ QByteArray joinRecord(const RecordFields& fields);
 QString fileBaseName(const QString& path);
 
 // The personal number is "not given" when it is empty, "-" or a single blank.
-bool isPersonalNumberNotGiven(QByteArrayView pasp);
+bool isPersonalNumberNotGiven(QByteArrayView personalNumber);
 inline constexpr char PersonalNumberNotSet[] = "-";
 QString personalNumberNotGivenText(); // "Не установлен"
 

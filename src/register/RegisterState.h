@@ -2,6 +2,7 @@
 // owned by the application and handed to the commands; tests make their own.
 #pragma once
 
+#include "core/FreeAside.h"
 #include "io/FileIdentity.h"
 #include "io/FileSnapshot.h"
 #include "register/ChangeHistory.h"
@@ -16,6 +17,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 namespace veritan {
 
@@ -58,13 +60,14 @@ struct RegisterState
     {
         fileName.clear();
         modified = false;
+        // A million lines take tens of milliseconds to free: they go on a thread of their own.
         if (listsCreated) {
-            records = {};
+            freeAside(std::exchange(records, {}));
             keyIndex.clear();
         }
         history.clear();
-        fileBytes = {};
-        rebuildMemory = {};
+        freeAside(std::exchange(fileBytes, {}));
+        freeAside(std::exchange(rebuildMemory, {}));
         listsCreated = false;
         // The journal file stays unless save or a discarding close removed it.
         journal.reset();

@@ -2,6 +2,7 @@
 
 #include "core/Parallel.h"
 #include "core/RegisterView.h"
+#include "core/WorkPieces.h"
 #include "io/CleanField.h"
 #include "io/Cp1251.h"
 #include "io/DateText.h"
@@ -270,10 +271,9 @@ TableImportPlan planTableImport(const Table& table, const TableHeading& heading,
     const qsizetype first = heading.rowIndex + 1;
     const qsizetype count = table.rows.size() - first;
     QList<RowVerdict> verdicts(count);
-    constexpr qsizetype RowsPerTask = 2048;
-    runParallel((count + RowsPerTask - 1) / RowsPerTask, [&](qsizetype task) {
-        const qsizetype end = std::min(count, (task + 1) * RowsPerTask);
-        for (qsizetype i = task * RowsPerTask; i < end; ++i) {
+    const Pieces pieces(count, TableRowPieces);
+    runParallel(pieces.count(), [&](qsizetype piece) {
+        for (qsizetype i = pieces.begin(piece); i < pieces.end(piece); ++i) {
             const TableRow& row = table.rows.at(first + i);
             verdicts[i] = isTotalRow(row)
                               ? refuse(-1, QStringLiteral("итоговая строка таблицы, а не запись"))

@@ -1,6 +1,7 @@
 #include "table/TableWriter.h"
 
-#include "core/Parallel.h"
+#include "core/ParallelInOrder.h"
+#include "core/WorkPieces.h"
 #include "io/TextFile.h"
 
 #include <QDir>
@@ -126,37 +127,35 @@ QString writeCsv(const QString& path, SheetSource& source, const OutputMode& mod
     };
     if (!write(out))
         return QString::fromUtf8(out);
-    // Blocks of rows are made into text on all cores when the source allows, and written in
-    // their order.
-    const qsizetype rows = source.rowCount();
-    constexpr qsizetype BlockRows = 8192;
-    const qsizetype blocks = (rows + BlockRows - 1) / BlockRows;
-    const bool parallel = blocks > 1 && source.copy() != nullptr;
-    const qsizetype batch = parallel ? qsizetype(workerCount()) * 2 : 1;
-    std::vector<QByteArray> texts(static_cast<size_t>(batch));
-    for (qsizetype first = 0; first < blocks; first += batch) {
-        const qsizetype count = std::min(batch, blocks - first);
-        const auto makeBlock = [&](qsizetype i, SheetSource& from) {
-            QByteArray& text = texts[size_t(i)];
-            text.clear();
-            std::vector<OutCell> cells;
-            const qsizetype begin = (first + i) * BlockRows;
-            const qsizetype end = std::min(rows, begin + BlockRows);
-            for (qsizetype r = begin; r < end; ++r) {
-                from.cells(r, cells);
-                appendCsvRow(text, cells);
-            }
-        };
-        if (parallel)
-            runParallel(count, [&](qsizetype i) {
+    // Blocks of rows are made into text on all cores when the source allows (each thread reads
+    // its own copy of the source), and written in their order.
+    const Pieces blocks(source.rowCount(), TableTextPieces);
+    const auto makeBlock = [&](QByteArray& text, qsizetype b, SheetSource& from) {
+        text.clear();
+        std::vector<OutCell> cells;
+        for (qsizetype r = blocks.begin(b); r < blocks.end(b); ++r) {
+            from.cells(r, cells);
+            appendCsvRow(text, cells);
+        }
+    };
+    if (blocks.count() > 1 && source.copy() != nullptr) {
+        bool written = true;
+        writeChunksInOrder<QByteArray>(
+            blocks.count(),
+            [&](QByteArray& text, qsizetype b) {
                 const std::unique_ptr<SheetSource> own = source.copy();
-                makeBlock(i, *own);
-            });
-        else
-            makeBlock(0, source);
-        for (qsizetype i = 0; i < count; ++i)
-            if (!write(texts[size_t(i)]))
+                makeBlock(text, b, *own);
+            },
+            [&](const QByteArray& text, qsizetype) { return written = write(text); });
+        if (!written)
+            return QString::fromUtf8(out);
+    } else {
+        QByteArray text;
+        for (qsizetype b = 0; b < blocks.count(); ++b) {
+            makeBlock(text, b, source);
+            if (!write(text))
                 return QString::fromUtf8(out);
+        }
     }
     return file.commit();
 }

@@ -1,6 +1,7 @@
 #include "table/XlsxReader.h"
 
 #include "core/Parallel.h"
+#include "core/WorkPieces.h"
 #include "io/XmlErrorText.h"
 #include "reference/SpecWorkbook.h"
 #include "table/SheetRowScanner.h"
@@ -473,7 +474,7 @@ std::optional<QList<SheetPiece>> readSheetInPieces(const QByteArray& data, const
     const QByteArrayView head = QByteArrayView(data).first(headEnd + 1);
     const QByteArray close = "</" + dataName + "></" + rootName + ">";
     const QByteArrayView body = QByteArrayView(data).sliced(headEnd + 1, bodyEnd - headEnd - 1);
-    const int parts = std::max(1, std::min<int>(workerCount() * 2, int(body.size() >> 20)));
+    const int parts = int(std::max<qsizetype>(1, Pieces(body.size(), SheetBytePieces).count()));
     QList<QByteArrayView> cuts;
     qsizetype from = 0;
     for (int p = 1; p <= parts; ++p) {

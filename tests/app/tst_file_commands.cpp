@@ -208,7 +208,9 @@ private Q_SLOTS:
                                       "\r\n" + sampleRecord("3", "Петров") + "\r\n");
         QCOMPARE(s.progress.texts,
                  (QStringList{"Выполняется сохранение файла", "Поиск и исправление ошибок...",
-                              "Перерисовка..."}));
+                              "Перерисовка...", "Выполняется сохранение файла"}));
+        // Shown from the check to the end of the writing: the window answers throughout.
+        QCOMPARE(s.progress.events.count(u"hide"_qs), 1);
         // The walk that cleans and redraws moves the bar after each record, writing before each.
         QCOMPARE(s.progress.positions, (QList<int>{9, 18, 28, 0, 9, 18}));
         QVERIFY(!s.progress.shown);

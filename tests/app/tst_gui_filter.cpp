@@ -1,7 +1,7 @@
 // The filter bar of the main window on real widgets: each keystroke and choice shows its rows
 // with "Показано N из M"; sorting, search, add, edit, delete and undo work on a filtered list; a
 // record the filter hides is still added, and the operator is told; the records with findings
-// follow the corrections; the printout holds only the rows shown and says why.
+// follow the corrections; the printout and the table export hold only the rows shown.
 #include "app/ui/MainWindow.h"
 #include "app/ui/RegisterModel.h"
 #include "io/Cp1251.h"
@@ -62,6 +62,8 @@ QComboBox* box(MainWindowSession& w, const char* name)
 
 void choose(QComboBox* box, const QString& shown)
 {
+    // The choices of an opened register are gathered on a thread of their own.
+    (void)QTest::qWaitFor([&] { return box->findText(shown) >= 0; }, 5000);
     const int at = box->findText(shown);
     QVERIFY2(at >= 0, qPrintable(shown));
     box->setCurrentIndex(at);
@@ -113,7 +115,7 @@ private Q_SLOTS:
         MainWindowSession w;
         QVERIFY(w.open(sixRecords));
         QComboBox* years = box(w, "FilterYear");
-        QCOMPARE(years->count(), 3); // all, 2005, 2006
+        QTRY_COMPARE(years->count(), 3); // all, 2005, 2006
         choose(years, u"2006"_qs);
         QCOMPARE(w.column(SurnameColumn), (QStringList{u"Андреев"_qs, u"Волков"_qs}));
         QCOMPARE(w.form->statusText(2), u"Показано 2 из 6"_qs);
@@ -236,6 +238,23 @@ private Q_SLOTS:
         QVERIFY2(text.contains(u"(отбор: год выдачи 2006)"_qs), qPrintable(text));
         QVERIFY(text.contains(u"Андреев"_qs) && text.contains(u"Волков"_qs));
         QVERIFY(!text.contains(u"Жуков"_qs) && !text.contains(u"Гусев"_qs));
+    }
+
+    // The table export gives the rows shown, as the printout does.
+    void tableExportHoldsTheRowsShown()
+    {
+        MainWindowSession w;
+        QVERIFY(w.open(sixRecords));
+        choose(box(w, "FilterYear"), u"2006"_qs);
+        for (int c = 0; c < FieldCount; ++c)
+            w.form->list().setColumnHidden(c, c != SurnameColumn);
+        w.op.saveAnswers.enqueue(w.app.path(u"shown.csv"_qs));
+        w.action("ExportTableIt")->trigger();
+        const QString csv = QString::fromUtf8(readBytes(w.app.path(u"shown.csv"_qs)));
+        QCOMPARE(csv.split(u"\r\n"_qs, Qt::SkipEmptyParts).size(), 3);
+        QVERIFY2(csv.contains(u"Андреев"_qs) && csv.contains(u"Волков"_qs), qPrintable(csv));
+        QCOMPARE(w.op.messages.size(), 1);
+        QVERIFY(w.op.messages.first().startsWith(u"Сформирован файл"_qs));
     }
 };
 

@@ -36,7 +36,10 @@ const QList<QByteArray> records{
 // The rows of the panel: record number and reason.
 QStringList shownFindings(MainWindowSession& w)
 {
+    // The panel checks on a thread of its own; its findings arrive as an event.
     QCoreApplication::processEvents();
+    if (w.form->findings().isVisible())
+        (void)QTest::qWaitFor([&] { return w.form->findings().isCurrent(); }, 5000);
     QStringList out;
     const QAbstractItemModel& m = *w.form->findings().list().model();
     for (int r = 0; r < m.rowCount(); ++r)

@@ -3,6 +3,7 @@
 #include "support/MainWindowSession.h"
 
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -28,6 +29,23 @@ private Q_SLOTS:
         QVERIFY(s.form->commandEnabled(Command::Save));
         QVERIFY(!s.form->commandEnabled(Command::OpenFile));
         QCOMPARE(s.op.messages, QStringList());
+    }
+
+    // A name whose bytes are not UTF-8 is told as such, not reported missing.
+    void nameOutsideTheSystemEncoding()
+    {
+        MainWindowSession s;
+        const QString path = s.writeRegister(
+            u"uni.diplom"_s, {sampleRecord(u"1"_s, u"Иванов"_s, u"Иван"_s, u"Иванович"_s)});
+        QVERIFY(s.form->openFromCommandLine(QFile::encodeName(path)));
+        QCOMPARE(s.form->state().fileName, path);
+        const QByteArray cp1251Name = QFile::encodeName(s.app.path(u""_s)) + "\xe4\xe8.diplom";
+        QVERIFY(!s.form->openFromCommandLine(cp1251Name));
+        QCOMPARE(s.op.messages.size(), 1);
+        QVERIFY2(s.op.messages.first().endsWith(
+                     u"\" не открыт: его имя не в кодировке системы (UTF-8). Переименуйте файл."_s),
+                 qPrintable(s.op.messages.first()));
+        QCOMPARE(s.form->state().fileName, path);
     }
 
     // An open register with changes is offered for saving before the other one opens.

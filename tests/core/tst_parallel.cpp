@@ -112,6 +112,33 @@ private Q_SLOTS:
         QVERIFY(!withinPiece);
     }
 
+    // A step that cannot be cut into pieces runs on a thread of its own while the thread that
+    // set its between-pieces work keeps doing it; without such work it runs right there. Its
+    // failure reaches the caller either way.
+    void stepLetsEventsRunOnlyWhereAsked()
+    {
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<int> calls{0};
+        std::thread::id ranOn;
+        const auto step = [&] {
+            ranOn = std::this_thread::get_id();
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        };
+        runLettingEventsRun(step);
+        QVERIFY(ranOn == caller);
+        setBetweenPieces([&] { ++calls; });
+        runLettingEventsRun(step);
+        QVERIFY(ranOn != caller);
+        QVERIFY2(calls >= 2, qPrintable(QString::number(calls)));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runLettingEventsRun([] {
+            throw std::runtime_error("disk full");
+        }));
+        setBetweenPieces({});
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runLettingEventsRun([] {
+            throw std::runtime_error("disk full");
+        }));
+    }
+
     void failureReachesCaller()
     {
         const ParallelScope threads(4);

@@ -93,6 +93,25 @@ private Q_SLOTS:
                  qPrintable(rejected));
     }
 
+    // A CSV of the student information system, without a map: every column is found by its
+    // heading, the separator and the encoding are recognised and named, and a quoted cell
+    // keeps its separator (its quotes go, as every save cleans them out of a field).
+    void importCsvByItsHeadings()
+    {
+        Folder f;
+        const QString reg = f.writeRegister();
+        const CliRun r = f.run({u"import-table"_qs, f.copyFixture(u"sis_export.csv"_qs), reg});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.contains(u"CSV, разделитель «;», кодировка Windows-1251\n"_qs),
+                 qPrintable(r.err));
+        QVERIFY(r.err.contains(u"Строк принято: 2, отклонено: 0\n"_qs));
+        const QStringList lines = f.registerLines();
+        QCOMPARE(lines.size(), 2);
+        const QStringList first = lines.at(0).split(QChar(0x0F));
+        QCOMPARE(first.mid(3, 3), (QStringList{u"Жуков"_qs, u"Пётр"_qs, u"Ильич"_qs}));
+        QVERIFY2(first.contains(u"Машины и аппараты; пищевые"_qs), qPrintable(lines.at(0)));
+    }
+
     // A table refused as a whole, or an import that cannot start, changes nothing.
     void refused_data()
     {

@@ -32,7 +32,10 @@ const std::array<CommandGrammar, 9>& grammars()
          {},
          {QStringLiteral("--map"), QStringLiteral("--rejected")},
          {QStringLiteral("TABLE"), QStringLiteral("REGISTER")}},
-        {QStringLiteral("export-table"), {}, {}, {QStringLiteral("REGISTER"), QStringLiteral("OUT")}},
+        {QStringLiteral("export-table"),
+         {},
+         {},
+         {QStringLiteral("REGISTER"), QStringLiteral("OUT")}},
     }};
     return list;
 }
@@ -194,24 +197,23 @@ QString cliUsage(bool details)
         "  --version            print the version");
     if (!details)
         return text + QStringLiteral("\nПодробнее: veritan-cli --help, man veritan-cli");
-    return text + QStringLiteral(
-                      "\n"
-                      "\n"
-                      "Standard output carries only what a command produces: the record count, "
-                      "the rows,\n"
-                      "the full name of each file it was asked to write (the saved register, the "
-                      "exchange\n"
-                      "file, the statistics report, the merge result). Standard error carries "
-                      "every message\n"
-                      "the window would show, the questions with the answers given, and the name "
-                      "of each\n"
-                      "report the window would open (\"Отчет о дубликатах: ...\"). A name holding "
-                      "a line end,\n"
-                      "a tab or another control character is printed with C escapes (\\n, "
-                      "\\t, \\\\).\n"
-                      "\"--\" ends the options: a name after it may begin with \"-\". Exit "
-                      "status: 0 done,\n"
-                      "1 refused or failed (check: records to correct found), 2 wrong usage.");
+    return text +
+           QStringLiteral(
+               "\n"
+               "\n"
+               "Standard output carries only what a command produces: the record count, the rows,\n"
+               "the full name of each file it was asked to write (the saved register, the "
+               "exchange\n"
+               "file, the statistics report, the merge result, the table written by export-table).\n"
+               "Standard error carries every message the window would show, the questions with "
+               "the\n"
+               "answers given, and the name of each report the window would open (\"Отчет о\n"
+               "дубликатах: ...\"). A name holding a line end, a tab or another control character\n"
+               "is printed with C escapes (\\n, \\t, \\\\). \"--\" ends the options: a name after "
+               "it may\n"
+               "begin with \"-\". Exit status: 0 done, 1 refused or failed (check: records to "
+               "correct\n"
+               "found), 2 wrong usage.");
 }
 
 } // namespace veritan

@@ -24,6 +24,9 @@ int FindingsModel::columnCount(const QModelIndex& parent) const
 
 QVariant FindingsModel::data(const QModelIndex& index, int role) const
 {
+    // A reason too long for its column is read whole in its tooltip.
+    if (role == Qt::ToolTipRole && index.column() == ReasonColumn)
+        return data(index, Qt::DisplayRole);
     if (m_held || !m_shown || role != Qt::DisplayRole || !index.isValid() ||
         size_t(index.row()) >= m_check.findings().size())
         return {};

@@ -1,6 +1,8 @@
 #include "app/ui/FindingsPanel.h"
 
 #include "app/ui/FindingsModel.h"
+#include "core/BackgroundJob.h"
+#include "reference/Classifiers.h"
 #include "register/RegisterState.h"
 
 #include <QHeaderView>
@@ -13,7 +15,7 @@ namespace veritan {
 FindingsPanel::FindingsPanel(const RegisterState& state, const Classifiers& classifiers,
                              QWidget* parent)
     : QDockWidget(QStringLiteral("Записи с замечаниями"), parent), m_state(state),
-      m_check(classifiers)
+      m_classifiers(classifiers), m_check(classifiers), m_job(new BackgroundJob(this))
 {
     setObjectName(QStringLiteral("FindingsPanel"));
     setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
@@ -60,6 +62,8 @@ FindingsPanel::FindingsPanel(const RegisterState& state, const Classifiers& clas
 
 void FindingsPanel::registerChanged()
 {
+    // A check still running looks at the register as it was.
+    m_job->stop();
     m_stale = true;
     m_due.start();
 }
@@ -75,25 +79,67 @@ void FindingsPanel::setHeld(bool held)
 {
     m_held = held;
     m_model->setHeld(held);
-    if (!held && m_stale)
+    // A long command rewrites the lines: no copy of the list may be held meanwhile, or its
+    // first write would copy the whole list.
+    if (held)
+        m_job->stop();
+    else if (m_stale)
         m_due.start();
 }
 
 void FindingsPanel::checkWhenWanted()
 {
-    if (m_stale && !m_held && (isVisible() || m_needed))
+    if (!m_stale || m_held || !(isVisible() || m_needed))
+        return;
+    // The filter's rows wait for the findings; the panel alone need not.
+    if (m_needed || !m_state.isOpen())
         checkNow();
+    else if (!m_job->isRunning())
+        checkInBackground();
 }
 
 void FindingsPanel::checkNow()
 {
     if (!m_stale || m_held)
         return;
+    m_job->stop();
     m_due.stop();
-    const bool open = m_state.isOpen();
-    m_check.run(open ? m_state.records : QList<QByteArray>());
+    m_check.run(m_state.isOpen() ? m_state.records : QList<QByteArray>());
+    showFindings();
+}
+
+void FindingsPanel::checkInBackground()
+{
+    m_due.stop();
+    // The check's own copies: the lines shared, the bytes they refer into held, the
+    // classifiers as they are now (a dialog may change them while it runs). They go with the
+    // job's thread, which may free the last copy of the lines.
+    struct Input
+    {
+        Input(const QList<QByteArray>& l, std::shared_ptr<const void> k, const Classifiers& c)
+            : lines(l), keepAlive(std::move(k)), classifiers(c)
+        {
+        }
+        QList<QByteArray> lines;
+        std::shared_ptr<const void> keepAlive;
+        Classifiers classifiers;
+    };
+    auto input = std::make_shared<Input>(m_state.records, m_state.fileBytes, m_classifiers);
+    m_job->start([this, input](const std::atomic<bool>& stopped) -> BackgroundJob::Outcome {
+        // Only its findings are taken on the window's thread, never its classifiers.
+        auto check = std::make_shared<RecordCheck>(input->classifiers);
+        check->run(input->lines, &stopped);
+        return [this, check] {
+            m_check.takeFindingsOf(*check);
+            showFindings();
+        };
+    });
+}
+
+void FindingsPanel::showFindings()
+{
     m_stale = false;
-    m_model->reset(open);
+    m_model->reset(m_state.isOpen());
     m_counts->setText(countsText());
     Q_EMIT checked();
 }

@@ -1,8 +1,10 @@
 // The panel "Записи с замечаниями" of the main window: every record the record editor would
 // refuse or the national data bank would not accept, with the reason, and the counts by kind
 // at its top. The register is checked again soon after every change, while the panel is shown
-// or the list's filter asks for the records with findings; a double click on a row asks for
-// the record to be edited.
+// or the list's filter asks for the records with findings: for the panel alone on a thread of
+// its own, so that the window goes on answering while a million records are checked; for the
+// filter at once, as its rows depend on the findings. A double click on a row asks for the
+// record to be edited.
 #pragma once
 
 #include "records/RecordCheck.h"
@@ -15,6 +17,7 @@ class QTableView;
 
 namespace veritan {
 
+class BackgroundJob;
 class Classifiers;
 class FindingsModel;
 struct RegisterState;
@@ -35,7 +38,7 @@ public:
     void setNeeded(bool needed);
     // While held, the register is neither checked nor read (a long command is rewriting it).
     void setHeld(bool held);
-    // Checks the register now, if it changed since the last check.
+    // Checks the register now, on this thread, if it changed since the last check.
     void checkNow();
 
     const RecordCheck& check() const { return m_check; }
@@ -51,9 +54,13 @@ Q_SIGNALS:
 
 private:
     void checkWhenWanted();
+    void checkInBackground();
+    void showFindings();
 
     const RegisterState& m_state;
+    const Classifiers& m_classifiers;
     RecordCheck m_check;
+    BackgroundJob* m_job;
     FindingsModel* m_model;
     QLabel* m_counts;
     QTableView* m_list;

@@ -8,6 +8,7 @@
 #include "app/ui/FindingsPanel.h"
 #include "app/ui/ProgressWindow.h"
 #include "app/ui/QtOperator.h"
+#include "core/BackgroundJob.h"
 #include "core/ui/ScreenFit.h"
 #include "app/ui/RegisterModel.h"
 #include "core/CommandGuard.h"
@@ -82,6 +83,11 @@ MainWindow::MainWindow(Operator* op, const SettingsLocation& location, StartScre
                                    findChild<QWidget*>(QStringLiteral("FilterBar")), m_findings});
     connect(m_waitForm, &ProgressWindow::shownChanged, m_model, &RegisterModel::setHeld);
     connect(m_waitForm, &ProgressWindow::shownChanged, m_findings, &FindingsPanel::setHeld);
+    // A long command rewrites the lines: no copy of the list is held meanwhile.
+    connect(m_waitForm, &ProgressWindow::shownChanged, this, [this](bool shown) {
+        if (shown)
+            m_choicesJob->stop();
+    });
     m_commands = std::make_unique<RegisterCommands>(m_state, m_classifiers, m_location, *m_op,
                                                     *m_waitForm, *this);
     // The record editor fills its lists from the classifiers and its defaults from the
@@ -174,11 +180,13 @@ void MainWindow::registerRedrawn()
 {
     m_model->reload();
     m_findings->registerChanged();
-    refreshFilterChoices();
+    refreshFilterChoicesInBackground();
 }
 
 void MainWindow::registerClosed()
 {
+    // The choices of the register closed are no longer wanted.
+    m_choicesJob->stop();
     m_model->clear();
     m_findings->registerChanged();
 }

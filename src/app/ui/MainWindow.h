@@ -31,6 +31,7 @@ class QToolBar;
 
 namespace veritan {
 
+class BackgroundJob;
 class BackgroundSearch;
 class FindingsPanel;
 class ListPrinter;
@@ -102,6 +103,9 @@ public:
     // Opens a register named from outside ("veritan FILE", a file dropped on the window) as
     // "Открыть" does; an open register is closed first, asking to save it.
     bool openPath(const QString& path);
+    // "veritan FILE": the name as its bytes came, so that a name that is not in the system's
+    // encoding is told as such, not looked for under other bytes and reported missing.
+    bool openFromCommandLine(const QByteArray& name);
     // The register file a drag carries, or empty: one local ".diplom", ".xml" or ".tarvik".
     static QString droppedRegister(const QMimeData* data);
     qsizetype searchPosition() const { return m_search.position(); }
@@ -169,7 +173,11 @@ private:
     void applyFilter();
     ListFilter filterOfBar() const;
     // The bar's choices taken anew from the register's records; the chosen ones stay.
+    // The filter's choices of year, type, level and institution from the register: at once,
+    // or on a thread of their own (after an open or a save of a large register).
     void refreshFilterChoices();
+    void refreshFilterChoicesInBackground();
+    void showFilterChoices(const FilterChoices& choices);
     // "Показано N из M" while a filter is set, with a word on a record it hides.
     void updateFilterStatus();
     void hiddenByFilter(qsizetype recordIndex, const QString& what);
@@ -192,6 +200,7 @@ private:
     Classifiers m_classifiers;
     ListSearch m_search;
     BackgroundSearch* m_backgroundSearch = nullptr;
+    BackgroundJob* m_choicesJob = nullptr;
     bool m_started = false;
 
     std::array<QAction*, CommandCount> m_actions{};

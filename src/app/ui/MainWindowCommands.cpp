@@ -9,6 +9,7 @@
 #include "app/ui/ProgressWindow.h"
 #include "app/ui/RegisterModel.h"
 #include "core/Operator.h"
+#include "exchange/XmlExchange.h"
 #include "merge/ImportCommand.h"
 #include "merge/MergeCommand.h"
 #include "records/RecordCommands.h"
@@ -16,13 +17,13 @@
 #include "reference/ui/ColumnsDialog.h"
 #include "reference/ui/InstitutionDialog.h"
 #include "reference/ui/SpecialityCatalogDialog.h"
-#include "exchange/XmlExchange.h"
 #include "stats/StatisticReport.h"
 #include "table/TableWriter.h"
 #include "table/ui/TableImportCommand.h"
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMimeData>
@@ -47,6 +48,18 @@ bool MainWindow::openPath(const QString& path)
     bool opened = false;
     runCommand(QStringLiteral("Открыть"), [&] { opened = m_commands->openNamedFile(path); });
     return opened;
+}
+
+bool MainWindow::openFromCommandLine(const QByteArray& name)
+{
+    const QString path = QFile::decodeName(name);
+    if (QFile::encodeName(path) != name) {
+        m_op->message(QStringLiteral("Файл \"") + path +
+                      QStringLiteral("\" не открыт: его имя не в кодировке системы (UTF-8). "
+                                     "Переименуйте файл."));
+        return false;
+    }
+    return openPath(path);
 }
 
 QString MainWindow::droppedRegister(const QMimeData* data)

@@ -5,7 +5,9 @@
 
 #include "app/ui/FindingsPanel.h"
 #include "app/ui/RegisterModel.h"
+#include "core/BackgroundJob.h"
 #include "list/ListColumns.h"
+#include "list/RecordCells.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,6 +97,7 @@ void MainWindow::buildFilterBar()
     m_filterText->setMinimumWidth(80);
     row->addWidget(m_filterText, 2);
 
+    m_choicesJob = new BackgroundJob(this);
     const auto refresh = [this] { refreshFilterChoices(); };
     m_filterColumn = new QComboBox(bar);
     m_filterColumn->setObjectName(QStringLiteral("FilterColumn"));
@@ -102,7 +105,8 @@ void MainWindow::buildFilterBar()
     for (int c = 0; c < ListColumnCount; ++c)
         m_filterColumn->addItem(QStringLiteral("в столбце «") + columnCaption(c) + u'»', c);
     m_filterColumn->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_filterColumn->setMinimumContentsLength(9);
+    // Wide enough for its first choice, "во всех столбцах", whole.
+    m_filterColumn->setMinimumContentsLength(16);
     row->addWidget(m_filterColumn, 1);
     m_filterYear = new ChoiceBox("FilterYear", refresh, bar);
     m_filterYear->addItem(QStringLiteral("Год: все"));
@@ -206,7 +210,36 @@ void MainWindow::applyFilter()
 
 void MainWindow::refreshFilterChoices()
 {
-    const FilterChoices choices = filterChoices(m_state.records, m_model->cells());
+    m_choicesJob->stop();
+    showFilterChoices(filterChoices(m_state.records, m_model->cells()));
+}
+
+void MainWindow::refreshFilterChoicesInBackground()
+{
+    // The job's own copies: the lines shared, the bytes they refer into held, the cells'
+    // classifiers as they are now. They go with the job's thread, which may free the last copy
+    // of the lines; only the choices come back.
+    struct Input
+    {
+        Input(const QList<QByteArray>& l, std::shared_ptr<const void> k, const Classifiers& c)
+            : lines(l), keepAlive(std::move(k)), classifiers(c)
+        {
+        }
+        QList<QByteArray> lines;
+        std::shared_ptr<const void> keepAlive;
+        Classifiers classifiers;
+        RecordCells cells{classifiers};
+    };
+    auto input = std::make_shared<Input>(m_state.records, m_state.fileBytes, m_classifiers);
+    m_choicesJob->start([this, input](const std::atomic<bool>& stopped) -> BackgroundJob::Outcome {
+        auto choices =
+            std::make_shared<FilterChoices>(filterChoices(input->lines, input->cells, &stopped));
+        return [this, choices] { showFilterChoices(*choices); };
+    });
+}
+
+void MainWindow::showFilterChoices(const FilterChoices& choices)
+{
     QList<std::pair<QVariant, QString>> years;
     for (const int y : choices.years)
         years.append({y, QString::number(y)});

@@ -70,9 +70,10 @@ int runVeritan(int argc, char** argv)
         return 1;
     window.show();
     // "veritan FILE" (the file manager's "open with") opens FILE once the window is up.
-    if (!args.isEmpty()) {
-        const QString path = args.first();
-        QTimer::singleShot(0, &window, [&window, path] { window.openPath(path); });
+    // QApplication has taken its own options out of argv.
+    if (!args.isEmpty() && argc > 1) {
+        const QByteArray name(argv[1]);
+        QTimer::singleShot(0, &window, [&window, name] { window.openFromCommandLine(name); });
     }
     return app.exec();
 }
