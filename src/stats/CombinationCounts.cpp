@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -118,16 +119,14 @@ class TextNumbers
 public:
     quint32 of(QByteArrayView text)
     {
-        const quint64 hash = textHash(text);
-        if (m_table.needsGrowth(qsizetype(m_texts.size())))
-            m_table.grow([&](quint32 number) { return m_hashes[number]; });
-        const auto [number, added] =
-            m_table.findOrAdd(hash, quint32(m_texts.size()),
-                              [&](quint32 earlier) { return sameBytes(m_texts[earlier], text); });
-        if (added) {
-            m_texts.push_back(text);
-            m_hashes.push_back(hash);
-        }
+        // A text met lately is found by its length and its first and last bytes, and then
+        // compared whole; the hash of the whole text is taken only for the others.
+        const quint64 sample = sampleOf(text);
+        Recent& recent = m_recent[(sample >> 58) & (RecentCount - 1)];
+        if (recent.sample == sample && sameBytes(m_texts[recent.number], text))
+            return recent.number;
+        const quint32 number = numbered(text);
+        recent = {sample, number};
         return number;
     }
 
@@ -141,6 +140,43 @@ public:
     }
 
 private:
+    static constexpr size_t RecentCount = 16;
+    struct Recent
+    {
+        quint64 sample = ~quint64(0); // no text's sample: its length would be 2^64 - 1
+        quint32 number = 0;
+    };
+
+    static quint64 sampleOf(QByteArrayView text)
+    {
+        const qsizetype n = text.size();
+        quint64 first = 0, last = 0;
+        if (n >= 8) {
+            first = loadWord(text.data());
+            last = loadWord(text.data() + n - 8);
+        } else {
+            for (qsizetype i = 0; i < n; ++i)
+                first |= quint64(uchar(text[i])) << (8 * i);
+        }
+        return ((first * 0x9E3779B97F4A7C15ULL) ^ (last * 0xC2B2AE3D27D4EB4FULL)) + quint64(n);
+    }
+
+    quint32 numbered(QByteArrayView text)
+    {
+        const quint64 hash = textHash(text);
+        if (m_table.needsGrowth(qsizetype(m_texts.size())))
+            m_table.grow([&](quint32 number) { return m_hashes[number]; });
+        const auto [number, added] =
+            m_table.findOrAdd(hash, quint32(m_texts.size()),
+                              [&](quint32 earlier) { return sameBytes(m_texts[earlier], text); });
+        if (added) {
+            m_texts.push_back(text);
+            m_hashes.push_back(hash);
+        }
+        return number;
+    }
+
+    std::array<Recent, RecentCount> m_recent;
     HashIndex m_table;
     std::vector<QByteArrayView> m_texts;
     std::vector<quint64> m_hashes;
