@@ -1,6 +1,7 @@
 #include "app/ui/FindingsPanel.h"
 
 #include "app/ui/FindingsModel.h"
+#include "app/ui/RegisterCopy.h"
 #include "core/BackgroundJob.h"
 #include "reference/Classifiers.h"
 #include "register/RegisterState.h"
@@ -111,20 +112,8 @@ void FindingsPanel::checkNow()
 void FindingsPanel::checkInBackground()
 {
     m_due.stop();
-    // The check's own copies: the lines shared, the bytes they refer into held, the
-    // classifiers as they are now (a dialog may change them while it runs). They go with the
-    // job's thread, which may free the last copy of the lines.
-    struct Input
-    {
-        Input(const QList<QByteArray>& l, std::shared_ptr<const void> k, const Classifiers& c)
-            : lines(l), keepAlive(std::move(k)), classifiers(c)
-        {
-        }
-        QList<QByteArray> lines;
-        std::shared_ptr<const void> keepAlive;
-        Classifiers classifiers;
-    };
-    auto input = std::make_shared<Input>(m_state.records, m_state.fileBytes, m_classifiers);
+    // Its copies go with the job's thread, which may free the last copy of the lines.
+    auto input = std::make_shared<RegisterCopy>(m_state, m_classifiers);
     m_job->start([this, input](const std::atomic<bool>& stopped) -> BackgroundJob::Outcome {
         // Only its findings are taken on the window's thread, never its classifiers.
         auto check = std::make_shared<RecordCheck>(input->classifiers);

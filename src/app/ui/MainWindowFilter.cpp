@@ -4,6 +4,7 @@
 #include "app/ui/MainWindow.h"
 
 #include "app/ui/FindingsPanel.h"
+#include "app/ui/RegisterCopy.h"
 #include "app/ui/RegisterModel.h"
 #include "core/BackgroundJob.h"
 #include "list/ListColumns.h"
@@ -216,21 +217,14 @@ void MainWindow::refreshFilterChoices()
 
 void MainWindow::refreshFilterChoicesInBackground()
 {
-    // The job's own copies: the lines shared, the bytes they refer into held, the cells'
-    // classifiers as they are now. They go with the job's thread, which may free the last copy
-    // of the lines; only the choices come back.
-    struct Input
+    // Its copies go with the job's thread, which may free the last copy of the lines; only
+    // the choices come back.
+    struct Input : RegisterCopy
     {
-        Input(const QList<QByteArray>& l, std::shared_ptr<const void> k, const Classifiers& c)
-            : lines(l), keepAlive(std::move(k)), classifiers(c)
-        {
-        }
-        QList<QByteArray> lines;
-        std::shared_ptr<const void> keepAlive;
-        Classifiers classifiers;
+        using RegisterCopy::RegisterCopy;
         RecordCells cells{classifiers};
     };
-    auto input = std::make_shared<Input>(m_state.records, m_state.fileBytes, m_classifiers);
+    auto input = std::make_shared<Input>(m_state, m_classifiers);
     m_choicesJob->start([this, input](const std::atomic<bool>& stopped) -> BackgroundJob::Outcome {
         auto choices =
             std::make_shared<FilterChoices>(filterChoices(input->lines, input->cells, &stopped));
