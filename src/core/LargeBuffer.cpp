@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include <time.h>
@@ -23,6 +24,10 @@ constexpr size_t MappedFrom = 4 * HugePage;
 // by page takes 4 to 5 ms, more than its small pages would. A thread that waits for its core
 // while making one present may take a millisecond or so longer.
 constexpr qint64 SlowHugePageNs = 2 * 1000 * 1000;
+
+// Set once huge pages came slowly: the host's memory does not change its ways within one
+// command, and a command that reads several files (a merge) would pay a slow one for each.
+std::atomic<bool> g_hugePagesSlow{false};
 
 qint64 nowNs()
 {
@@ -53,7 +58,8 @@ LargeBuffer::LargeBuffer(size_t bytes) : m_size(bytes)
             if (const size_t tail = size_t(base + length + HugePage - (aligned + length)))
                 ::munmap(aligned + length, tail);
             // A system without huge pages, or with them off, refuses: small pages come instead.
-            m_hugePages = ::madvise(aligned, length, MADV_HUGEPAGE) == 0;
+            m_hugePages = !g_hugePagesSlow.load(std::memory_order_relaxed) &&
+                          ::madvise(aligned, length, MADV_HUGEPAGE) == 0;
             m_data = aligned;
             m_mapped = length;
             return;
@@ -101,8 +107,10 @@ void LargeBuffer::makePresent(size_t offset, size_t bytes)
         const size_t next = std::min(end, (offset + HugePage) & ~(HugePage - 1));
         const qint64 before = nowNs();
         prefaultForWriting(m_data + offset, next - offset);
-        if (nowNs() - before > SlowHugePageNs && m_hugePages.exchange(false))
+        if (nowNs() - before > SlowHugePageNs && m_hugePages.exchange(false)) {
             ::madvise(m_data, m_mapped, MADV_NOHUGEPAGE);
+            g_hugePagesSlow = true;
+        }
         offset = next;
     }
 #else

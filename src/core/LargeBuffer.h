@@ -28,7 +28,8 @@ public:
     // does; threads may do so for ranges of their own at once. Huge pages that come much
     // slower than clearing them takes (a virtual machine whose host took back the memory the
     // guest left free hands them out so: every small page of one is then a fault of the host)
-    // are given up for the rest of the block, which comes in small pages.
+    // are given up for the rest of the block, which comes in small pages, and for the blocks
+    // taken after it.
     void makePresent(size_t offset, size_t bytes);
 
 private:

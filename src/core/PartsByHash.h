@@ -28,9 +28,10 @@ public:
 
     // How many items fall into part; valid once every piece is grouped.
     qsizetype members(qsizetype part) const;
-    // Calls onItem(item, later) for every item of part in the order of their numbers; later is
-    // an item of the same part some places further on (or -1), for a caller that fetches its
-    // table slot ahead.
+    // Calls onItem(item, later, farther) for every item of part in the order of their numbers;
+    // later and farther are items of the same part some places and twice as many further on
+    // (or -1), for a caller that fetches ahead the table slot of later and the hash of farther:
+    // a part's items lie too far apart in a list of all hashes for the memory to guess.
     template <typename OnItem> void forEach(qsizetype part, OnItem&& onItem) const;
 
 private:

@@ -145,14 +145,20 @@ QString FileSnapshot::readWith(const QString& path, qint64 maxBytes, PieceReader
             continue;
         if (recentlyWritten(after)) {
             // Read again piece by piece and compare: bytes that changed meanwhile were in flight.
+            // Each piece is read again a slice at a time into a buffer the thread keeps, which
+            // stays in its caches: a second copy of the file, all of it fresh memory on every
+            // core at once, would cost more than the comparison and raise the peak by as much.
             std::atomic<bool> differs = false;
             runParallel(pieces.count(), [&](qsizetype i) {
-                const qint64 offset = pieces.begin(i), length = pieces.end(i) - offset;
-                std::unique_ptr<char[]> again(new char[size_t(length)]);
-                int error = 0;
-                if (readPiece(fd, again.get(), offset, length, error) != PieceRead::Whole ||
-                    std::memcmp(again.get(), data.data() + offset, size_t(length)) != 0)
-                    differs = true;
+                constexpr qint64 Slice = qint64(256) << 10;
+                thread_local std::unique_ptr<char[]> again(new char[size_t(Slice)]);
+                for (qint64 at = pieces.begin(i); at < pieces.end(i) && !differs; at += Slice) {
+                    const qint64 length = qMin(Slice, pieces.end(i) - at);
+                    int error = 0;
+                    if (readPiece(fd, again.get(), at, length, error) != PieceRead::Whole ||
+                        std::memcmp(again.get(), data.data() + at, size_t(length)) != 0)
+                        differs = true;
+                }
             });
             struct stat last = {};
             if (differs || ::fstat(fd, &last) != 0 || !(identityOf(last) == identityOf(after)))
