@@ -14,13 +14,18 @@ namespace veritan {
 namespace {
 
 // Shared by the caller and the pool's tasks, so that it outlives a task that starts late.
+// Two signals rather than one: a chunk made wakes only the caller, and only when it is the one
+// the caller waits for; a chunk written wakes one task, as it lets one more chunk start. Waking
+// every thread at every change made the export on fifteen cores spend more time in wake-ups
+// than in writing (on a virtual machine each wake-up of another core is an interrupt).
 struct OrderedRun
 {
     std::function<void(qsizetype)> produce;
     qsizetype count = 0;
     qsizetype ahead = 1;
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable chunkMade; // the caller waits here
+    std::condition_variable slotFree;  // the tasks wait here
     qsizetype nextToStart = 0;
     qsizetype consumed = 0; // chunks below this one are consumed
     std::vector<char> ready;
@@ -31,6 +36,13 @@ struct OrderedRun
     bool startable() const
     {
         return !stopped && nextToStart < count && nextToStart < consumed + ahead;
+    }
+
+    void stop()
+    {
+        stopped = true;
+        slotFree.notify_all();
+        chunkMade.notify_all();
     }
 
     // Produces chunk i with the lock released; the lock is held on entry and on return.
@@ -49,9 +61,11 @@ struct OrderedRun
         ready[size_t(i)] = 1;
         if (thrown && !failure) {
             failure = thrown;
-            stopped = true;
+            stop();
+        } else if (stopped ? running == 0 : i == consumed) {
+            // The caller waits for chunk consumed, or, once stopped, for the last one running.
+            chunkMade.notify_one();
         }
-        changed.notify_all();
     }
 
     // A pool task: produces chunks while there are any, waiting while the window is full.
@@ -59,7 +73,7 @@ struct OrderedRun
     {
         std::unique_lock lock(mutex);
         for (;;) {
-            changed.wait(lock, [&] { return startable() || stopped || nextToStart >= count; });
+            slotFree.wait(lock, [&] { return startable() || stopped || nextToStart >= count; });
             if (!startable())
                 return;
             produceUnlocked(lock, nextToStart++);
@@ -107,7 +121,7 @@ void runParallelInOrder(qsizetype count, qsizetype ahead,
             if (run->nextToStart == i)
                 run->produceUnlocked(lock, run->nextToStart++);
             else
-                run->changed.wait(lock);
+                run->chunkMade.wait(lock);
         }
         if (run->stopped)
             break;
@@ -118,12 +132,13 @@ void runParallelInOrder(qsizetype count, qsizetype ahead,
         lock.lock();
         run->consumed = i + 1;
         if (!goOn)
-            run->stopped = true;
-        run->changed.notify_all();
+            run->stop();
+        else if (run->startable())
+            run->slotFree.notify_one();
     }
-    run->stopped = true;
-    run->changed.notify_all();
-    run->changed.wait(lock, [&] { return run->running == 0; });
+    // Tasks still waiting for a slot end; those producing a chunk are waited for.
+    run->stop();
+    run->chunkMade.wait(lock, [&] { return run->running == 0; });
     if (run->failure)
         std::rethrow_exception(run->failure);
 }
