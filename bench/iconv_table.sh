@@ -53,6 +53,9 @@ pair() {
     icv_ms= cmd_ms= cmd_kb= max_kb=0
     local k t0 ms ims kb f ratios=() cmds=() icvs=()
     for ((k = 0; k < runs; k++)); do
+        # What earlier runs left for the disk to write (the export's half gigabyte) is written
+        # now, outside the times: it would otherwise run beside the next pair on its cores.
+        sync
         t0=$(now_ms)
         for f in "${icv_files[@]}"; do taskset -c "$cores" iconv -f CP1251 -t UTF-8 "$f" >/dev/null; done
         ims=$(($(now_ms) - t0))
