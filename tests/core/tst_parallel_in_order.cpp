@@ -9,6 +9,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <stdexcept>
 #include <vector>
 
@@ -51,15 +53,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("workers");
         QTest::addColumn<int>("ahead");
-        QTest::newRow("one thread") << 1 << 4;
-        QTest::newRow("eight threads, four ahead") << 8 << 4;
-        QTest::newRow("eight threads, one ahead") << 8 << 1;
-        QTest::newRow("more threads than chunks") << 64 << 500;
+        // Chunks of uneven length end out of order, and a slow write holds the window full:
+        // the caller waits for a chunk others are still making, and the threads for a slot.
+        QTest::addColumn<bool>("uneven");
+        QTest::newRow("one thread") << 1 << 4 << false;
+        QTest::newRow("eight threads, four ahead") << 8 << 4 << false;
+        QTest::newRow("eight threads, one ahead") << 8 << 1 << false;
+        QTest::newRow("more threads than chunks") << 64 << 500 << false;
+        QTest::newRow("eight threads, uneven chunks") << 8 << 6 << true;
+        QTest::newRow("eight threads, one ahead, uneven") << 8 << 1 << true;
     }
     void consumedInOrderOnTheCallingThread()
     {
         QFETCH(int, workers);
         QFETCH(int, ahead);
+        QFETCH(bool, uneven);
         const ParallelScope threads(workers);
         constexpr qsizetype Count = 300;
         std::vector<std::atomic<int>> produced(Count);
@@ -73,10 +81,14 @@ private Q_SLOTS:
             [&](qsizetype i) {
                 if (i >= consumedSoFar.load() + ahead)
                     beyondWindow = true;
+                if (uneven)
+                    std::this_thread::sleep_for(std::chrono::microseconds(i * 37 % 5 * 150));
                 produced[size_t(i)].fetch_add(1);
             },
             [&](qsizetype i) {
                 otherThread = otherThread || QThread::currentThread() != caller;
+                if (uneven && i % 11 == 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(400));
                 if (produced[size_t(i)].load() != 1)
                     return false;
                 consumed.append(i);
