@@ -1,6 +1,6 @@
-// Work spread over the cores. A range is cut into chunks, each chunk runs on the global thread
-// pool, and the caller merges the per-chunk results in chunk order, so that every output is the
-// same whatever the number of threads.
+// Work spread over the cores. A range is cut into chunks, each chunk runs on the program's
+// worker pool (workerPool() below), and the caller merges the per-chunk results in chunk
+// order, so that every output is the same whatever the number of threads.
 #pragma once
 
 #include <QByteArrayView>

@@ -1,6 +1,6 @@
-// Work made in parallel and used in order: chunks are produced on the global thread pool while
-// the calling thread takes each one up in chunk order as soon as it is ready, for writing a file
-// or merging results whose order must not depend on the number of threads.
+// Work made in parallel and used in order: chunks are produced on the worker pool (Parallel.h)
+// while the calling thread takes each one up in chunk order as soon as it is ready, for writing
+// a file or merging results whose order must not depend on the number of threads.
 #pragma once
 
 #include <QtGlobal>
