@@ -7,10 +7,11 @@
 #   bench/compare_builds.sh CORES RUNS COMMAND NAME=CLI [NAME=CLI...]
 #   bench/compare_builds.sh 2,3 9 open before=/tmp/cli-before after=build-bench/bin/veritan-cli
 #
-# CORES is a taskset list, RUNS the pairs per build, COMMAND open or stats (run on the 10^6
-# register of VERITAN_BENCH_1M, default /var/tmp/r1m.diplom, made as iconv_table.sh makes it when
-# missing). Prints for each build its ratios to iconv in order, their median and best, the
-# command's times and the highest peak resident set per file size.
+# CORES is a taskset list, RUNS the pairs per build, COMMAND open, stats or export (run on the
+# 10^6 register of VERITAN_BENCH_1M, default /var/tmp/r1m.diplom, made as iconv_table.sh makes it
+# when missing; the export on a copy in a folder of its own, its file removed before each run).
+# Prints for each build its ratios to iconv in order, their median and best, the command's times
+# and the highest peak resident set per file size.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,7 +21,7 @@ files=$bin/Files
 seed=${VERITAN_BENCH_SEED:-2012}
 needle=${VERITAN_BENCH_NEEDLE:-Замыкающий}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.3f", a / b; else print "-" }'; }
-[[ $# -ge 4 ]] || { sed -n '7,12p' "$0" >&2; exit 2; }
+[[ $# -ge 4 ]] || { sed -n '7,14p' "$0" >&2; exit 2; }
 [[ -x /usr/bin/time ]] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 1; }
 cores=$1 pairs=$2 command=$3
 shift 3
@@ -36,10 +37,18 @@ fi
 work=$(mktemp -d "${VERITAN_BENCH_DIR:-/var/tmp}/veritan-compare.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+if [[ $command == export ]]; then
+    # The export is written beside the register: a copy keeps it out of the register's folder.
+    cp "$register" "$work/r.diplom"
+    register=$work/r.diplom
+fi
 declare -A ratios times peak
 for ((k = 0; k < pairs; k++)); do
     for build in "${builds[@]}"; do
         name=${build%%=*} cli=${build#*=}
+        rm -f "$work/Export_r.xml"
+        # What the run before left for the disk (an export's half gigabyte) is written first.
+        sync
         t0=$(date +%s%N)
         taskset -c "$cores" iconv -f CP1251 -t UTF-8 "$register" >/dev/null
         t1=$(date +%s%N)
