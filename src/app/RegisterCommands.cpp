@@ -2,6 +2,7 @@
 
 #include "records/RegisterRebuild.h"
 #include "core/Operator.h"
+#include "core/Parallel.h"
 #include "core/Progress.h"
 #include "core/RegisterView.h"
 #include "merge/ImportCommand.h"
@@ -450,16 +451,23 @@ bool RegisterCommands::saveFile()
             target, m_state.records, [&](qsizetype i) { steps.at(i); },
             [&] { return mayReplaceChanged(target); },
             overItself ? OutputMode::keptFrom(target) : OutputMode::asPrivateAs(source));
+        if (error.isEmpty()) {
+            m_state.savedFile = FileIdentity::of(target);
+            if (m_state.journal) {
+                // The changes from now on apply to the lines just saved. Their fingerprint
+                // takes tens of milliseconds on one core, while the findings' check runs
+                // beside it: it is taken with the progress window still shown and the
+                // window's events let run.
+                RecordsFingerprint saved;
+                runLettingEventsRun([&] { saved = RecordsFingerprint::of(m_state.records); });
+                m_state.journal->remove();
+                m_state.journal->rebase(target, saved);
+            }
+        }
     }
     if (!error.isEmpty()) {
         m_op.message(QStringLiteral("Файл не сохранен. ") + error);
         return false;
-    }
-    m_state.savedFile = FileIdentity::of(target);
-    if (m_state.journal) {
-        // The changes from now on apply to the lines just saved.
-        m_state.journal->remove();
-        m_state.journal->rebase(target, RecordsFingerprint::of(m_state.records));
     }
     if (ext == u"TARVIK") {
         // The older file is put aside as the register file replaces it; a ".temp" of that name
