@@ -338,6 +338,10 @@ bool RegisterCommands::openPath(const QString& path, RegisterAccess access, Afte
         else
             m_state.keyIndex.invalidate();
         m_keysAtCheck = after == AfterOpen::SaveFollows ? KeyIndexPass::Later : KeyIndexPass::Build;
+        // The list is made (its order worked out on the window's thread): the window's events
+        // run before the progress window closes, or that and the window's paint once it has
+        // closed would hold the window one after the other.
+        m_progress.letEventsRun();
     }
     m_view.setTitle(titleFor(fileBaseName(path)));
     m_view.updateCommandState();

@@ -19,6 +19,9 @@ public:
     virtual void show(const QString& text) = 0;
     virtual void hide() = 0;
     virtual void setPosition(int position) = 0;
+    // Lets the events of a shown window run now, whenever they ran last: before a step that
+    // holds the window's thread, so that the two do not add up. Nothing to do without one.
+    virtual void letEventsRun() {}
 };
 
 class NullProgress final : public Progress

@@ -98,6 +98,12 @@ QString ProgressWindow::text() const
     return m_label1->text();
 }
 
+void ProgressWindow::letEventsRun()
+{
+    if (isVisible())
+        pumpEvents();
+}
+
 void ProgressWindow::pumpEvents()
 {
     // Timed from the start, so that work that runs within these events pumps no more.

@@ -32,6 +32,8 @@ public:
     void hide() override;
     // Moves the bar; pending events run at most every PumpIntervalMs, never per record.
     void setPosition(int position) override;
+    // Pending events run now, if the window is shown.
+    void letEventsRun() override;
 
     bool isShown() const { return isVisible(); }
     int position() const;
