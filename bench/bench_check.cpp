@@ -3,18 +3,14 @@
 // and that every thread count finds the same.
 //   bench_check FILES_DIR FILE [RUNS]
 // prints "check_1_ms=... check_all_ms=... threads=... findings=..."
+#include "BenchInputs.h"
+
 #include "core/Parallel.h"
-#include "core/SilentOperator.h"
 #include "records/RecordCheck.h"
-#include "reference/ClassifierLoader.h"
 #include "reference/Classifiers.h"
-#include "reference/SettingsLocation.h"
-#include "register/RegisterFile.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,18 +26,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const int runs = args.size() > 3 ? qMax(1, args.at(3).toInt()) : 5;
-    SilentOperator op;
     Classifiers classifiers;
-    const SettingsLocation location(QDir::tempPath(), QFileInfo(args.at(1)).absoluteFilePath());
-    if (!loadClassifiers(location, classifiers, op).ok) {
-        std::fprintf(stderr, "the classifiers in %s could not be read\n", qPrintable(args.at(1)));
+    ReadRegisterResult read;
+    if (!loadBenchClassifiers(args.at(1), classifiers) || !readBenchRegister(args.at(2), read))
         return 1;
-    }
-    const ReadRegisterResult read = readRegisterFile(args.at(2));
-    if (!read.error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(read.error));
-        return 1;
-    }
     const int all = workerCount();
     double best[2] = {1e9, 1e9};
     size_t findings[2] = {0, 0};

@@ -3,21 +3,17 @@
 // then taken in display order) on one thread and on all, as every keystroke costs it.
 //   bench_filter FILES_DIR FILE TEXT... [--runs N]
 // prints one line per text
+#include "BenchInputs.h"
+
 #include "core/Parallel.h"
-#include "core/SilentOperator.h"
 #include "list/ListColumns.h"
 #include "list/ListFilter.h"
 #include "list/ListOrder.h"
 #include "list/RecordCells.h"
-#include "reference/ClassifierLoader.h"
 #include "reference/Classifiers.h"
-#include "reference/SettingsLocation.h"
-#include "register/RegisterFile.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,16 +35,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_filter FILES_DIR FILE TEXT... [--runs N]\n");
         return 2;
     }
-    SilentOperator op;
     Classifiers classifiers;
-    const SettingsLocation location(QDir::tempPath(), QFileInfo(args.at(1)).absoluteFilePath());
-    if (!loadClassifiers(location, classifiers, op).ok)
+    ReadRegisterResult read;
+    if (!loadBenchClassifiers(args.at(1), classifiers) || !readBenchRegister(args.at(2), read))
         return 1;
-    const ReadRegisterResult read = readRegisterFile(args.at(2));
-    if (!read.error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(read.error));
-        return 1;
-    }
     const RecordCells cells(classifiers);
     const std::vector<quint32> order =
         sortedRecords(read.lines, cells, InitialSortColumn, Qt::AscendingOrder);

@@ -5,13 +5,13 @@
 // the file anew into fresh memory, as a command does.
 //   bench_open FILES_DIR FILE [RUNS]
 // prints one line per part: "part=... best_ms=... median_ms=..." and the threads used.
+#include "BenchInputs.h"
+
 #include "core/Parallel.h"
 #include "core/Progress.h"
 #include "core/SilentOperator.h"
 #include "records/RegisterRebuild.h"
-#include "reference/ClassifierLoader.h"
 #include "reference/Classifiers.h"
-#include "reference/SettingsLocation.h"
 #include "register/RegisterFile.h"
 #include "register/RegisterState.h"
 #include "stats/CombinationCounts.h"
@@ -43,11 +43,8 @@ int main(int argc, char** argv)
     SilentOperator op;
     NullProgress progress;
     Classifiers classifiers;
-    const SettingsLocation location(QDir::tempPath(), QFileInfo(args.at(1)).absoluteFilePath());
-    if (!loadClassifiers(location, classifiers, op).ok) {
-        std::fprintf(stderr, "the classifiers in %s could not be read\n", qPrintable(args.at(1)));
+    if (!loadBenchClassifiers(args.at(1), classifiers))
         return 1;
-    }
     const QString path = QFileInfo(args.at(2)).absoluteFilePath();
     QTemporaryDir reports;
     std::map<std::string, std::vector<double>> times;

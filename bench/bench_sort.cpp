@@ -2,17 +2,14 @@
 // the list shows them sorted by that column, ascending, best of a few runs.
 //   bench_sort FILES_DIR FILE [RUNS]
 // prints one line "column=<n> ms=<best> distinct=<texts>" per column.
+#include "BenchInputs.h"
+
 #include "list/ListOrder.h"
 #include "list/RecordCells.h"
-#include "core/SilentOperator.h"
-#include "reference/ClassifierLoader.h"
 #include "reference/Classifiers.h"
-#include "register/RegisterFile.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QSet>
 
 #include <cstdio>
@@ -26,17 +23,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const int runs = args.size() > 3 ? qMax(1, args.at(3).toInt()) : 3;
-    veritan::SilentOperator op;
     veritan::Classifiers classifiers;
-    const veritan::SettingsLocation location(QDir::currentPath(),
-                                             QFileInfo(args.at(1)).absoluteFilePath());
-    if (!veritan::loadClassifiers(location, classifiers, op).ok)
+    veritan::ReadRegisterResult read;
+    if (!veritan::loadBenchClassifiers(args.at(1), classifiers) ||
+        !veritan::readBenchRegister(args.at(2), read))
         return 1;
-    const veritan::ReadRegisterResult read = veritan::readRegisterFile(args.at(2));
-    if (!read.error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(read.error));
-        return 1;
-    }
     const veritan::RecordCells cells(classifiers);
     for (int column = 0; column < 16; ++column) {
         qint64 best = -1;
