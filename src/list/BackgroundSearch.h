@@ -5,17 +5,16 @@
 // delivered.
 #pragma once
 
+#include "core/BackgroundJob.h"
 #include "list/ListSearch.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <span>
-#include <thread>
 
 namespace veritan {
 
@@ -34,8 +33,8 @@ public:
     void start(const QByteArray& lowerNeedle, qsizetype from, const QList<QByteArray>& lines,
                std::shared_ptr<const void> keepAlive, const RecordCells& cells,
                std::span<const quint32> displayOrder, std::span<const int> columns);
-    void stop();
-    bool isRunning() const { return m_running; }
+    void stop() { m_job.stop(); }
+    bool isRunning() const { return m_job.isRunning(); }
 
 Q_SIGNALS:
     // On the thread this object lives in, once the search has looked through every row it had
@@ -43,10 +42,7 @@ Q_SIGNALS:
     void finished(std::optional<veritan::SearchHit> hit);
 
 private:
-    struct Run;
-    std::shared_ptr<Run> m_run;
-    std::thread m_thread;
-    bool m_running = false;
+    BackgroundJob m_job;
 };
 
 } // namespace veritan
