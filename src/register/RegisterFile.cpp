@@ -38,12 +38,19 @@ namespace {
 class LineCutter : public FileSnapshot::PieceReader
 {
 public:
+    // A line by where it starts in its piece and its length: half the size of a view, and
+    // every byte of it memory the reading fills anew. A piece is some megabytes.
+    struct Span
+    {
+        quint32 start;
+        quint32 length;
+    };
     struct Piece
     {
         qsizetype offset = 0;
         qsizetype firstEnd = -1; // the first CR or LF in the piece, from its start; -1: none
         qsizetype lastEnd = -1;  // the last one
-        std::vector<QByteArrayView> lines; // the record lines after firstEnd, up to lastEnd
+        std::vector<Span> lines; // the record lines after firstEnd, up to lastEnd
         RecordLineTally tally;
     };
     std::vector<Piece> pieces;
@@ -58,8 +65,9 @@ public:
         qsizetype last = -1;
         forEachLineEnd(bytes, [&](qsizetype end) {
             if (last >= 0)
-                p.tally.take(bytes.sliced(last + 1, end - last - 1),
-                             [&](QByteArrayView line) { p.lines.push_back(line); });
+                p.tally.take(bytes.sliced(last + 1, end - last - 1), [&](QByteArrayView line) {
+                    p.lines.push_back({quint32(line.data() - bytes.data()), quint32(line.size())});
+                });
             else
                 p.firstEnd = end;
             last = end;
@@ -126,13 +134,14 @@ ReadRegisterResult readRegisterFile(const QString& path)
     result.lines = listConstructedInPlace<QByteArray>(total, [&](QByteArray* out) {
         runParallel(qsizetype(count), [&](qsizetype p) {
             QByteArray* at = out + firstOf[size_t(p)];
-            std::vector<QByteArrayView>& lines = pieces[size_t(p)].lines;
+            std::vector<LineCutter::Span>& lines = pieces[size_t(p)].lines;
+            const char* const base = text.data() + pieces[size_t(p)].offset;
             prefaultForWriting(at, size_t(firstOf[size_t(p) + 1] - firstOf[size_t(p)]) *
                                        sizeof(QByteArray));
             if (hasHead[size_t(p)])
                 new (at++) QByteArray(lineOf(headOf[size_t(p)]));
-            for (const QByteArrayView line : lines)
-                new (at++) QByteArray(lineOf(line));
+            for (const LineCutter::Span line : lines)
+                new (at++) QByteArray(QByteArray::fromRawData(base + line.start, line.length));
             lines = {};
         });
         if (hasTail)
