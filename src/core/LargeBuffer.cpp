@@ -20,13 +20,16 @@ namespace {
 constexpr size_t HugePage = size_t(2) << 20;
 // Below a few huge pages the heap serves as well.
 constexpr size_t MappedFrom = 4 * HugePage;
-// A huge page is cleared in about a fifth of a millisecond; one the host has to fetch page
-// by page takes 4 to 5 ms, more than its small pages would. A thread that waits for its core
-// while making one present may take a millisecond or so longer.
-constexpr qint64 SlowHugePageNs = 2 * 1000 * 1000;
-
-// Set once huge pages came slowly: the host's memory does not change its ways within one
-// command, and a command that reads several files (a merge) would pay a slow one for each.
+// A huge page is cleared in a fifth to half a millisecond; its 512 small pages cost 1.3 to
+// 1.6 ms on a virtual machine (2.5 to 3 us a page, most of it the system's work per fault), a
+// third of a millisecond on a machine of its own. A virtual machine whose host took back the
+// memory the guest left free hands out huge pages that take 4 to 10 ms, every small page of
+// one a fault of the host, while those freed in the last seconds come back as fast as ever.
+// Both kinds come mixed: the slow ones at first now and then, all of them once the fast ones
+// run out. What they cost is kept over the whole command, so that a command that reads several
+// files (a merge) goes on from what the earlier ones found; the flag is set once they are
+// given up.
+HugePageCosts g_hugePageCosts;
 std::atomic<bool> g_hugePagesSlow{false};
 
 qint64 nowNs()
@@ -37,6 +40,17 @@ qint64 nowNs()
 }
 
 } // namespace
+
+bool HugePageCosts::tooSlow(size_t bytes, qint64 ns)
+{
+    const qint64 over = ns - qint64(bytes) * BudgetNs / qint64(HugePage);
+    qint64 behind = m_behindNs.load(std::memory_order_relaxed);
+    qint64 now = 0;
+    do
+        now = std::max<qint64>(0, behind + over);
+    while (!m_behindNs.compare_exchange_weak(behind, now, std::memory_order_relaxed));
+    return now > SlackNs;
+}
 
 LargeBuffer::LargeBuffer(size_t bytes) : m_size(bytes)
 {
@@ -95,9 +109,8 @@ LargeBuffer& LargeBuffer::operator=(LargeBuffer&& other) noexcept
 void LargeBuffer::makePresent(size_t offset, size_t bytes)
 {
 #if defined(__linux__)
-    // A huge page at a time, each timed while huge pages are still taken. The first slow one
-    // gives them up: the system hands out the huge pages freed last first, and those the host
-    // took back last, so that after one slow page the rest are slow too.
+    // A huge page at a time, each timed while huge pages are still taken; once they have cost
+    // more than their budget, the rest comes in small pages.
     const size_t end = std::min(offset + bytes, m_size);
     while (offset < end) {
         if (!m_hugePages.load(std::memory_order_relaxed)) {
@@ -107,7 +120,7 @@ void LargeBuffer::makePresent(size_t offset, size_t bytes)
         const size_t next = std::min(end, (offset + HugePage) & ~(HugePage - 1));
         const qint64 before = nowNs();
         prefaultForWriting(m_data + offset, next - offset);
-        if (nowNs() - before > SlowHugePageNs && m_hugePages.exchange(false)) {
+        if (g_hugePageCosts.tooSlow(next - offset, nowNs() - before) && m_hugePages.exchange(false)) {
             ::madvise(m_data, m_mapped, MADV_NOHUGEPAGE);
             g_hugePagesSlow = true;
         }
