@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -218,75 +219,101 @@ inline CombinationKey keyOf(quint32 type, quint32 school, quint32 year, quint32 
     return {quint64(type) << 32 | school, quint64(year) << 32 | speciality};
 }
 
-// What the count keeps of a combination: its key, how many records and the first of them (the
-// smallest index), and its place in the order combinations were found in.
-struct Counted
-{
-    static constexpr quint32 Unused = ~quint32(0);
-    CombinationKey key;
-    quint32 count = 0;
-    quint32 first = 0;
-    quint32 place = Unused;
-};
-
-// The combinations found, by their keys: each kept in its slot of an open-addressing table, so
-// that a record costs one look at one cache line, which the caller may fetch ahead.
-class CountedTable
+// An open-addressing table of the combinations found, each slot a key, how many records and
+// the first of them (the smallest index), so that a record costs one look at one slot.
+template <typename Key> class CountTable
 {
 public:
-    void prefetch(quint64 hash) const
+    struct Slot
     {
-        if (!m_slots.empty())
-            __builtin_prefetch(m_slots.data() + (hash & m_mask), 1);
-    }
+        Key key;
+        quint32 count = 0; // 0: an empty slot
+        quint32 first = 0;
+    };
 
-    // The combination of key (whose hash is hash), added with count 0 and first when it is
-    // new; and whether it was.
-    std::pair<Counted*, bool> find(const CombinationKey& key, quint64 hash, quint32 first)
+    // Counts a record of key (whose hash is hash) at index.
+    void add(const Key& key, quint64 hash, quint32 index, quint32 records = 1)
     {
         if (2 * (m_used + 1) > m_slots.size())
             grow();
         for (size_t slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
-            Counted& c = m_slots[slot];
-            if (c.place == Counted::Unused) {
-                c = Counted{key, 0, first, quint32(m_used++)};
-                return {&c, true};
+            Slot& s = m_slots[slot];
+            if (s.count == 0) {
+                s = Slot{key, records, index};
+                ++m_used;
+                return;
             }
-            if (c.key == key)
-                return {&c, false};
+            if (s.key == key) {
+                s.count += records;
+                s.first = qMin(s.first, index);
+                return;
+            }
         }
     }
 
-    qsizetype size() const { return qsizetype(m_used); }
-    // Every combination, in the order they were found in.
-    std::vector<Counted> inOrder() const
+    template <typename F> void forEach(F&& f) const
     {
-        std::vector<Counted> all(m_used);
-        for (const Counted& c : m_slots)
-            if (c.place != Counted::Unused)
-                all[c.place] = c;
-        return all;
+        for (const Slot& s : m_slots)
+            if (s.count != 0)
+                f(s);
     }
+    size_t size() const { return m_used; }
 
 private:
     void grow()
     {
-        std::vector<Counted> old = std::move(m_slots);
-        m_slots.assign(qMax<size_t>(64, old.size() * 2), Counted());
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(qMax<size_t>(64, old.size() * 2), Slot());
         m_mask = m_slots.size() - 1;
-        for (const Counted& c : old) {
-            if (c.place == Counted::Unused)
+        for (const Slot& s : old) {
+            if (s.count == 0)
                 continue;
-            size_t slot = c.key.hash() & m_mask;
-            while (m_slots[slot].place != Counted::Unused)
+            size_t slot = s.key.hash() & m_mask;
+            while (m_slots[slot].count != 0)
                 slot = (slot + 1) & m_mask;
-            m_slots[slot] = c;
+            m_slots[slot] = s;
         }
     }
 
-    std::vector<Counted> m_slots;
+    std::vector<Slot> m_slots;
     size_t m_mask = 0;
     size_t m_used = 0;
+};
+
+// The four numbers of a combination packed into one word, where they are small, as nearly
+// all are: a type among the thread's first thousand, an institution id below four million, a
+// year below 65536 and a speciality among the thread's first 65536. A slot of their table is
+// 16 bytes, against 32 for the whole key: every thread that counts has a table of its own, and
+// each holds most of the register's combinations.
+struct PackedKey
+{
+    static constexpr int TypeBits = 10, SchoolBits = 22, YearBits = 16, SpecialityBits = 16;
+    quint64 word = 0;
+
+    bool operator==(const PackedKey&) const = default;
+    quint64 hash() const { return finishHash(word); }
+
+    // The packed key, or nothing when a number is too large (a text's number has its top bit
+    // set, so that an institution or a year numbered by its text never fits).
+    static std::optional<PackedKey> of(quint32 type, quint32 school, quint32 year,
+                                       quint32 speciality)
+    {
+        if (type >> TypeBits || school >> SchoolBits || year >> YearBits ||
+            speciality >> SpecialityBits)
+            return std::nullopt;
+        return PackedKey{quint64(type) | quint64(school) << TypeBits |
+                         quint64(year) << (TypeBits + SchoolBits) |
+                         quint64(speciality) << (TypeBits + SchoolBits + YearBits)};
+    }
+    CombinationKey whole() const
+    {
+        const auto bits = [&](int from, int count) {
+            return quint32(word >> from) & ((quint32(1) << count) - 1);
+        };
+        return keyOf(bits(0, TypeBits), bits(TypeBits, SchoolBits),
+                     bits(TypeBits + SchoolBits, YearBits),
+                     bits(TypeBits + SchoolBits + YearBits, SpecialityBits));
+    }
 };
 
 qsizetype partOf(quint64 hash, qsizetype parts)
@@ -294,54 +321,27 @@ qsizetype partOf(quint64 hash, qsizetype parts)
     return qsizetype((hash >> 7) % quint64(parts));
 }
 
-// The texts of a combination's first record.
-struct FirstTexts
-{
-    QByteArrayView school, year, speciality;
-};
-
 } // namespace
 
-// A record whose count waits for the next record of the thread, while its table slot is
-// fetched into the cache.
-struct Pending
-{
-    CombinationKey key;
-    quint64 hash = 0;
-    quint32 index = 0;
-    FirstTexts texts;
-};
-
 // What one thread counts: each record's type, institution, year and speciality as numbers of
-// its own, and their combinations, each with the texts of its first record.
+// its own, and their combinations with the first record of each.
 struct CombinationCounter::Counts
 {
     explicit Counts(const Classifiers& classifiers) : types(classifiers) {}
 
     ChunkTypes types;
     TextNumbers schools, years, specialities;
-    CountedTable table;
-    std::vector<FirstTexts> texts; // by the place of the combination
-    Pending pending;
-    bool hasPending = false;
+    CountTable<PackedKey> packed; // nearly all combinations
+    CountTable<CombinationKey> others;
 
-    void count(const Pending& r)
+    void count(quint32 type, quint32 school, quint32 year, quint32 speciality, quint32 index)
     {
-        const auto [counted, added] = table.find(r.key, r.hash, r.index);
-        if (added)
-            texts.push_back(r.texts);
-        else if (r.index < counted->first) {
-            // A thread takes the pieces of a walk in their order, so this is rare.
-            counted->first = r.index;
-            texts[counted->place] = r.texts;
+        if (const std::optional<PackedKey> key = PackedKey::of(type, school, year, speciality)) {
+            packed.add(*key, key->hash(), index);
+            return;
         }
-        ++counted->count;
-    }
-    void countPending()
-    {
-        if (hasPending)
-            count(pending);
-        hasPending = false;
+        const CombinationKey key = keyOf(type, school, year, speciality);
+        others.add(key, key.hash(), index);
     }
 };
 
@@ -375,21 +375,14 @@ CombinationCounter::Counts& CombinationCounter::countsOfThisThread()
 void CombinationCounter::record(qsizetype, qsizetype index, const RecordCuts& f)
 {
     Counts& c = countsOfThisThread();
-    const QByteArrayView school = f[School], year = f[CompletionYear], speciality = f[Speciality];
-    const CombinationKey key = keyOf(c.types.of(f[DocType]), numberOrText(school, c.schools),
-                                     numberOrText(year, c.years), c.specialities.of(speciality));
-    // The slot of this record is fetched now and looked at with the next record: the table is
-    // larger than a core's first caches, and the rest of the walk over a record hides the wait.
-    const quint64 hash = key.hash();
-    c.table.prefetch(hash);
-    c.countPending();
-    c.pending = {key, hash, quint32(index), {school, year, speciality}};
-    c.hasPending = true;
+    c.count(c.types.of(f[DocType]), numberOrText(f[School], c.schools),
+            numberOrText(f[CompletionYear], c.years), c.specialities.of(f[Speciality]),
+            quint32(index));
 }
 
 void CombinationCounter::endPiece(qsizetype) {}
 
-CombinationCounts CombinationCounter::result()
+CombinationCounts CombinationCounter::result(const QList<QByteArray>& records)
 {
     // The numbers of each thread become numbers of the whole walk (in any order: they only
     // tell texts apart); the types are numbered anew below, in the order of their first record.
@@ -401,10 +394,6 @@ CombinationCounts CombinationCounter::result()
         std::vector<quint32> types, schools, years, specialities;
     };
     std::vector<Renumbered> numbersOf(m_counts.size());
-    // The walk has ended: the last record of each thread is counted.
-    for (const std::unique_ptr<Counts>& c : m_counts)
-        c->countPending();
-    std::vector<std::vector<Counted>> countedOf(m_counts.size());
     const auto renumber = [](TextNumbers& all, const TextNumbers& own, quint32 flag) {
         std::vector<quint32> numbers;
         numbers.reserve(own.texts().size());
@@ -429,78 +418,80 @@ CombinationCounts CombinationCounter::result()
     }
 
     // Each thread's combinations get their keys in the whole walk's numbers, grouped by the
-    // part of the hash range they fall into; then the parts are merged, each on a core.
+    // part of the hash range they fall into (counted first, then placed, so that a thread
+    // holds one list of them); then the parts are merged, each on a core.
     struct Entry
     {
         CombinationKey key;
         quint64 hash;
-        quint32 owner; // which thread's counts
-        quint32 place; // and where in them
+        quint32 count;
+        quint32 first;
     };
     const qsizetype parts = hashRangeParts(qsizetype(m_counts.size()));
     std::vector<std::vector<Entry>> entriesOf(m_counts.size());
     std::vector<std::vector<size_t>> partBeginOf(m_counts.size());
     runParallel(qsizetype(m_counts.size()), [&](qsizetype k) {
-        const Counts& own = *m_counts[size_t(k)];
+        Counts& own = *m_counts[size_t(k)];
         const Renumbered& n = numbersOf[size_t(k)];
         const auto global = [](quint32 number, const std::vector<quint32>& texts) {
             return number & TextNumber ? texts[number & ~TextNumber] : number;
         };
-        countedOf[size_t(k)] = own.table.inOrder();
-        const std::vector<Counted>& counted = countedOf[size_t(k)];
-        std::vector<Entry> all(counted.size());
-        std::vector<size_t>& partBegin = partBeginOf[size_t(k)];
-        partBegin.assign(size_t(parts) + 1, 0);
-        for (size_t c = 0; c < counted.size(); ++c) {
-            const CombinationKey& key = counted[c].key;
-            Entry& e = all[c];
+        const auto entryOf = [&](const CombinationKey& key, quint32 count, quint32 first) {
+            Entry e;
             e.key = keyOf(n.types[size_t(key.high >> 32)], global(quint32(key.high), n.schools),
                           global(quint32(key.low >> 32), n.years),
                           n.specialities[size_t(quint32(key.low))]);
             e.hash = e.key.hash();
-            e.owner = quint32(k);
-            e.place = quint32(c);
-            ++partBegin[size_t(partOf(e.hash, parts)) + 1];
-        }
+            e.count = count;
+            e.first = first;
+            return e;
+        };
+        const auto forEachEntry = [&](auto&& f) {
+            own.packed.forEach([&](const CountTable<PackedKey>::Slot& s) {
+                f(entryOf(s.key.whole(), s.count, s.first));
+            });
+            own.others.forEach([&](const CountTable<CombinationKey>::Slot& s) {
+                f(entryOf(s.key, s.count, s.first));
+            });
+        };
+        std::vector<size_t>& partBegin = partBeginOf[size_t(k)];
+        partBegin.assign(size_t(parts) + 1, 0);
+        forEachEntry([&](const Entry& e) { ++partBegin[size_t(partOf(e.hash, parts)) + 1]; });
         for (size_t q = 1; q < partBegin.size(); ++q)
             partBegin[q] += partBegin[q - 1];
         std::vector<size_t> next(partBegin.begin(), partBegin.end() - 1);
         std::vector<Entry>& grouped = entriesOf[size_t(k)];
-        grouped.resize(all.size());
-        for (const Entry& e : all)
-            grouped[next[size_t(partOf(e.hash, parts))]++] = e;
+        grouped.resize(partBegin.back());
+        forEachEntry([&](const Entry& e) { grouped[next[size_t(partOf(e.hash, parts))]++] = e; });
+        // The thread's tables are not needed any more.
+        own.packed = {};
+        own.others = {};
     });
+
+    // A combination of the whole walk, with the texts of its first record.
     struct Merged
     {
-        quint32 type;  // in the whole walk's numbers, for now in any order
-        quint32 owner; // the counts that hold the texts of the first record
-        quint32 place;
+        quint32 type; // in the whole walk's numbers, for now in any order
         quint32 first;
         qsizetype count;
+        QByteArrayView school, year, speciality;
     };
     std::vector<std::vector<Merged>> merged(static_cast<size_t>(parts));
     runParallel(parts, [&](qsizetype part) {
-        CountedTable table;
-        std::vector<Merged>& into = merged[size_t(part)];
+        CountTable<CombinationKey> table;
         for (size_t k = 0; k < m_counts.size(); ++k) {
-            const std::vector<Counted>& counted = countedOf[k];
             const std::vector<Entry>& entries = entriesOf[k];
             for (size_t i = partBeginOf[k][size_t(part)]; i < partBeginOf[k][size_t(part) + 1];
-                 ++i) {
-                const Entry& e = entries[i];
-                const Counted& c = counted[e.place];
-                const auto [at, added] = table.find(e.key, e.hash, c.first);
-                if (added)
-                    into.push_back(Merged{quint32(e.key.high >> 32), e.owner, e.place, c.first, 0});
-                Merged& m = into[at->place];
-                if (c.first < m.first) {
-                    m.first = c.first;
-                    m.owner = e.owner;
-                    m.place = e.place;
-                }
-                m.count += c.count;
-            }
+                 ++i)
+                table.add(entries[i].key, entries[i].hash, entries[i].first, entries[i].count);
         }
+        std::vector<Merged>& into = merged[size_t(part)];
+        into.reserve(table.size());
+        table.forEach([&](const CountTable<CombinationKey>::Slot& s) {
+            const RecordCuts f(records.at(s.first));
+            into.push_back(Merged{quint32(s.key.high >> 32), s.first, s.count, f[School],
+                                  f[CompletionYear], f[Speciality]});
+        });
     });
     std::vector<Merged> all;
     for (std::vector<Merged>& part : merged)
@@ -518,9 +509,8 @@ CombinationCounts CombinationCounter::result()
             type = result.types.size();
             result.types.append(typeKeys.at(m.type));
         }
-        const FirstTexts& t = m_counts[m.owner]->texts[m.place];
         result.combinations.push_back(
-            RecordCombination{type, t.school, t.year, t.speciality, m.count});
+            RecordCombination{type, m.school, m.year, m.speciality, m.count});
     }
     return result;
 }
@@ -545,7 +535,7 @@ CombinationCounts countCombinations(const QList<QByteArray>& records,
         share.end(end - begin);
         counter.endPiece(c);
     });
-    return counter.result();
+    return counter.result(records);
 }
 
 } // namespace veritan

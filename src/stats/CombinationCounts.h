@@ -49,7 +49,9 @@ CombinationCounts countCombinations(const QList<QByteArray>& records,
 // it. A record costs one look into a small table: its parts are numbers of the thread (a type
 // by its position, an institution and a year by their value where they are plain numbers,
 // every other text by the order it first comes in, found by a hash of the text), so that no
-// text is compared but with the one text of its number.
+// text is compared but with the one text of its number. A table keeps of a combination its
+// numbers, its count and its first record, in 16 bytes where the numbers are small; the texts
+// are taken from the first records once, when the threads' tables are merged.
 class CombinationCounter : public RecordWalker
 {
 public:
@@ -62,8 +64,9 @@ public:
     void record(qsizetype piece, qsizetype index, const RecordCuts& fields) override;
     void endPiece(qsizetype piece) override;
 
-    // The counts of every record walked; empty before a walk.
-    CombinationCounts result();
+    // The counts of every record walked, their texts taken from records, the register as the
+    // walk left it (which must outlive the result); empty before a walk.
+    CombinationCounts result(const QList<QByteArray>& records);
 
 private:
     struct Counts;

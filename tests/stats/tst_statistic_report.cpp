@@ -116,6 +116,9 @@ private Q_SLOTS:
                 record(u"0"_qs, u"7"_qs, u"02009"_qs, u"Экономика труда предприятий"_qs));
             records.append(record(u"0"_qs, u"7"_qs, u"2009"_qs, u"Экономика права предприятий"_qs));
             records.append(record(u"0"_qs, u"7"_qs, u"2009"_qs, u"Экономика труда предприятий"_qs));
+            // Numbers too large to be packed with the others: counted apart, merged alike.
+            records.append(
+                record(u"0"_qs, u"123456789"_qs, u"99999"_qs, u"Экономика труда предприятий"_qs));
             records.append(record(u"1"_qs, u""_qs, u""_qs, u""_qs));
             records.append(record(u"x"_qs, u"7"_qs, u"2009"_qs, u"Экономика труда предприятий"_qs));
             records.append(cp1251::encode(u"2\x0F0\x0F0"_qs));
@@ -130,7 +133,7 @@ private Q_SLOTS:
         CombinationCounter counter(m_classifiers);
         rebuildRegister(state, m_classifiers, progress, op, folder.path(), RedrawPass::Redraw,
                         KeyIndexPass::Later, &counter);
-        const CombinationCounts counted = counter.result();
+        const CombinationCounts counted = counter.result(state.records);
         QCOMPARE(statisticReportContent(state, m_classifiers, MadeAt, progress, &counted),
                  statisticReportContent(state, m_classifiers, MadeAt, progress));
 
