@@ -21,6 +21,16 @@ std::atomic<qsizetype> g_scopePieceSize{0};
 std::atomic<std::thread::id> g_betweenPiecesOwner{};
 std::function<void()> g_betweenPieces;
 
+thread_local WhileWaiting* t_whileWaiting = nullptr;
+
+// How long the thread of a window waits for parallel work between two looks at its events.
+constexpr auto WaitingLook = std::chrono::milliseconds(10);
+
+bool ownsBetweenPieces()
+{
+    return g_betweenPiecesOwner.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
 int workersFromEnvironment()
 {
     bool ok = false;
@@ -39,6 +49,10 @@ struct ParallelRun
     std::condition_variable idle;
     int running = 0;
     std::exception_ptr failure;
+
+    // Every piece taken and none still running (under mutex). A task that starts later finds
+    // nothing left.
+    bool ended() const { return next.load() >= count && running == 0; }
 
     void work(bool caller)
     {
@@ -100,13 +114,30 @@ void setBetweenPieces(std::function<void()> work)
 
 void betweenPieces()
 {
-    if (g_betweenPiecesOwner.load(std::memory_order_relaxed) == std::this_thread::get_id())
+    if (ownsBetweenPieces())
         g_betweenPieces();
+}
+
+WhileWaiting::WhileWaiting(std::function<void()> work)
+    : m_work(std::move(work)), m_outer(t_whileWaiting)
+{
+    t_whileWaiting = this;
+}
+
+WhileWaiting::~WhileWaiting()
+{
+    t_whileWaiting = m_outer;
+}
+
+void WhileWaiting::doWork()
+{
+    if (t_whileWaiting && t_whileWaiting->m_work)
+        t_whileWaiting->m_work();
 }
 
 void runLettingEventsRun(const std::function<void()>& work)
 {
-    if (g_betweenPiecesOwner.load(std::memory_order_relaxed) != std::this_thread::get_id()) {
+    if (!ownsBetweenPieces()) {
         work();
         return;
     }
@@ -129,7 +160,7 @@ void runLettingEventsRun(const std::function<void()>& work)
     });
     std::unique_lock lock(mutex);
     while (!finished) {
-        ended.wait_for(lock, std::chrono::milliseconds(10));
+        ended.wait_for(lock, WaitingLook);
         if (finished)
             break;
         lock.unlock();
@@ -152,14 +183,19 @@ void runParallel(qsizetype count, const std::function<void(qsizetype)>& task)
 {
     if (count <= 0)
         return;
-    const qsizetype helpers = qMin<qsizetype>(workerCount(), count) - 1;
-    if (helpers <= 0) {
+    const qsizetype threads = qMin<qsizetype>(workerCount(), count);
+    if (threads <= 1) {
         for (qsizetype i = 0; i < count; ++i) {
             task(i);
             betweenPieces();
         }
         return;
     }
+    // A window's thread keeps answering its window: a piece on it would hold the window for as
+    // long as the piece takes, which on a loaded machine, or one whose memory comes slowly to
+    // all threads at once, is far longer than its share of the work.
+    const bool callerWaits = ownsBetweenPieces();
+    const qsizetype helpers = callerWaits ? threads : threads - 1;
     auto run = std::make_shared<ParallelRun>();
     run->task = task;
     run->count = count;
@@ -168,9 +204,23 @@ void runParallel(qsizetype count, const std::function<void(qsizetype)>& task)
         pool->setMaxThreadCount(int(helpers));
     for (qsizetype h = 0; h < helpers; ++h)
         pool->start([run] { run->work(false); });
-    run->work(true);
     std::unique_lock lock(run->mutex);
-    run->idle.wait(lock, [&] { return run->running == 0; });
+    if (callerWaits) {
+        while (!run->ended()) {
+            run->idle.wait_for(lock, WaitingLook);
+            if (run->ended())
+                break;
+            lock.unlock();
+            WhileWaiting::doWork();
+            betweenPieces();
+            lock.lock();
+        }
+    } else {
+        lock.unlock();
+        run->work(true);
+        lock.lock();
+        run->idle.wait(lock, [&] { return run->ended(); });
+    }
     if (run->failure)
         std::rethrow_exception(run->failure);
 }

@@ -57,10 +57,31 @@ void betweenPieces();
 // work has ended; an exception it throws is thrown again here.
 void runLettingEventsRun(const std::function<void()>& work);
 
-// Runs task(i) for every i in [0, count) on up to workerCount() threads, the calling thread
-// among them, and returns when all have run. The first exception a task throws is thrown
-// again here, once every task has ended.
+// Runs task(i) for every i in [0, count) on up to workerCount() threads and returns when all
+// have run. The calling thread takes part, unless it set between-pieces work (a window's
+// thread): then it takes no piece, however long pieces take, and only waits, doing its
+// WhileWaiting and between-pieces work every few milliseconds. The first exception a task
+// throws is thrown again here, once every task has ended.
 void runParallel(qsizetype count, const std::function<void(qsizetype)>& task);
+
+// Work that the thread which creates it does, for as long as it lives, whenever that thread
+// waits for parallel work it takes no part in (runParallel above), before its between-pieces
+// work: a progress bar moved from what the pieces have done. The innermost one counts.
+class WhileWaiting
+{
+public:
+    explicit WhileWaiting(std::function<void()> work);
+    ~WhileWaiting();
+    WhileWaiting(const WhileWaiting&) = delete;
+    WhileWaiting& operator=(const WhileWaiting&) = delete;
+
+    // Does the innermost one's work of the calling thread, if it has one.
+    static void doWork();
+
+private:
+    std::function<void()> m_work;
+    WhileWaiting* m_outer;
+};
 
 // Cuts data into at most parts pieces of about equal size, each ending just after a line end
 // (LF, CR LF or a lone CR), the last one at the end of data. No line is cut in two.

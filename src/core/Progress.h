@@ -2,6 +2,8 @@
 // the progress window and lets pending events run; the command-line one does nothing.
 #pragma once
 
+#include "core/Parallel.h"
+
 #include <QString>
 #include <QThread>
 
@@ -63,14 +65,16 @@ private:
 };
 
 // Progress of work spread over threads in pieces: each piece adds what it has done to one atomic
-// count when it ends, and the thread that owns the window moves the bar from that count and what
-// its own current piece has done so far (the window may only be touched from its thread, which
-// also works through pieces). No thread writes the shared count more than once a piece.
+// count when it ends, and the thread that owns the window moves the bar from that count, with
+// what its own current piece has done so far where it works through pieces too, else while it
+// waits for them (the window may only be touched from its thread). No thread writes the shared
+// count more than once a piece.
 class ParallelProgress
 {
 public:
     ParallelProgress(Progress& progress, qsizetype total)
-        : m_steps(progress, total), m_owner(QThread::currentThread())
+        : m_steps(progress, total), m_owner(QThread::currentThread()),
+          m_whileWaiting([this] { m_steps.at(m_done.load(std::memory_order_relaxed)); })
     {
     }
 
@@ -104,6 +108,7 @@ private:
     ProgressSteps m_steps;
     QThread* m_owner;
     std::atomic<qsizetype> m_done{0};
+    WhileWaiting m_whileWaiting;
 };
 
 // Hides the progress window whenever the scope is left, also when a command fails part-way.

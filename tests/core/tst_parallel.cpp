@@ -66,8 +66,10 @@ private Q_SLOTS:
             QCOMPARE(r.load(), 1);
     }
 
-    // The work set to run between pieces runs on the thread that set it, between its pieces of
-    // runParallel and runParallelInOrder, and never on another thread or once cleared.
+    // The work set to run between pieces runs on the thread that set it: between its pieces of
+    // runParallel when it works alone, while it waits for the other threads' pieces otherwise
+    // (it takes none), between the chunks of runParallelInOrder; never on another thread or
+    // once cleared.
     void betweenPiecesRunsOnTheSettingThreadOnly_data()
     {
         QTest::addColumn<int>("threads");
@@ -82,21 +84,32 @@ private Q_SLOTS:
         std::atomic<int> calls{0};
         std::atomic<bool> otherThread{false};
         std::atomic<bool> withinPiece{false};
-        std::atomic<int> piecesRunningHere{0};
+        std::atomic<int> piecesRunningHere{0}, piecesHere{0};
+        const auto clear = qScopeGuard([] { setBetweenPieces({}); });
         setBetweenPieces([&] {
             ++calls;
             otherThread = otherThread || std::this_thread::get_id() != caller;
             withinPiece = withinPiece || piecesRunningHere > 0;
         });
         const auto piece = [&](qsizetype) {
-            if (std::this_thread::get_id() == caller)
+            if (std::this_thread::get_id() == caller) {
                 ++piecesRunningHere;
+                ++piecesHere;
+            }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             if (std::this_thread::get_id() == caller)
                 --piecesRunningHere;
         };
         runParallel(50, piece);
-        QVERIFY(calls > 0);
+        // Alone, the setting thread works every piece; with others it works none, and waits
+        // for theirs as long as they take.
+        QCOMPARE(int(piecesHere), threads == 1 ? 50 : 0);
+        const int beforeLong = calls;
+        runParallel(8, [&](qsizetype i) {
+            piece(i);
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        });
+        QVERIFY(calls > beforeLong);
         const int afterRun = calls;
         runParallelInOrder(50, 4, piece, [](qsizetype) { return true; });
         QVERIFY(calls > afterRun);

@@ -1,14 +1,17 @@
 // The steps of the progress bar: the window hears of every position k × 28 ÷ n reached and of
 // nothing else, however the counts come, and the bar over threads shows the pieces that have
-// ended together with the owner's own.
+// ended together with the owner's own, or, where the owner waits, while it waits.
 #include "core/Parallel.h"
 #include "core/Progress.h"
 #include "support/RecordingProgress.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace veritan;
 using namespace veritan::test;
@@ -118,6 +121,28 @@ private Q_SLOTS:
         QVERIFY(!elsewhere);
         QCOMPARE(progress.positions.last(), ProgressMax);
         QVERIFY(std::is_sorted(progress.positions.begin(), progress.positions.end()));
+    }
+
+    // A window's thread takes no piece of the work: it moves the bar while it waits, by the
+    // pieces that have ended.
+    void barMovesWhileTheWindowsThreadWaits()
+    {
+        const ParallelScope four(4);
+        RecordingProgress progress;
+        setBetweenPieces([] {});
+        const auto clear = qScopeGuard([] { setBetweenPieces({}); });
+        ParallelProgress shared(progress, 16);
+        runParallel(16, [&](qsizetype) {
+            ParallelProgress::Piece share(shared);
+            std::this_thread::sleep_for(std::chrono::milliseconds(8));
+            share.end(1);
+        });
+        const QList<int> whileWaiting = progress.positions;
+        shared.finish();
+        QVERIFY2(std::any_of(whileWaiting.begin(), whileWaiting.end(),
+                             [](int p) { return p > 0 && p < ProgressMax; }),
+                 qPrintable(QString::number(whileWaiting.size())));
+        QCOMPARE(progress.positions.last(), ProgressMax);
     }
 };
 
