@@ -23,12 +23,29 @@ std::function<void()> g_betweenPieces;
 
 thread_local WhileWaiting* t_whileWaiting = nullptr;
 
-// How long the thread of a window waits for parallel work between two looks at its events.
+// How long the thread of a window waits for work beside it between two looks at its events.
 constexpr auto WaitingLook = std::chrono::milliseconds(10);
 
 bool ownsBetweenPieces()
 {
     return g_betweenPiecesOwner.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
+// Waits on signal, with lock held, until done(), doing the thread's WhileWaiting and
+// between-pieces work every WaitingLook meanwhile, with the lock released.
+template <typename Done>
+void waitLettingEventsRun(std::unique_lock<std::mutex>& lock, std::condition_variable& signal,
+                          Done&& done)
+{
+    while (!done()) {
+        signal.wait_for(lock, WaitingLook);
+        if (done())
+            break;
+        lock.unlock();
+        WhileWaiting::doWork();
+        betweenPieces();
+        lock.lock();
+    }
 }
 
 int workersFromEnvironment()
@@ -159,14 +176,7 @@ void runLettingEventsRun(const std::function<void()>& work)
         ended.notify_all();
     });
     std::unique_lock lock(mutex);
-    while (!finished) {
-        ended.wait_for(lock, WaitingLook);
-        if (finished)
-            break;
-        lock.unlock();
-        betweenPieces();
-        lock.lock();
-    }
+    waitLettingEventsRun(lock, ended, [&] { return finished; });
     lock.unlock();
     aside.join();
     if (failure)
@@ -206,15 +216,7 @@ void runParallel(qsizetype count, const std::function<void(qsizetype)>& task)
         pool->start([run] { run->work(false); });
     std::unique_lock lock(run->mutex);
     if (callerWaits) {
-        while (!run->ended()) {
-            run->idle.wait_for(lock, WaitingLook);
-            if (run->ended())
-                break;
-            lock.unlock();
-            WhileWaiting::doWork();
-            betweenPieces();
-            lock.lock();
-        }
+        waitLettingEventsRun(lock, run->idle, [&] { return run->ended(); });
     } else {
         lock.unlock();
         run->work(true);

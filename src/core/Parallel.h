@@ -65,8 +65,9 @@ void runLettingEventsRun(const std::function<void()>& work);
 void runParallel(qsizetype count, const std::function<void(qsizetype)>& task);
 
 // Work that the thread which creates it does, for as long as it lives, whenever that thread
-// waits for parallel work it takes no part in (runParallel above), before its between-pieces
-// work: a progress bar moved from what the pieces have done. The innermost one counts.
+// waits for work it takes no part in (runParallel and runLettingEventsRun above), before its
+// between-pieces work: a progress bar moved from what the pieces have done. The innermost one
+// counts.
 class WhileWaiting
 {
 public:
