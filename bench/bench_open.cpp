@@ -72,7 +72,7 @@ int main(int argc, char** argv)
                             KeyIndexPass::Later, stats ? &counter : nullptr);
             lap(stats ? "redraw_counting" : "redraw");
             if (stats) {
-                const CombinationCounts counts = counter.result(state.records);
+                const CombinationCounts counts = counter.result();
                 lap("counts_merged");
                 const QByteArray report = statisticReportContent(
                     state, classifiers, QDateTime::currentDateTime(), progress, &counts);

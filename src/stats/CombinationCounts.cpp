@@ -382,7 +382,7 @@ void CombinationCounter::record(qsizetype, qsizetype index, const RecordCuts& f)
 
 void CombinationCounter::endPiece(qsizetype) {}
 
-CombinationCounts CombinationCounter::result(const QList<QByteArray>& records)
+CombinationCounts CombinationCounter::result()
 {
     // The numbers of each thread become numbers of the whole walk (in any order: they only
     // tell texts apart); the types are numbered anew below, in the order of their first record.
@@ -468,13 +468,12 @@ CombinationCounts CombinationCounter::result(const QList<QByteArray>& records)
         own.others = {};
     });
 
-    // A combination of the whole walk, with the texts of its first record.
+    // A combination of the whole walk in its numbers (the type's for now in any order).
     struct Merged
     {
-        quint32 type; // in the whole walk's numbers, for now in any order
+        CombinationKey key;
         quint32 first;
         qsizetype count;
-        QByteArrayView school, year, speciality;
     };
     std::vector<std::vector<Merged>> merged(static_cast<size_t>(parts));
     runParallel(parts, [&](qsizetype part) {
@@ -488,9 +487,7 @@ CombinationCounts CombinationCounter::result(const QList<QByteArray>& records)
         std::vector<Merged>& into = merged[size_t(part)];
         into.reserve(table.size());
         table.forEach([&](const CountTable<CombinationKey>::Slot& s) {
-            const RecordCuts f(records.at(s.first));
-            into.push_back(Merged{quint32(s.key.high >> 32), s.first, s.count, f[School],
-                                  f[CompletionYear], f[Speciality]});
+            into.push_back(Merged{s.key, s.first, s.count});
         });
     });
     std::vector<Merged> all;
@@ -499,18 +496,34 @@ CombinationCounts CombinationCounter::result(const QList<QByteArray>& records)
     std::sort(all.begin(), all.end(),
               [](const Merged& a, const Merged& b) { return a.first < b.first; });
 
-    // The types in the order of their first record.
+    // The types in the order of their first record. A text numbered by its order is the one
+    // its number was given for; a plain number is written out once (its text is exactly its
+    // digits), so that no record is looked at again: in a large register the first records
+    // lie far apart, each a miss of the caches and of the address translation.
     CombinationCounts result;
     std::vector<qsizetype> typeOrder(size_t(typeKeys.size()), -1);
+    QHash<quint32, size_t> numberIndex;
+    for (const Merged& m : all)
+        for (const quint32 number : {quint32(m.key.high), quint32(m.key.low >> 32)})
+            if (!(number & TextNumber) && !numberIndex.contains(number)) {
+                numberIndex.insert(number, result.numbers.size());
+                result.numbers.push_back(QByteArray::number(number));
+            }
+    const auto textOf = [&](quint32 number, const TextNumbers& texts) {
+        return number & TextNumber ? texts.texts()[number & ~TextNumber]
+                                   : QByteArrayView(result.numbers[numberIndex.value(number)]);
+    };
     result.combinations.reserve(all.size());
     for (const Merged& m : all) {
-        qsizetype& type = typeOrder[m.type];
+        const quint32 typeNumber = quint32(m.key.high >> 32);
+        qsizetype& type = typeOrder[typeNumber];
         if (type < 0) {
             type = result.types.size();
-            result.types.append(typeKeys.at(m.type));
+            result.types.append(typeKeys.at(typeNumber));
         }
-        result.combinations.push_back(
-            RecordCombination{type, m.school, m.year, m.speciality, m.count});
+        result.combinations.push_back(RecordCombination{
+            type, textOf(quint32(m.key.high), schools), textOf(quint32(m.key.low >> 32), years),
+            specialities.texts()[quint32(m.key.low)], m.count});
     }
     return result;
 }
@@ -535,7 +548,7 @@ CombinationCounts countCombinations(const QList<QByteArray>& records,
         share.end(end - begin);
         counter.endPiece(c);
     });
-    return counter.result(records);
+    return counter.result();
 }
 
 } // namespace veritan

@@ -22,7 +22,7 @@ class Progress;
 struct RecordCombination
 {
     qsizetype type = 0; // index into CombinationCounts::types
-    // The stored texts, pointing into the records counted.
+    // The stored texts, pointing into the records counted or into CombinationCounts::numbers.
     QByteArrayView school;
     QByteArrayView year;
     QByteArrayView speciality;
@@ -34,6 +34,9 @@ struct CombinationCounts
     // Type keys: the classifier name of a valid position (Windows-1251), else the stored text.
     QList<QByteArray> types;
     std::vector<RecordCombination> combinations;
+    // The texts of institutions and years that are plain numbers, written out from their
+    // values, which the combinations' views point into.
+    std::vector<QByteArray> numbers;
 };
 
 // Counts records on every core, in chunks; the result is the same whatever the number of
@@ -51,7 +54,7 @@ CombinationCounts countCombinations(const QList<QByteArray>& records,
 // every other text by the order it first comes in, found by a hash of the text), so that no
 // text is compared but with the one text of its number. A table keeps of a combination its
 // numbers, its count and its first record, in 16 bytes where the numbers are small; the texts
-// are taken from the first records once, when the threads' tables are merged.
+// come from the numbers once the threads' tables are merged, with no record looked at again.
 class CombinationCounter : public RecordWalker
 {
 public:
@@ -64,9 +67,9 @@ public:
     void record(qsizetype piece, qsizetype index, const RecordCuts& fields) override;
     void endPiece(qsizetype piece) override;
 
-    // The counts of every record walked, their texts taken from records, the register as the
-    // walk left it (which must outlive the result); empty before a walk.
-    CombinationCounts result(const QList<QByteArray>& records);
+    // The counts of every record walked; their texts point into the records as the walk left
+    // them, which must outlive the result. Empty before a walk.
+    CombinationCounts result();
 
 private:
     struct Counts;

@@ -133,7 +133,7 @@ private Q_SLOTS:
         CombinationCounter counter(m_classifiers);
         rebuildRegister(state, m_classifiers, progress, op, folder.path(), RedrawPass::Redraw,
                         KeyIndexPass::Later, &counter);
-        const CombinationCounts counted = counter.result(state.records);
+        const CombinationCounts counted = counter.result();
         QCOMPARE(statisticReportContent(state, m_classifiers, MadeAt, progress, &counted),
                  statisticReportContent(state, m_classifiers, MadeAt, progress));
 

@@ -20,7 +20,7 @@ int statsCommand(CliContext& ctx, QStringList args)
     if (!commands.openPath(registerPath(args.first()), RegisterAccess::Read,
                            RegisterCommands::AfterOpen::RedrawForReading, &counter))
         return 1;
-    const CombinationCounts counts = counter.result(ctx.state.records);
+    const CombinationCounts counts = counter.result();
     // Written, not opened: there is no desktop to show it on.
     const StatisticReportResult report =
         writeStatisticReport(ctx.state, ctx.classifiers, ctx.progress, QDateTime::currentDateTime(),
