@@ -39,7 +39,10 @@ public:
     int position() const;
     QString text() const;
 
-    static constexpr int PumpIntervalMs = 30;
+    // As often as a thread waiting for parallel work looks up: every pump lets the window
+    // answer its window manager's ping, and the bar and a few events cost well under a
+    // millisecond.
+    static constexpr int PumpIntervalMs = 10;
 
 Q_SIGNALS:
     // Emitted as the window comes up (before any pending event runs) and goes away: while it is
