@@ -40,8 +40,7 @@ public:
     QString text() const;
 
     // As often as a thread waiting for parallel work looks up: every pump lets the window
-    // answer its window manager's ping, and the bar and a few events cost well under a
-    // millisecond.
+    // answer its window manager's ping.
     static constexpr int PumpIntervalMs = 10;
 
 Q_SIGNALS:
