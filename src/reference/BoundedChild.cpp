@@ -19,7 +19,8 @@
 namespace veritan {
 namespace {
 
-// The address space the process holds now: the child starts with all of it.
+#ifndef VERITAN_SANITIZED
+// The address space the process holds now.
 qint64 addressSpaceNow()
 {
     const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
@@ -34,6 +35,7 @@ qint64 addressSpaceNow()
     const qint64 pages = qint64(strtoll(text, nullptr, 10));
     return pages > 0 ? pages * ::sysconf(_SC_PAGESIZE) : -1;
 }
+#endif
 
 bool writeAll(int fd, const QByteArray& data)
 {
@@ -49,7 +51,7 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
-[[noreturn]] void runChild(int out, const std::function<QByteArray()>& work, qint64 addressLimit)
+[[noreturn]] void runChild(int out, const std::function<QByteArray()>& work, qint64 memoryBytes)
 {
     // A crash ends the child at once, whatever handler the application set up for itself, and
     // dumps no core: it would hold what the work read.
@@ -58,6 +60,11 @@ bool writeAll(int fd, const QByteArray& data)
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
 #ifndef VERITAN_SANITIZED
+    // The work's memory counts from what the child starts with, measured here: the parent's
+    // other threads may map more between the call and the fork (a worker's first allocation
+    // reserves a heap of its own, tens of megabytes), and all of it comes into the child.
+    const qint64 held = addressSpaceNow();
+    const qint64 addressLimit = held > 0 ? held + memoryBytes : memoryBytes;
     // Never above a limit the child inherited: that one cannot be raised.
     rlimit limit = {};
     if (addressLimit > 0 && ::getrlimit(RLIMIT_AS, &limit) == 0) {
@@ -67,7 +74,7 @@ bool writeAll(int fd, const QByteArray& data)
         ::setrlimit(RLIMIT_AS, &limit);
     }
 #else
-    Q_UNUSED(addressLimit);
+    Q_UNUSED(memoryBytes);
 #endif
     // Memory running out throws; nothing of it may reach the application's code that called
     // here, which would then go on running in the child.
@@ -138,8 +145,6 @@ bool waitUntil(pid_t child, Clock::time_point deadline, int& status)
 ChildOutcome runBoundedChild(const std::function<QByteArray()>& work, const ChildLimits& limits)
 {
     ChildOutcome outcome;
-    const qint64 held = addressSpaceNow();
-    const qint64 addressLimit = held > 0 ? held + limits.memoryBytes : limits.memoryBytes;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return outcome;
@@ -159,7 +164,7 @@ ChildOutcome runBoundedChild(const std::function<QByteArray()>& work, const Chil
     }
     if (child == 0) {
         ::close(fds[0]);
-        runChild(fds[1], work, addressLimit);
+        runChild(fds[1], work, limits.memoryBytes);
     }
     ::close(fds[1]);
     const Reading reading = readUntilClosed(fds[0], deadline, limits.memoryBytes, outcome.output);

@@ -2,13 +2,18 @@
 // ends within its memory and its time whatever the work does, and only the work is lost.
 #include "reference/BoundedChild.h"
 
+#include "core/Parallel.h"
+
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
 #include <csignal>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 using namespace veritan;
@@ -99,6 +104,40 @@ private Q_SLOTS:
             limits);
         QCOMPARE(outcome.kind, kind);
         QCOMPARE(outcome.output, output);
+    }
+
+    // The work's memory counts from what the child starts with. A worker that was still busy
+    // when the call began maps a large block before it ends (as a worker's first allocation
+    // reserves a heap of its own); the call waits for it before the fork, and the child gets
+    // the block as well. Counted from the call's start, the child would begin beyond its
+    // limit and fail its first allocation.
+    void memoryCountsFromTheFork()
+    {
+        if (Sanitized)
+            QSKIP("a sanitizer build sets no memory limit");
+        constexpr size_t Reserved = size_t(768) << 20;
+        void* reserved = MAP_FAILED;
+        workerPool().start([&reserved] {
+            QThread::msleep(100);
+            reserved = ::mmap(nullptr, Reserved, PROT_NONE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        });
+        ChildLimits limits;
+        limits.memoryBytes = qint64(256) << 20;
+        const ChildOutcome outcome = runBoundedChild(
+            [] {
+                char* block = static_cast<char*>(std::malloc(size_t(64) << 20));
+                if (!block)
+                    return QByteArray("no memory");
+                block[0] = 1;
+                kept.push_back(block);
+                return QByteArray("took 64 MB");
+            },
+            limits);
+        QVERIFY(reserved != MAP_FAILED);
+        ::munmap(reserved, Reserved);
+        QCOMPARE(outcome.kind, ChildOutcome::Finished);
+        QCOMPARE(outcome.output, QByteArray("took 64 MB"));
     }
 };
 
