@@ -141,7 +141,7 @@ ReadRegisterResult readRegisterFile(const QString& path)
             if (hasHead[size_t(p)])
                 new (at++) QByteArray(lineOf(headOf[size_t(p)]));
             for (const LineCutter::Span line : lines)
-                new (at++) QByteArray(QByteArray::fromRawData(base + line.start, line.length));
+                new (at++) QByteArray(lineOf(QByteArrayView(base + line.start, line.length)));
             lines = {};
         });
         if (hasTail)
