@@ -14,6 +14,8 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The journal is a text file of lines ended by CR LF: a heading, then one entry per change.
@@ -136,6 +138,30 @@ Heading readHeading(QByteArrayView data, const QString& path)
     return out;
 }
 
+QString systemError()
+{
+    return QString::fromLocal8Bit(strerror(errno));
+}
+
+// Opens the journal at path for reading. A journal is only ever written by the user whose
+// register it is, readable by that user alone: one that another user owns was put there by
+// someone else, and its changes are not that user's to restore (nor is it to be written on).
+QString openJournal(QFile& file, const QString& path)
+{
+    if (QString error = openRegularFile(file, path, RegisterFileMaxBytes); !error.isEmpty())
+        return journalFault(path, error);
+    struct stat st = {};
+    if (::fstat(file.handle(), &st) != 0)
+        return journalFault(path, systemError());
+    if (st.st_uid != ::geteuid()) {
+        const passwd* pw = ::getpwuid(st.st_uid);
+        const QString owner = pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(st.st_uid);
+        return journalFault(path,
+                            QStringLiteral("он принадлежит другому пользователю (") + owner + u')');
+    }
+    return {};
+}
+
 QString otherLines(const QString& path, const QString& source)
 {
     return journalFault(path, QStringLiteral("он записан для другого содержимого файла (") +
@@ -152,11 +178,6 @@ QString asideName(const QString& path)
     for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
         kept = path + u'.' + stamp + u'-' + QString::number(n);
     return kept;
-}
-
-QString systemError()
-{
-    return QString::fromLocal8Bit(strerror(errno));
 }
 
 } // namespace
@@ -316,8 +337,8 @@ void RecoveryJournal::rebase(const QString& source, const RecordsFingerprint& ba
 QString RecoveryJournal::refusal(const QString& path, const RecordsFingerprint& base)
 {
     QFile file;
-    if (QString error = openRegularFile(file, path, RegisterFileMaxBytes); !error.isEmpty())
-        return journalFault(path, error);
+    if (QString error = openJournal(file, path); !error.isEmpty())
+        return error;
     // The heading, and the beginning of the first entry: far less than this.
     const QByteArray start = file.read(64 << 10);
     const Heading head = readHeading(start, path);
@@ -334,8 +355,8 @@ RecoveryJournal::Replay RecoveryJournal::replay(const QString& path, const Recor
 {
     Replay result;
     QFile file;
-    if (QString error = openRegularFile(file, path, RegisterFileMaxBytes); !error.isEmpty()) {
-        result.error = journalFault(path, error);
+    if (QString error = openJournal(file, path); !error.isEmpty()) {
+        result.error = error;
         return result;
     }
     const QByteArray data = file.readAll();

@@ -591,6 +591,8 @@ private Q_SLOTS:
         QTest::newRow("yesterday's copy put back with its time") << u"copy back"_qs << false;
         QTest::newRow("rewritten while open, then a change") << u"rewritten"_qs << false;
         QTest::newRow("journal of the earlier kind") << u"earlier kind"_qs << false;
+        // Put beside the register by another user, who could read it: not this user's changes.
+        QTest::newRow("journal of another user") << u"other user"_qs << false;
         QTest::newRow("the copy from before a save put back") << u"temp back"_qs << false;
         QTest::newRow("same lines, file touched later") << u"touched"_qs << true;
         QTest::newRow("changes after a save") << u"after save"_qs << true;
@@ -599,6 +601,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, story);
         QFETCH(bool, restored);
+        if (story == u"other user" && !runningAsRoot())
+            QSKIP("giving a file to another user needs root");
         const QList<QByteArray> today = lines(0, 12);
         // Yesterday one more record stood before the fourth: every later number differs.
         const QList<QByteArray> yesterday = lines(0, 3) + QList{line(99)} + lines(3, 9);
@@ -644,6 +648,10 @@ private Q_SLOTS:
             QVERIFY(QFile::copy(path + u".temp"_qs, path));
             expected = today;
         } else if (story == u"earlier kind") {
+            expected = today;
+        } else if (story == u"other user") {
+            QVERIFY(::chown(QFile::encodeName(journal).constData(), 65534, 65534) == 0);
+            QVERIFY(::chmod(QFile::encodeName(journal).constData(), 0644) == 0);
             expected = today;
         } else if (story == u"touched") {
             setModified(path, QDateTime::currentDateTime().addSecs(3600));
