@@ -5,11 +5,14 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/ProgressWindow.h"
 #include "app/ui/RegisterModel.h"
+#include "app/ui/ReportWindow.h"
 #include "reference/ClassifierFiles.h"
 #include "io/Cp1251.h"
 #include "register/RegisterState.h"
 #include "support/Fixtures.h"
 #include "support/MainWindowSession.h"
+#include "support/ModalDriver.h"
+#include "support/PdfText.h"
 #include "support/ScriptedOperator.h"
 
 #include <QApplication>
@@ -21,6 +24,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
@@ -33,6 +38,8 @@
 #include <iterator>
 #include <memory>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 using namespace veritan;
 using namespace veritan::test;
@@ -662,6 +669,57 @@ private Q_SLOTS:
         const int pageObjects = int(bytes.count("/Type /Page\n")) +
                                 int(bytes.count("/Type /Page ")) + int(bytes.count("/Type /Page/"));
         QCOMPARE(pageObjects, pages);
+    }
+
+    // Printed to a file, the list or a report is as private as the file it comes from, whatever
+    // the umask lets a new file be.
+    void printoutToFileAsPrivateAsItsSource_data()
+    {
+        QTest::addColumn<bool>("report");
+        QTest::newRow("the list") << false;
+        QTest::newRow("a report") << true;
+    }
+    void printoutToFileAsPrivateAsItsSource()
+    {
+        QFETCH(bool, report);
+        Window w;
+        const QList<QByteArray> lines{
+            sampleRecord(u"1"_qs, u"Фамилия"_qs, u"Имя"_qs, u"Отчество"_qs)};
+        const QString source =
+            report ? w.app.path(u"Error.txt"_qs) : w.writeRegister(u"uni.diplom"_qs, lines);
+        if (report)
+            writeBytes(source, cp1251::encode(u"Ошибка № 1\r\n"_qs));
+        QVERIFY(::chmod(QFile::encodeName(source).constData(), 0600) == 0);
+        ScriptedOperator told;
+        ReportWindow window(u"Отчет"_qs, true, told);
+        if (report)
+            QVERIFY(window.load(source).isEmpty());
+        else
+            QVERIFY(w.form->commands().openPath(source));
+        QString printedTo;
+        ModalDriver driver;
+        driver.addClosing([&](QWidget* dialog) {
+            auto* print = qobject_cast<QPrintDialog*>(dialog);
+            QVERIFY(print);
+            QVERIFY(print->printer()->outputFormat() == QPrinter::PdfFormat);
+            printedTo = print->printer()->outputFileName();
+            print->accept();
+        });
+        const mode_t before = ::umask(022);
+        if (report)
+            window.printOnPrinter();
+        else
+            w.form->printOnPrinter();
+        ::umask(before);
+        QVERIFY2(driver.done(), qPrintable(driver.failures()));
+        QVERIFY(!printedTo.isEmpty());
+        const QString text = pdfText(printedTo);
+        QVERIFY2(text.contains(report ? u"Ошибка № 1"_qs : u"Фамилия"_qs), qPrintable(text));
+        struct stat st = {};
+        QVERIFY(::stat(QFile::encodeName(printedTo).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+        QVERIFY2(w.op.messages.isEmpty() && told.messages.isEmpty(),
+                 qPrintable(w.op.messages.join(u'|') + told.messages.join(u'|')));
     }
 };
 

@@ -216,9 +216,13 @@ void MainWindow::printOnPrinter()
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (printList(printer) == 0)
-        m_op->message(QStringLiteral("Список не напечатан: принтер \"") + printer.printerName() +
-                      QStringLiteral("\" недоступен"));
+    QString error;
+    if (printAs(printer, m_state.fileName,
+                [this](QPagedPaintDevice& device) { return printList(device); }, error) == 0)
+        m_op->message(!error.isEmpty() ? error
+                                       : QStringLiteral("Список не напечатан: принтер \"") +
+                                             printer.printerName() +
+                                             QStringLiteral("\" недоступен"));
 }
 
 } // namespace veritan

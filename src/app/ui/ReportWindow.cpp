@@ -274,9 +274,13 @@ void ReportWindow::printOnPrinter()
     dialog.setWindowTitle(QStringLiteral("Печать"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (print(printer) == 0)
-        m_op.message(QStringLiteral("Отчет не напечатан: принтер \"") + printer.printerName() +
-                     QStringLiteral("\" недоступен"));
+    QString error;
+    if (printAs(printer, m_path, [this](QPagedPaintDevice& device) { return print(device); },
+                error) == 0)
+        m_op.message(!error.isEmpty() ? error
+                                      : QStringLiteral("Отчет не напечатан: принтер \"") +
+                                            printer.printerName() +
+                                            QStringLiteral("\" недоступен"));
 }
 
 void ReportWindow::chooseAndSave()
