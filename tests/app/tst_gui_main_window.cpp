@@ -25,6 +25,8 @@
 #include <QMenuBar>
 #include <QPdfWriter>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QTableView>
@@ -676,12 +678,15 @@ private Q_SLOTS:
     void printoutToFileAsPrivateAsItsSource_data()
     {
         QTest::addColumn<bool>("report");
-        QTest::newRow("the list") << false;
-        QTest::newRow("a report") << true;
+        QTest::addColumn<bool>("fromPreview");
+        QTest::newRow("the list") << false << false;
+        QTest::newRow("the list from its preview") << false << true;
+        QTest::newRow("a report") << true << false;
     }
     void printoutToFileAsPrivateAsItsSource()
     {
         QFETCH(bool, report);
+        QFETCH(bool, fromPreview);
         Window w;
         const QList<QByteArray> lines{
             sampleRecord(u"1"_qs, u"Фамилия"_qs, u"Имя"_qs, u"Отчество"_qs)};
@@ -698,16 +703,31 @@ private Q_SLOTS:
             QVERIFY(w.form->commands().openPath(source));
         QString printedTo;
         ModalDriver driver;
-        driver.addClosing([&](QWidget* dialog) {
-            auto* print = qobject_cast<QPrintDialog*>(dialog);
-            QVERIFY(print);
-            QVERIFY(print->printer()->outputFormat() == QPrinter::PdfFormat);
-            printedTo = print->printer()->outputFileName();
-            print->accept();
-        });
+        if (fromPreview)
+            // The preview's print button ends in what its widget's print does, once the file
+            // is chosen: the pages drawn again, on the printer itself.
+            driver.addClosing([&](QWidget* dialog) {
+                auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog);
+                QVERIFY(preview);
+                auto* pages = preview->findChild<QPrintPreviewWidget*>();
+                QVERIFY(pages);
+                printedTo = preview->printer()->outputFileName();
+                pages->print();
+                preview->accept();
+            });
+        else
+            driver.addClosing([&](QWidget* dialog) {
+                auto* print = qobject_cast<QPrintDialog*>(dialog);
+                QVERIFY(print);
+                QVERIFY(print->printer()->outputFormat() == QPrinter::PdfFormat);
+                printedTo = print->printer()->outputFileName();
+                print->accept();
+            });
         const mode_t before = ::umask(022);
         if (report)
             window.printOnPrinter();
+        else if (fromPreview)
+            w.form->showPrintPreview();
         else
             w.form->printOnPrinter();
         ::umask(before);

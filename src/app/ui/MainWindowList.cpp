@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrintDialog>
+#include <QPaintEngine>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QStatusBar>
@@ -201,8 +202,20 @@ void MainWindow::showPrintPreview()
     offerPdfBeside(printer, m_state.fileName);
     QPrintPreviewDialog preview(&printer, this);
     preview.setWindowTitle(QStringLiteral("Предварительный просмотр"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* target) { printList(*target); });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
+        // The preview draws its pages as pictures; its print button draws them on the printer
+        // itself, and a printout to a file is then as private as the register.
+        const QPaintEngine* engine = target->paintEngine();
+        if (engine && engine->type() == QPaintEngine::Picture) {
+            printList(*target);
+            return;
+        }
+        QString error;
+        if (printAs(*target, m_state.fileName,
+                    [this](QPagedPaintDevice& device) { return printList(device); }, error) == 0 &&
+            !error.isEmpty())
+            m_op->message(error);
+    });
     preview.exec();
 }
 
