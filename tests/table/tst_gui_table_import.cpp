@@ -96,6 +96,13 @@ private Q_SLOTS:
         QCOMPARE(cell(&dialog, "TableRejected", 0, 0), u"7"_qs);
         QCOMPARE(cell(&dialog, "TableRejected", 0, 1), u"G: Номер"_qs);
         QCOMPARE(cell(&dialog, "TableRejected", 0, 2), u"Номер документа слишком короткий!"_qs);
+        // The reason column ends at the view's edge; a long reason is read on hover.
+        QCOMPARE(childOf<QTableView>(&dialog, u"TableRejected"_qs)
+                     ->model()
+                     ->index(0, 2)
+                     .data(Qt::ToolTipRole)
+                     .toString(),
+                 u"Номер документа слишком короткий!"_qs);
 
         // The document number as one value for every row: the field needs one, and then every
         // row after the first repeats the first one's document.

@@ -37,7 +37,9 @@ public:
     }
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override
     {
-        if (role != Qt::DisplayRole || !index.isValid() || !m_text)
+        // A text cut at the column's edge (a long reason of a rejected row) reads in full on
+        // hover.
+        if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid() || !m_text)
             return {};
         return m_text(index.row(), index.column());
     }
