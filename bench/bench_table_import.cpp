@@ -6,7 +6,6 @@
 //
 // Prints "read_ms N", "check_ms N", "total_ms N" and "accepted N rejected N"; for a ".xlsx"
 // also "unpack_ms N", the unpacking of its first sheet alone.
-#include "core/HeapGrowth.h"
 #include "core/SilentOperator.h"
 #include "reference/ClassifierLoader.h"
 #include "register/RegisterState.h"
@@ -25,8 +24,6 @@ using namespace veritan;
 
 int main(int argc, char** argv)
 {
-    // The heaps grow as veritan-cli's do.
-    growHeapsInLargeSteps();
     QCoreApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: bench_table_import FILES_DIR TABLE [RUNS]\n");

@@ -8,7 +8,6 @@
 #include "app/cli/CliMergeCommands.h"
 #include "app/cli/CliStatsCommand.h"
 #include "app/cli/CliTableCommands.h"
-#include "core/HeapGrowth.h"
 #include "core/Prefault.h"
 #include "list/RecordCells.h"
 #include "reference/ClassifierLoader.h"
@@ -95,7 +94,6 @@ int saveCommand(CliContext& ctx, const QStringList& args)
 
 int runCli(int argc, char** argv)
 {
-    growHeapsInLargeSteps();
     // A write past the file size limit then fails with an error that is reported, instead of
     // the signal ending the program with the file half written.
     struct sigaction ignore = {};

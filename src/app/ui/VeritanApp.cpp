@@ -3,7 +3,6 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/QtOperator.h"
 #include "app/ui/QtTranslations.h"
-#include "core/HeapGrowth.h"
 #include "reference/SampleCopies.h"
 #include "reference/SettingsLocation.h"
 
@@ -41,7 +40,6 @@ QIcon applicationIcon()
 
 int runVeritan(int argc, char** argv)
 {
-    growHeapsInLargeSteps();
     QApplication app(argc, argv);
     // The window program and veritan-cli share the user's data folder.
     QCoreApplication::setApplicationName(QStringLiteral("veritan"));
