@@ -28,18 +28,26 @@
 namespace veritan {
 namespace {
 
-// A file of another kind was opened as an empty register; before the save writes a register
-// in its place, it must be one already, or hold nothing.
-bool isRegisterOrEmpty(const QString& path)
+// A file of another kind was opened as an empty register, its records unread; before the save
+// writes a register in its place, it must be one already and hold no record, or hold nothing.
+// Returns the refusal, or empty.
+QString refusalToSaveOver(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists() || (info.isFile() && info.size() == 0))
-        return true;
+        return {};
     FileSnapshot snapshot;
     if (!snapshot.read(path, RegisterFileMaxBytes).isEmpty())
-        return false;
-    return looksLikeRegister(withoutByteOrderMark(snapshot.bytes()),
-                             cp1251::encode(registerHeading()));
+        return notARegisterMessage(path);
+    const QByteArrayView text = withoutByteOrderMark(snapshot.bytes());
+    if (!looksLikeRegister(text, cp1251::encode(registerHeading())))
+        return notARegisterMessage(path);
+    if (forEachRecordLine(text, [](QByteArrayView) {}).records > 0)
+        return QStringLiteral("Файл \"") + QDir::toNativeSeparators(path) +
+               QStringLiteral("\" не сохранен: его записи не были прочитаны (записи читаются из "
+                              "файлов реестра .diplom и файлов XML .xml), и сохранение заменило "
+                              "бы их");
+    return {};
 }
 
 } // namespace
@@ -427,9 +435,11 @@ bool RegisterCommands::saveFile()
         }
         m_state.lock = std::move(attempt.lock);
     }
-    if (ext != u"DIPLOM" && ext != u"XML" && ext != u"TARVIK" && !isRegisterOrEmpty(target)) {
-        m_op.message(notARegisterMessage(target));
-        return false;
+    if (ext != u"DIPLOM" && ext != u"XML" && ext != u"TARVIK") {
+        if (const QString refusal = refusalToSaveOver(target); !refusal.isEmpty()) {
+            m_op.message(refusal);
+            return false;
+        }
     }
     if (target != source && !mayReplaceOther(source, target)) {
         m_op.message(QStringLiteral("Файл не сохранен: файл \"") +

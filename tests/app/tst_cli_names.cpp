@@ -90,28 +90,41 @@ private Q_SLOTS:
         QVERIFY2(err.contains(u"не в кодировке системы"_qs), qPrintable(err));
     }
 
-    // A text file of another kind opens as an empty register; a save over it would put an
-    // empty register in its place.
+    // A file of another kind opens as an empty register, its records unread; a save over it
+    // would put an empty register in its place.
     void saveRefusesATextFileThatIsNoRegister_data()
     {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<int>("exitCode");
-        QTest::newRow("notes") << QByteArray("hello\r\nworld\r\n") << 1;
-        QTest::newRow("an empty file") << QByteArray() << 0;
-        QTest::newRow("a register under another name") << registerBytes() << 0;
+        QTest::addColumn<QString>("refusal"); // empty: saved
+        QTest::newRow("notes") << u"notes.txt"_qs << QByteArray("hello\r\nworld\r\n")
+                               << u"это не реестр"_qs;
+        QTest::newRow("an empty file") << u"notes.txt"_qs << QByteArray() << QString();
+        QTest::newRow("a register without records under another name")
+            << u"notes.txt"_qs << registerBytes().left(registerBytes().indexOf('\n') + 1)
+            << QString();
+        QTest::newRow("a register under another name")
+            << u"notes.txt"_qs << registerBytes() << u"его записи не были прочитаны"_qs;
+        QTest::newRow("a register without an extension")
+            << u"register"_qs << registerBytes() << u"его записи не были прочитаны"_qs;
+        QTest::newRow("the copy of a register") << u"r.diplom.temp"_qs << registerBytes()
+                                                << u"его записи не были прочитаны"_qs;
     }
     void saveRefusesATextFileThatIsNoRegister()
     {
+        QFETCH(QString, name);
         QFETCH(QByteArray, content);
-        QFETCH(int, exitCode);
+        QFETCH(QString, refusal);
         QTemporaryDir work;
-        writeBytes(work.filePath(u"notes.txt"_qs), content);
-        const CliRun r = runCli(m_app.filesDir(), work.path(), {u"save"_qs, u"notes.txt"_qs});
-        QCOMPARE(r.exitCode, exitCode);
-        if (exitCode != 0) {
-            QVERIFY2(r.err.contains(u"это не реестр"_qs), qPrintable(r.err));
-            QCOMPARE(readBytes(work.filePath(u"notes.txt"_qs)), content);
+        writeBytes(work.filePath(name), content);
+        const CliRun r = runCli(m_app.filesDir(), work.path(), {u"save"_qs, name});
+        if (refusal.isEmpty()) {
+            QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+            return;
         }
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(work.filePath(name)) && r.err.contains(refusal), qPrintable(r.err));
+        QCOMPARE(readBytes(work.filePath(name)), content);
     }
 };
 
