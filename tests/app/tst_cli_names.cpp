@@ -8,8 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace veritan;
 using namespace veritan::test;
@@ -88,6 +92,42 @@ private Q_SLOTS:
         const QString err = QString::fromUtf8(shell.readAllStandardError());
         QCOMPARE(shell.exitCode(), 2);
         QVERIFY2(err.contains(u"не в кодировке системы"_qs), qPrintable(err));
+    }
+
+    // The current folder's name comes back as that of another folder (its invalid bytes as
+    // U+FFFD): relative names would be read there, and Error.txt and the reports written there.
+    void currentFolderNameThatIsNoText_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("relative"); // the register named relative to the current folder
+        QTest::newRow("open of a register in it") << u"open"_qs << true;
+        QTest::newRow("stats of a register elsewhere") << u"stats"_qs << false;
+    }
+    void currentFolderNameThatIsNoText()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, relative);
+        QTemporaryDir work;
+        const QByteArray folder = QFile::encodeName(work.path()) + "/bad\xff";
+        QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+        // QTemporaryDir would look for it under its U+FFFD name.
+        const auto removeFolder = qScopeGuard([&] { ::rmdir(folder.constData()); });
+        const QString lookalike = work.filePath(QFile::decodeName("bad\xff"));
+        QVERIFY(QDir().mkdir(lookalike));
+        writeBytes(lookalike + u"/r.diplom"_qs, registerBytes());
+        writeBytes(work.filePath(u"r.diplom"_qs), registerBytes());
+        const QString target = relative ? u"r.diplom"_qs : work.filePath(u"r.diplom"_qs);
+        QProcess shell;
+        shell.setWorkingDirectory(work.path());
+        shell.start(u"/bin/sh"_qs, {u"-c"_qs, u"cd \"$(printf 'bad\\377')\" && exec \"$0\" --files \"$1\" \"$2\" \"$3\""_qs,
+                                    QStringLiteral(VERITAN_CLI), m_app.filesDir(), command, target});
+        QVERIFY(shell.waitForFinished(60000));
+        const QString err = QString::fromUtf8(shell.readAllStandardError());
+        QCOMPARE(shell.exitCode(), 1);
+        QVERIFY2(err.contains(u"имя текущей папки"_qs) && err.contains(u"не в кодировке системы"_qs),
+                 qPrintable(err));
+        QCOMPARE(QDir(lookalike).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{u"r.diplom"_qs});
     }
 
     // A file of another kind opens as an empty register, its records unread; a save over it

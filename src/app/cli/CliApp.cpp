@@ -128,6 +128,19 @@ int runCli(int argc, char** argv)
     case CliArguments::Action::Run:
         break;
     }
+    // Relative names, Error.txt, the statistics report and the merge result are taken in the
+    // current folder: a name of it that is no text of the system's encoding would come back as
+    // another folder's, and they would be read from and written to that one.
+    if (char* cwd = ::getcwd(nullptr, 0)) {
+        const QByteArray raw(cwd);
+        std::free(cwd);
+        if (QFile::encodeName(QFile::decodeName(raw)) != raw) {
+            ctx.op.err(QStringLiteral("veritan-cli: имя текущей папки \"") + QFile::decodeName(raw) +
+                       QStringLiteral("\" не в кодировке системы (UTF-8): перейдите в другую "
+                                      "папку или переименуйте эту"));
+            return 1;
+        }
+    }
     // Without --files, the folder the window program uses: "Files" beside a portable copy, or
     // the user's data folder of an installed one.
     QCoreApplication::setApplicationName(QStringLiteral("veritan"));
