@@ -80,6 +80,8 @@ private Q_SLOTS:
         QTemporaryDir work;
         const QByteArray name("\xff\xfe.diplom");
         const QByteArray path = QFile::encodeName(work.path()) + '/' + name;
+        // QTemporaryDir would look for it under its U+FFFD name, and leave the folder behind.
+        const auto removeFile = qScopeGuard([&] { ::unlink(path.constData()); });
         FILE* f = std::fopen(path.constData(), "wb");
         QVERIFY(f);
         std::fwrite(registerBytes().constData(), 1, size_t(registerBytes().size()), f);
