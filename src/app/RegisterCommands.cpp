@@ -303,8 +303,10 @@ bool RegisterCommands::openPath(const QString& path, RegisterAccess access, Afte
             ReadXmlResult result = readExchangeFile(path, m_classifiers, m_op);
             lines = std::move(result.lines);
             error = result.error;
-        } else if (!QFileInfo(path).isFile()) {
-            error = cannotReadMessage(path, QStringLiteral("файл не найден"));
+        } else {
+            // Nothing is read from it, but what is no file is named for what it is.
+            QFile file;
+            error = openRegularFile(file, path, RegisterFileMaxBytes);
         }
         if (!error.isEmpty()) {
             m_progress.hide();

@@ -128,6 +128,28 @@ private Q_SLOTS:
         QVERIFY2(!book.ok() && book.error.contains(u"VUZspec.xls"_qs), qPrintable(book.error));
     }
 
+    // A name of another kind opens as an empty register when it is a file, and is refused
+    // for what it is when it is none: it is there, not "not found".
+    void otherNameThatIsNoFileRefusedForWhatItIs_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("FIFO") << u"fifo"_qs << u"это канал (FIFO), а не файл"_qs;
+        QTest::newRow("link to /dev/zero") << u"zero"_qs << u"это устройство, а не файл"_qs;
+        QTest::newRow("folder") << u"folder"_qs << u"это папка, а не файл"_qs;
+    }
+    void otherNameThatIsNoFileRefusedForWhatItIs()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, what);
+        plant(kind, work(u"notes"_qs), {});
+        const CliRun open = run({u"open"_qs, work(u"notes"_qs)});
+        QCOMPARE(open.exitCode, 1);
+        QVERIFY2(open.err.contains(QDir::toNativeSeparators(work(u"notes"_qs))) &&
+                     open.err.contains(what),
+                 qPrintable(open.err));
+    }
+
     void elementsNestedInFieldRefusedWithPlace()
     {
         // Deep enough to overflow the stack of a reader that recurses once per level.
