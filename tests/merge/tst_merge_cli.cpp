@@ -159,6 +159,36 @@ private Q_SLOTS:
         QCOMPARE(cp1251::decode(readBytes(m_app.path(u"Error.txt"_s))), importReport + saveReport);
     }
 
+    // The window offers only institutions of the classifier; an answer naming a number the
+    // classifier lacks would put records under no institution, so nothing is written.
+    void answerOutsideTheClassifierIsRefused_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("merge, a number no institution has") << u"merge"_s << u"Старое имя=999"_s;
+        QTest::newRow("merge, a negative number") << u"merge"_s << u"Старое имя=-1"_s;
+        QTest::newRow("import, a number no institution has") << u"import"_s << u"Старое имя=999"_s;
+        QTest::newRow("import, a negative number") << u"import"_s << u"Старое имя=-1"_s;
+    }
+    void answerOutsideTheClassifierIsRefused()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, answer);
+        const QStringList files = command == u"merge"
+                                      ? QStringList{u"out"_s, u"a.diplom"_s, u"old.tarvik"_s}
+                                      : QStringList{u"old.tarvik"_s};
+        const QByteArray before = readBytes(m_app.path(u"old.tarvik"_s));
+        const CliRun r = cli(QStringList{command, u"--school"_s, answer} + files);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out, QString());
+        const QString id = answer.mid(answer.lastIndexOf(u'=') + 1);
+        QCOMPARE(r.err, u"Неверный ответ \""_s + answer +
+                            u"\": в классификаторе нет учреждения с кодом "_s + id + u'\n');
+        QVERIFY(!QFile::exists(m_app.path(u"out.diplom"_s)));
+        QVERIFY(!QFile::exists(m_app.path(u"old.diplom"_s)));
+        QCOMPARE(readBytes(m_app.path(u"old.tarvik"_s)), before);
+    }
+
     void importWithoutAnswerIsAbandoned()
     {
         const CliRun r = cli({u"import"_s, u"old.tarvik"_s});

@@ -37,6 +37,23 @@ bool takeSchoolAnswers(CliContext& ctx, QStringList& args)
     return true;
 }
 
+// The window's correction offers only institutions of the classifier. An answer naming a number
+// the classifier lacks would put records under no institution: it is refused before any file
+// is read.
+bool schoolAnswersKnown(CliContext& ctx)
+{
+    for (auto it = ctx.op.schoolAnswers.cbegin(); it != ctx.op.schoolAnswers.cend(); ++it) {
+        if (ctx.classifiers.SchoolPeriod(it.value()))
+            continue;
+        ctx.op.err(QStringLiteral("Неверный ответ \"") + it.key() + u'=' +
+                   QString::number(it.value()) +
+                   QStringLiteral("\": в классификаторе нет учреждения с кодом ") +
+                   QString::number(it.value()));
+        return false;
+    }
+    return true;
+}
+
 // The save's redraw writes Error.txt anew, or removes it when it finds no duplicates. The
 // import's report is put back in front of what the save wrote, so that both can still be read
 // when the command is done.
@@ -71,6 +88,8 @@ int mergeCommand(CliContext& ctx, QStringList args)
 {
     if (!takeSchoolAnswers(ctx, args) || args.size() < 2)
         return 2;
+    if (!schoolAnswersKnown(ctx))
+        return 1;
     const QString result = args.takeFirst();
     // The file dialog gives full names; so do we.
     QStringList sources;
@@ -89,6 +108,8 @@ int importCommand(CliContext& ctx, QStringList args)
 {
     if (!takeSchoolAnswers(ctx, args) || args.size() != 1)
         return 2;
+    if (!schoolAnswersKnown(ctx))
+        return 1;
     const QString path = QFileInfo(args.first()).absoluteFilePath();
     QByteArray report;
     const ImportOutcome outcome = importTarvikFile(ctx.state, ctx.classifiers, ctx.op, ctx.progress,
