@@ -568,6 +568,40 @@ private Q_SLOTS:
         QCOMPARE(spec->count(), 4);
     }
 
+    void typingASpecialityKeepsTheOtherBoxes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("byTab");
+        QTest::newRow("Enter after the catalogue's speciality") << u"Право"_qs << false;
+        QTest::newRow("Tab after the catalogue's speciality") << u"Право"_qs << true;
+        QTest::newRow("Enter after it in small letters") << u"право"_qs << false;
+    }
+    void typingASpecialityKeepsTheOtherBoxes()
+    {
+        // Only picking an entry fills the specialisation and qualification from the catalogue:
+        // a speciality typed over the one shown leaves what the record holds in the other two.
+        QFETCH(QString, typed);
+        QFETCH(bool, byTab);
+        Fixture t({u"1~Право~-~Юрист"_qs});
+        t.fillValid();
+        QComboBox* spec = t.box(u"SName_CB"_qs);
+        QComboBox* spz = t.box(u"Specialization_CB"_qs);
+        QComboBox* kw = t.box(u"Kw_CB"_qs);
+        spz->setEditText(u"Гражданское право"_qs);
+        kw->setEditText(u"Юрисконсульт"_qs);
+        spec->setEditText(QString());
+        spec->setFocus();
+        type(QApplication::focusWidget(), typed);
+        if (byTab)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        else
+            press(QApplication::focusWidget(), Qt::Key_Return, u"\r"_qs);
+        QCOMPARE(focusedControl(), u"Specialization_CB"_qs);
+        QCOMPARE(spec->currentText(), typed);
+        QCOMPARE(spz->currentText(), u"Гражданское право"_qs);
+        QCOMPARE(kw->currentText(), u"Юрисконсульт"_qs);
+    }
+
     void catalogueMissingOrUnreadable()
     {
         Fixture t({u"1~Право~-~Юрист"_qs});

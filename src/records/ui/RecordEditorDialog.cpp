@@ -139,8 +139,13 @@ QComboBox* RecordEditorDialog::addComboBox(const char* name, bool editable, cons
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setFont(formFont(13, true));
     box->setGeometry(geometry);
-    if (editable)
+    if (editable) {
         box->setValidator(new FieldTextValidator(FieldTextValidator::Kind::Text, -1, box));
+        // A box whose typed text leaves it selects the item of that text and reports it as
+        // picked, which would refill the lists below the speciality and throw away the
+        // specialisation and qualification shown. Only an item picked from the list counts.
+        disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
+    }
     watch(box);
     return box;
 }
