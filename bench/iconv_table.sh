@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Prints the speed table of the program against iconv in one run: every command on a register
-# of 10^6 records, the merge of ten registers of 10^5, the exported XML and the main window's
-# longest stall and wait for a ping's answer, each on all cores, on two and on one (taskset),
-# then the main window until its first rows are painted, the list sorted by each column, and
-# 3 x 10^6 / 9 x 10^6 records.
+# of 10^6 records with two floors of its open (bench/floor_open), the merge of ten registers of
+# 10^5, the exported XML and the main window's longest stall and wait for a ping's answer, each
+# on all cores, on two and on one (taskset), then the main window until its first rows are
+# painted, the list sorted by each column, and 3 x 10^6 / 9 x 10^6 records.
 #
 # The machine is shared: each figure is paired run by run with iconv -f CP1251 -t UTF-8 of the
 # same file under the same cores, one right after the other, so both see the same load. A
@@ -166,6 +166,14 @@ for cores in $core_sets; do
     icv_files=("$register")
     pair "${cli[@]}" open "$register"
     row "veritan-cli open (10^6)" 0.3 "$bytes" 2
+    if [[ -x $bin/floor_open ]]; then
+        # The floors of the open at the same moments: what a plain program costs that only cuts
+        # the records and hashes their keys, on the file mapped and on a copy of it.
+        pair "$bin/floor_open" "$register"
+        row "floor: the file mapped" 0.3 "$bytes" 2
+        pair "$bin/floor_open" --copy "$register"
+        row "floor: the file copied" 0.3 "$bytes" 2
+    fi
     before_each=fresh_copy
     pair "${cli[@]}" save "$work/copy.diplom"
     before_each=
