@@ -60,6 +60,11 @@ public:
     virtual std::optional<int> correctSchoolName(const SchoolCorrectionRequest& request) = 0;
     // The general error report of a command that failed.
     virtual void reportError(const QString& command, const QString& what) = 0;
+    // A report a command writes beside its work ("Error.txt") could not be written, or the one
+    // of an earlier run could not be removed. The window shows text as message() does; the
+    // command line ends with status 1, so that a script does not take the report it finds, or
+    // finds missing, for this run's.
+    virtual void reportNotWritten(const QString& text) { message(text); }
 };
 
 } // namespace veritan

@@ -89,7 +89,7 @@ ImportOutcome importTarvikFile(RegisterState& state, const Classifiers& classifi
                     *report = content;
                 op.showReport(ReportKind::ImportDuplicates, reportPath);
             } else {
-                op.message(error);
+                op.reportNotWritten(error);
             }
         }
     }

@@ -279,8 +279,8 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
     const QString reportPath = QDir(reportDir).filePath(QStringLiteral("Error.txt"));
     if (groups.empty()) {
         if (QFile::exists(reportPath) && !QFile::remove(reportPath))
-            op.message(QStringLiteral("Не удалось удалить файл \"") +
-                       QDir::toNativeSeparators(reportPath) + u'"');
+            op.reportNotWritten(QStringLiteral("Не удалось удалить файл \"") +
+                                QDir::toNativeSeparators(reportPath) + u'"');
         return outcome;
     }
 
@@ -309,7 +309,7 @@ RedrawOutcome rebuildRegister(RegisterState& state, const Classifiers& classifie
             writeGeneratedFile(reportPath, joinCrLf(report), OutputMode::asPrivateAs(state.fileName),
                                GeneratedFile::Durability::LeftToSystem);
         !error.isEmpty())
-        op.message(error);
+        op.reportNotWritten(error);
     else
         op.showReport(ReportKind::ListDuplicates, reportPath);
     return outcome;

@@ -223,8 +223,8 @@ private Q_SLOTS:
                 : QStringList{command, work(u"uni.diplom"_qs)};
         const CliRun r = run(args);
         QVERIFY2(r.err.contains(QDir::toNativeSeparators(work(name))), qPrintable(r.err));
-        if (command != u"open")
-            QCOMPARE(r.exitCode, 1);
+        // The open itself succeeds, but a script must not take the missing report for written.
+        QCOMPARE(r.exitCode, 1);
         QCOMPARE(readBytes(victim), QByteArray("keep me"));
         const QFileInfo left(work(name));
         QVERIFY(kind == u"link"     ? left.isSymLink()
@@ -234,6 +234,21 @@ private Q_SLOTS:
         const QStringList hidden = QDir(m_work.path()).entryList(QDir::Files | QDir::Hidden);
         for (const QString& f : hidden)
             QVERIFY2(!f.startsWith(u'.'), qPrintable(f));
+    }
+
+    void reportOfAnEarlierRunThatCannotGoFailsTheCommand()
+    {
+        // No duplicates: the open removes the Error.txt of an earlier run, which here is a
+        // folder that cannot be removed as a file.
+        writeBytes(work(u"uni.diplom"_qs), registerBytes({record(u"1"_qs), record(u"2"_qs)}));
+        QVERIFY(QDir(m_work.path()).mkpath(u"Error.txt/inside"_qs));
+        const CliRun r = run({u"open"_qs, work(u"uni.diplom"_qs)});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out, u"Записей: 2\n"_qs);
+        QVERIFY2(r.err.contains(u"Не удалось удалить файл \""_qs +
+                                QDir::toNativeSeparators(work(u"Error.txt"_qs))),
+                 qPrintable(r.err));
+        QVERIFY(QFileInfo(work(u"Error.txt/inside"_qs)).isDir());
     }
 
     void heldRegisterNotWritten()

@@ -69,6 +69,9 @@ int saveCommand(CliContext& ctx, const QStringList& args)
 // writes is complete and closed when it returns), and both streams are flushed.
 [[noreturn]] void exitNow(CliContext& ctx, int status)
 {
+    // A command that did its work but could not write its report has failed for a script.
+    if (status == 0 && ctx.op.reportMissing)
+        status = 1;
     ctx.state.journal.reset();
     ctx.state.lock.reset();
     ctx.op.flush();

@@ -131,6 +131,12 @@ std::optional<int> CliOperator::correctSchoolName(const SchoolCorrectionRequest&
     return *it;
 }
 
+void CliOperator::reportNotWritten(const QString& text)
+{
+    reportMissing = true;
+    err(text);
+}
+
 void CliOperator::reportError(const QString& command, const QString& what)
 {
     err(QStringLiteral("Ошибка команды \"") + command + QStringLiteral("\": ") + what);

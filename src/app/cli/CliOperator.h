@@ -25,11 +25,14 @@ public:
     void showReport(ReportKind kind, const QString& path) override;
     std::optional<int> correctSchoolName(const SchoolCorrectionRequest& request) override;
     void reportError(const QString& command, const QString& what) override;
+    void reportNotWritten(const QString& text) override;
 
     // Answers of the name correction, by the name the classifier lacks.
     QHash<QString, int> schoolAnswers;
     bool confirmAnswer = false;
     QStringList openedDocuments;
+    // A report of the command could not be written or an old one removed: it ends with 1.
+    bool reportMissing = false;
 
     // Prints a line of the command's result on standard output.
     void out(const QString& text);
