@@ -31,23 +31,46 @@ void RepeatedKeyHashes::setPiece(qsizetype piece, const std::vector<quint64>& ha
 
 void RepeatedKeyHashes::find()
 {
-    // The partitions hold disjoint ranges of hashes in ascending order, so their repeated
-    // hashes put one after the other are in order too.
+    // Each partition's hashes go into a table of their own, open addressing by the low bits,
+    // which is small enough to stay in the thread's caches: a hash met again is repeated. That
+    // costs one look a hash, where sorting the partition cost a dozen comparisons. The
+    // partitions hold disjoint ranges of hashes in ascending order, so their repeated hashes,
+    // each partition's put in order, are in order one after the other too.
     std::vector<std::vector<quint64>> repeatedIn(Partitions);
     runParallel(Partitions, [&](qsizetype part) {
-        std::vector<quint64> all;
         size_t total = 0;
         for (const PieceHashes& p : m_pieces)
             total += p.begin[size_t(part) + 1] - p.begin[size_t(part)];
-        all.reserve(total);
-        for (const PieceHashes& p : m_pieces)
-            all.insert(all.end(), p.hashes.begin() + p.begin[size_t(part)],
-                       p.hashes.begin() + p.begin[size_t(part) + 1]);
-        std::sort(all.begin(), all.end());
+        if (total < 2)
+            return;
+        size_t slots = 16;
+        while (slots < 2 * total)
+            slots *= 2;
+        const size_t mask = slots - 1;
+        // 0 marks a free slot; the hash 0 itself is counted apart.
+        thread_local std::vector<quint64> table;
+        table.assign(slots, 0);
+        size_t zeros = 0;
         std::vector<quint64>& repeated = repeatedIn[size_t(part)];
-        for (size_t k = 1; k < all.size(); ++k)
-            if (all[k] == all[k - 1] && (repeated.empty() || repeated.back() != all[k]))
-                repeated.push_back(all[k]);
+        for (const PieceHashes& p : m_pieces)
+            for (quint32 k = p.begin[size_t(part)]; k < p.begin[size_t(part) + 1]; ++k) {
+                const quint64 h = p.hashes[k];
+                if (h == 0) {
+                    if (++zeros == 2)
+                        repeated.push_back(0);
+                    continue;
+                }
+                size_t slot = size_t(h) & mask;
+                while (table[slot] != 0 && table[slot] != h)
+                    slot = (slot + 1) & mask;
+                if (table[slot] == h)
+                    repeated.push_back(h);
+                else
+                    table[slot] = h;
+            }
+        // A hash met three times was put down twice.
+        std::sort(repeated.begin(), repeated.end());
+        repeated.erase(std::unique(repeated.begin(), repeated.end()), repeated.end());
     });
     m_pieces = {};
     m_repeated.clear();

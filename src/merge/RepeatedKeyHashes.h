@@ -1,8 +1,9 @@
 // Which merge-key hashes occur more than once among the records of all pieces of the sources,
 // found on all cores: each piece sorts its hashes into partitions by their top bits, then the
-// hashes of each partition, from every piece, are sorted and searched for equal neighbours.
-// No hash table (HashCounts, HashIndex) is shared: the pieces hand in their hashes on threads
-// of their own at once, and each partition is then searched on one thread, without locks.
+// hashes of each partition, from every piece, are put into a small table of that partition,
+// where a hash found already is a repeated one. No table is shared: the pieces hand in their
+// hashes on threads of their own at once, and each partition is then searched on one thread,
+// without locks.
 #pragma once
 
 #include <QtGlobal>
