@@ -41,9 +41,11 @@ QByteArray enc(const QString& text)
     return cp1251::encode(text);
 }
 
+// Sixteen bytes a step: hashed a byte at a time, the keys of a million records cost a tenth of
+// a two-core merge.
 quint64 keyHash(const QByteArray& key)
 {
-    return finishHash(fnvHash(FnvHashStart, key.constData(), key.size()));
+    return textHash(key);
 }
 
 // The register line of an older record, appended to out.
