@@ -2,10 +2,12 @@
 // veritan-cli's open is from what the hardware allows. No Qt, no checks, no list of lines: the
 // file is cut into pieces of a megabyte, one after another on every thread the process may run
 // on, each piece's separators are found sixteen bytes at a time, the key fields (type, series,
-// number, institution) and the group fields (type, institution, year of completion) of every
-// record are hashed, and the key hashes are sorted into 256 parts by their top byte.
+// number, institution) and the group fields (type, institution, year of completion,
+// speciality) of every record are hashed, and the key hashes are sorted into 256 parts by their
+// top byte. With --count the records are also counted by their group hash, in a table of each
+// thread's own: the least the statistics add to an open.
 //
-//   floor_open [--copy | --copy-huge] FILE
+//   floor_open [--copy | --copy-huge] [--count] FILE
 //
 // Without an option the file is mapped, as a program that may keep a live view into it would
 // do. With --copy its bytes are read into fresh memory of the program's own first, as a
@@ -65,6 +67,38 @@ struct Result
     uint64_t records = 0;
     uint64_t sum = 0;
     std::vector<std::vector<uint64_t>> parts = std::vector<std::vector<uint64_t>>(256);
+    // Open addressing by the group hash: the hash, then its count (0: a free slot).
+    std::vector<uint64_t> groups;
+    uint64_t groupsUsed = 0;
+
+    void count(uint64_t group)
+    {
+        if (2 * (groupsUsed + 1) > groups.size() / 2) {
+            std::vector<uint64_t> old = std::move(groups);
+            groups.assign(std::max<size_t>(1 << 12, old.size() * 2), 0);
+            groupsUsed = 0;
+            for (size_t k = 0; k < old.size(); k += 2)
+                if (old[k + 1])
+                    add(old[k], old[k + 1]);
+        }
+        add(group, 1);
+    }
+    void add(uint64_t group, uint64_t n)
+    {
+        const size_t mask = groups.size() / 2 - 1;
+        for (size_t slot = group & mask;; slot = (slot + 1) & mask) {
+            if (groups[2 * slot + 1] == 0) {
+                groups[2 * slot] = group;
+                groups[2 * slot + 1] = n;
+                ++groupsUsed;
+                return;
+            }
+            if (groups[2 * slot] == group) {
+                groups[2 * slot + 1] += n;
+                return;
+            }
+        }
+    }
 };
 
 // The separators and the line ends among the sixteen bytes from p on, as masks.
@@ -85,7 +119,7 @@ inline void masks16(const char* p, unsigned& seps, unsigned& ends)
 }
 
 // The record lines wholly within [begin, end) of text.
-void walk(const char* text, size_t begin, size_t end, Result& out)
+void walk(const char* text, size_t begin, size_t end, bool count, Result& out)
 {
     size_t at = begin;
     if (begin > 0) { // the line that began before the piece is the last piece's
@@ -135,12 +169,14 @@ void walk(const char* text, size_t begin, size_t end, Result& out)
                 key = mix(key, f, n, text + end);
             }
             uint64_t group = 0xcbf29ce484222325ull;
-            for (const int k : {2, 15, 7}) {
+            for (const int k : {2, 15, 7, 12}) {
                 const char* f = field(k, n);
                 group = mix(group, f, n, text + end);
             }
             out.parts[key >> 56].push_back(key);
             out.sum += key ^ group;
+            if (count)
+                out.count(group);
             ++out.records;
         }
         at += i + 1;
@@ -153,14 +189,20 @@ void walk(const char* text, size_t begin, size_t end, Result& out)
 
 int main(int argc, char** argv)
 {
-    bool copy = false, huge = false;
+    bool copy = false, huge = false, count = false;
     int arg = 1;
-    if (argc == 3 && std::strcmp(argv[1], "--copy") == 0)
-        copy = true, arg = 2;
-    else if (argc == 3 && std::strcmp(argv[1], "--copy-huge") == 0)
-        copy = huge = true, arg = 2;
+    for (; arg < argc - 1; ++arg) {
+        if (std::strcmp(argv[arg], "--copy") == 0)
+            copy = true;
+        else if (std::strcmp(argv[arg], "--copy-huge") == 0)
+            copy = huge = true;
+        else if (std::strcmp(argv[arg], "--count") == 0)
+            count = true;
+        else
+            break;
+    }
     if (arg != argc - 1) {
-        std::fprintf(stderr, "usage: floor_open [--copy | --copy-huge] FILE\n");
+        std::fprintf(stderr, "usage: floor_open [--copy | --copy-huge] [--count] FILE\n");
         return 2;
     }
     const int fd = ::open(argv[arg], O_RDONLY | O_CLOEXEC);
@@ -206,7 +248,7 @@ int main(int argc, char** argv)
                 ::madvise(reinterpret_cast<void*>(b), e - b, copy ? PopulateWrite : PopulateRead);
             if (copy && ::pread(fd, text + begin, end - begin, off_t(begin)) != ssize_t(end - begin))
                 std::abort();
-            walk(text, begin, end, results[size_t(t)]);
+            walk(text, begin, end, count, results[size_t(t)]);
         }
     };
     std::vector<std::thread> pool;
@@ -215,10 +257,13 @@ int main(int argc, char** argv)
     work(0);
     for (std::thread& t : pool)
         t.join();
-    uint64_t records = 0, sum = 0;
+    uint64_t records = 0, sum = 0, groups = 0;
     for (const Result& r : results)
-        records += r.records, sum += r.sum;
-    std::printf("records %llu sum %016llx\n", (unsigned long long)records, (unsigned long long)sum);
+        records += r.records, sum += r.sum, groups = std::max(groups, r.groupsUsed);
+    std::printf("records %llu sum %016llx", (unsigned long long)records, (unsigned long long)sum);
+    if (count) // the threads' tables are not merged: the most one of them holds
+        std::printf(" groups %llu", (unsigned long long)groups);
+    std::printf("\n");
     std::fflush(stdout);
     ::_exit(0);
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Prints the speed table of the program against iconv in one run: every command on a register
-# of 10^6 records with two floors of its open (bench/floor_open), the merge of ten registers of
-# 10^5, the exported XML and the main window's longest stall and wait for a ping's answer, each
-# on all cores, on two and on one (taskset), then the main window until its first rows are
-# painted, the list sorted by each column, and 3 x 10^6 / 9 x 10^6 records.
+# of 10^6 records with floors of its open and statistics (bench/floor_open), the merge of ten
+# registers of 10^5, the exported XML and the main window's longest stall and wait for a ping's
+# answer, each on all cores, on two and on one (taskset), then the main window until its first
+# rows are painted, the list sorted by each column, and 3 x 10^6 / 9 x 10^6 records.
 #
 # The machine is shared: each figure is paired run by run with iconv -f CP1251 -t UTF-8 of the
 # same file under the same cores, one right after the other, so both see the same load. A
@@ -187,6 +187,10 @@ for cores in $core_sets; do
     row "veritan-cli export, replacing" "$([[ $n -le 2 ]] && echo 1.5 || echo 1.0)" "$bytes" 2
     pair "${cli[@]}" stats "$register"
     row "veritan-cli stats (10^6)" 0.35 "$bytes" 2
+    if [[ -x $bin/floor_open ]]; then
+        pair "$bin/floor_open" --copy --count "$register"
+        row "floor: copied, combinations counted" 0.35 "$bytes" 2
+    fi
     pair "${cli[@]}" open "$export_file"
     grep -q "Записей: 1000000\$" "$work/out.txt" || { echo "reading $export_file failed" >&2; exit 1; }
     row "open of the exported XML ($(mb "$(stat -c %s "$export_file")") MB)" 1.0 \
