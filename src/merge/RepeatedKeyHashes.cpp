@@ -48,8 +48,7 @@ void RepeatedKeyHashes::find()
             slots *= 2;
         const size_t mask = slots - 1;
         // 0 marks a free slot; the hash 0 itself is counted apart.
-        thread_local std::vector<quint64> table;
-        table.assign(slots, 0);
+        std::vector<quint64> table(slots, 0);
         size_t zeros = 0;
         std::vector<quint64>& repeated = repeatedIn[size_t(part)];
         for (const PieceHashes& p : m_pieces)
