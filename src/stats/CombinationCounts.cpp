@@ -73,8 +73,10 @@ inline bool sameBytes(QByteArrayView a, QByteArrayView b)
 }
 
 // The type keys of one piece. A valid classifier position is named once; positions of one name
-// share their key. A position outside the classifier is keyed by the stored text, so nothing
-// is read outside the classifier and the odd records stay visible.
+// share their key. A position outside the classifier is keyed by the stored text behind a field
+// separator, which no classifier name and no type field holds, so nothing is read outside the
+// classifier, the odd records stay visible, and a stored text that happens to be a type's name
+// is not counted as that type.
 class ChunkTypes
 {
 public:
@@ -87,7 +89,7 @@ public:
     {
         int index = 0;
         if (!parseIntTo(stored, index) || index < 0 || size_t(index) >= m_byPosition.size())
-            return keyed(stored);
+            return keyed(missingTypeKey(stored));
         qint64& type = m_byPosition[size_t(index)];
         if (type < 0)
             type = keyed(cp1251::encode(*m_classifiers.docTypeName(index)));

@@ -4,6 +4,7 @@
 // group the place of its first record.
 #pragma once
 
+#include "register/DocumentRecord.h"
 #include "register/RecordWalker.h"
 
 #include <QByteArray>
@@ -31,13 +32,24 @@ struct RecordCombination
 
 struct CombinationCounts
 {
-    // Type keys: the classifier name of a valid position (Windows-1251), else the stored text.
+    // Type keys: the classifier name of a valid position (Windows-1251), else the stored text
+    // behind a field separator (missingTypeKey), so that the two never meet.
     QList<QByteArray> types;
     std::vector<RecordCombination> combinations;
     // The texts of institutions and years that are plain numbers, written out from their
     // values, which the combinations' views point into.
     std::vector<QByteArray> numbers;
 };
+
+// The type key of a type field that is no position of the classifier.
+inline QByteArray missingTypeKey(QByteArrayView stored)
+{
+    return QByteArray(1, FieldSeparator) + stored;
+}
+inline bool isMissingTypeKey(QByteArrayView key)
+{
+    return key.startsWith(FieldSeparator);
+}
 
 // Counts records on every core, in chunks; the result is the same whatever the number of
 // threads and the size of the chunks. The views of the result point into records, which must

@@ -81,13 +81,11 @@ QByteArray number(qsizetype n)
 
 // A type key is the classifier's name of the type, or the text stored where the field is no
 // position of the classifier; that is named as missing from it.
-QByteArray typeName(QByteArrayView key, const Classifiers& classifiers)
+QByteArray typeName(QByteArrayView key)
 {
-    const QString name = cp1251::decode(key);
-    for (const ClassifierEntry& type : classifiers.docTypes)
-        if (type.name == name)
-            return key.toByteArray();
-    return cp1251::encode(Classifiers::missingDocTypeName(name));
+    if (!isMissingTypeKey(key))
+        return key.toByteArray();
+    return cp1251::encode(Classifiers::missingDocTypeName(cp1251::decode(key.sliced(1))));
 }
 
 // The fixed texts of the report's lines, in Windows-1251, made once for a report.
@@ -132,7 +130,7 @@ QByteArray typeLines(Group& type, qsizetype n, const Classifiers& classifiers, c
     QByteArray out;
     out.append("  #");
     appendNumber(out, n);
-    out.append(" \"").append(typeName(type.key, classifiers)).append(t.schools);
+    out.append(" \"").append(typeName(type.key)).append(t.schools);
     appendNumber(out, qsizetype(type.children.size()));
     out.append("\r\n");
     qsizetype m = 0;
@@ -256,7 +254,8 @@ StatisticReportResult writeStatisticReport(const RegisterState& state,
 {
     StatisticReportResult result;
     result.path = QDir(folder).filePath(statisticReportFileName(state.fileName));
-    const QByteArray content = statisticReportContent(state, classifiers, madeAt, progress, counted);
+    const QByteArray content =
+        statisticReportContent(state, classifiers, madeAt, progress, counted);
     // Made again from the register at any time, like the export: the commit does not wait for
     // the disk.
     result.error = writeGeneratedFile(result.path, content, OutputMode::asPrivateAs(state.fileName),

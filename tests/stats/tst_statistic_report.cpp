@@ -7,6 +7,7 @@
 #include "register/DocumentRecord.h"
 #include "register/RegisterState.h"
 #include "stats/CombinationCounts.h"
+#include "stats/StatisticCounts.h"
 #include "stats/StatisticReport.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedOperator.h"
@@ -143,7 +144,7 @@ private Q_SLOTS:
             const RecordFieldViews f = splitRecordViews(line);
             const auto position = parseInt(f[DocType]);
             const auto name = position ? m_classifiers.docTypeName(*position) : std::nullopt;
-            const QByteArrayList key{name ? cp1251::encode(*name) : f[DocType].toByteArray(),
+            const QByteArrayList key{name ? cp1251::encode(*name) : missingTypeKey(f[DocType]),
                                      f[School].toByteArray(), f[CompletionYear].toByteArray(),
                                      f[Speciality].toByteArray()};
             qsizetype k = 0;
@@ -158,6 +159,40 @@ private Q_SLOTS:
             found.append({counted.types.at(c.type), c.school.toByteArray(), c.year.toByteArray(),
                           c.speciality.toByteArray(), QByteArray::number(c.count)});
         QCOMPARE(found, expected);
+    }
+
+    // A type field that is no position of the classifier is a type of its own, named as missing
+    // from the classifier, in the report as in the chart; even when its text is a type's name.
+    void typeFieldThatIsNoPositionIsNamedMissing_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("the name of a type") << u"Диплом специалиста"_qs;
+        QTest::newRow("a position outside the classifier") << u"17"_qs;
+        QTest::newRow("empty") << QString();
+    }
+    void typeFieldThatIsNoPositionIsNamedMissing()
+    {
+        QFETCH(QString, stored);
+        RegisterState state;
+        state.fileName = u"/data/vuz.diplom"_qs;
+        state.records = {record(u"0"_qs, u"1"_qs, u"2009"_qs, u"Право"_qs),
+                         record(stored, u"1"_qs, u"2009"_qs, u"Право"_qs)};
+        NullProgress progress;
+
+        const QString report =
+            cp1251::decode(statisticReportContent(state, m_classifiers, MadeAt, progress));
+
+        const QString missing = Classifiers::missingDocTypeName(stored);
+        const QString school =
+            u"     #1 \"Университет \"Север\" & Ко\" всего документов - 1\r\n"_qs;
+        QVERIFY2(report.contains(
+                     u"\r\n  #1 \"Диплом специалиста\" всего учебных заведений: 1\r\n"_qs + school),
+                 qPrintable(report));
+        QVERIFY2(report.contains(u"\r\n  #2 \""_qs + missing +
+                                 u"\" всего учебных заведений: 1\r\n"_qs + school),
+                 qPrintable(report));
+        QCOMPARE(statisticCounts(state, m_classifiers).types,
+                 (QStringList{u"Диплом специалиста"_qs, missing}));
     }
 
     void reportFileName_data()
