@@ -93,6 +93,13 @@ ExchangeName nameOf(const QString& text)
     ExchangeName name;
     name.padded = escapedExchangeText(cp1251::encode(text));
     name.size = name.padded.size();
+    // A classifier file may hold a control character in a name; the records that would show it
+    // are refused, as those holding one themselves are.
+    for (const char c : std::as_const(name.padded))
+        if (isForbiddenInXml(uchar(c))) {
+            name.forbidden = uchar(c);
+            break;
+        }
     name.padded.append(QByteArray(16, ' '));
     return name;
 }
@@ -288,6 +295,7 @@ RecordFault ExchangeRecordFormat::records(ExchangeBuffer& out, const QList<QByte
         char* at = out.end();
         int field = RegNum;
         int forbidden = -1;
+        bool inName = false;
         const auto joint = [&](int k) {
             copyJoint(at, joints, k);
             at += joints.size[k];
@@ -310,13 +318,21 @@ RecordFault ExchangeRecordFormat::records(ExchangeBuffer& out, const QList<QByte
             field = k;
             return forbidden < 0;
         };
-        // A stored position or id that names a classifier entry holds digits only: its name
-        // needs no check.
-        const auto nameOrText = [&](int k, const ExchangeName* shown) {
-            if (!shown)
-                return text(k);
-            name(*shown);
+        // The name shown for field k, unless it holds a byte XML cannot carry.
+        const auto checkedName = [&](int k, const ExchangeName& shown) {
+            if (shown.forbidden >= 0) {
+                forbidden = shown.forbidden;
+                field = k;
+                inName = true;
+                return false;
+            }
+            name(shown);
             return true;
+        };
+        // A stored position or id that names a classifier entry holds digits only: only its
+        // name needs a check.
+        const auto nameOrText = [&](int k, const ExchangeName* shown) {
+            return shown ? checkedName(k, *shown) : text(k);
         };
         const auto schoolName = [&]() -> const ExchangeName& {
             int id = 0;
@@ -355,10 +371,10 @@ RecordFault ExchangeRecordFormat::records(ExchangeBuffer& out, const QList<QByte
             (joint(Speciality), text(Speciality)) &&
             (joint(Specialisation), text(Specialisation)) &&
             (joint(Qualification), text(Qualification)) && (joint(School), !schoolForbidden()) &&
-            (name(schoolName()), true);
+            checkedName(School, schoolName());
         if (!whole) {
             out.rewind(recordStart);
-            return {r, field, forbidden};
+            return {r, field, forbidden, inName};
         }
         joint(FieldCount);
         out.setEnd(at);

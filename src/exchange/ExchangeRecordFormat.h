@@ -53,20 +53,23 @@ private:
     qsizetype m_used = 0;
 };
 
-// A record that XML cannot carry: its index, the field and the byte.
+// A record that XML cannot carry: its index, the field and the byte; inName when the byte is
+// in the classifier's name written for the field rather than in the field itself.
 struct RecordFault
 {
     qsizetype record = -1;
     int field = 0;
     int byte = 0;
+    bool inName = false;
 };
 
 // A name written for many records: escaped once, and kept with room behind it, so that it is
-// copied sixteen bytes at a time.
+// copied sixteen bytes at a time. forbidden: the first byte of it XML cannot carry, or -1.
 struct ExchangeName
 {
     QByteArray padded;
     qsizetype size = 0;
+    int forbidden = -1;
 };
 
 class ExchangeRecordFormat

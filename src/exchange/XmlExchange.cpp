@@ -59,8 +59,13 @@ QString writeExchangeFile(QIODevice& out, const QList<QByteArray>& lines,
             if (f.record >= 0) {
                 failure = QStringLiteral("запись ") + QString::number(f.record + 1) +
                           QStringLiteral(", поле ") + QLatin1String(ExchangeElementNames[f.field]) +
-                          QStringLiteral(": управляющий символ с кодом ") +
-                          QString::number(f.byte) + QStringLiteral(" недопустим в файле XML");
+                          (f.inName ? QStringLiteral(": название из классификатора содержит "
+                                                     "управляющий символ с кодом ") +
+                                          QString::number(f.byte) +
+                                          QStringLiteral(", недопустимый в файле XML")
+                                    : QStringLiteral(": управляющий символ с кодом ") +
+                                          QString::number(f.byte) +
+                                          QStringLiteral(" недопустим в файле XML"));
                 return false;
             }
             return true;

@@ -178,22 +178,44 @@ private Q_SLOTS:
             }
     }
 
+    // nameField: the field whose classifier name holds a control character (a classifier file
+    // may), -1 for none.
     void exportFailureKeepsTheEarlierExport_data()
     {
         QTest::addColumn<bool>("readOnlyFolder");
         QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<int>("nameField");
         QTest::addColumn<QString>("reason");
         QTest::newRow("folder read-only")
-            << true << exportFixture().first() << u"Export_uni.xml"_qs;
+            << true << exportFixture().first() << -1 << u"Export_uni.xml"_qs;
         QTest::newRow("a control character XML cannot carry")
-            << false << recordLine({u"1"_qs, u"0"_qs, u"0"_qs, u"Ива\x01нов"_qs})
+            << false << recordLine({u"1"_qs, u"0"_qs, u"0"_qs, u"Ива\x01нов"_qs}) << -1
             << u"запись 2, поле F"_qs;
+        QTest::newRow("a control character in the name of the type")
+            << false << recordLine({u"1"_qs, u"0"_qs, u"2"_qs, u"Иванов"_qs}) << int(DocType)
+            << u"запись 2, поле DocType: название из классификатора содержит управляющий "
+               "символ с кодом 1"_qs;
+        QTest::newRow("a control character in the name of the institution")
+            << false
+            << recordLine({u"1"_qs, u"0"_qs, u"0"_qs, u"Иванов"_qs, u""_qs, u""_qs, u""_qs, u""_qs,
+                           u""_qs, u""_qs, u""_qs, u""_qs, u""_qs, u""_qs, u""_qs, u"8"_qs})
+            << int(School)
+            << u"запись 2, поле School: название из классификатора содержит управляющий "
+               "символ с кодом 1"_qs;
     }
     void exportFailureKeepsTheEarlierExport()
     {
         QFETCH(bool, readOnlyFolder);
         QFETCH(QByteArray, record);
+        QFETCH(int, nameField);
         QFETCH(QString, reason);
+        Classifiers classifiers = m_classifiers;
+        if (nameField == DocType)
+            classifiers.docTypes[2].name = u"Диплом\x01бакалавра"_qs;
+        if (nameField == School) {
+            classifiers.schools.append({8, 8, QDate(1998, 9, 1), u"Институт\x01Юга"_qs});
+            classifiers.rebuildIndexes();
+        }
         QTemporaryDir registerDir;
         RegisterState state;
         state.fileName = registerDir.filePath(u"uni.diplom"_qs);
@@ -213,7 +235,7 @@ private Q_SLOTS:
         }
         ScriptedOperator op;
 
-        const QString path = exportRegister(state, m_classifiers, op);
+        const QString path = exportRegister(state, classifiers, op);
 
         QFile::setPermissions(registerDir.path(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
