@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace veritan {
 
 SpecCatalogEntry parseSpecCatalogLine(const QString& line)
@@ -40,6 +42,30 @@ SpecCatalogRead readSpecCatalog(const QString& path)
         if (!line.isEmpty())
             result.entries.append(parseSpecCatalogLine(cp1251::decode(line)));
     return result;
+}
+
+QString specCatalogEntryFault(const SpecCatalogEntry& entry, int* field)
+{
+    const QString* fields[] = {&entry.code, &entry.speciality, &entry.specialization,
+                               &entry.qualification};
+    for (int k = 0; k < 4; ++k) {
+        const QString& text = *fields[k];
+        QString why;
+        if (k < 3 && text.contains(u'~'))
+            why = QStringLiteral("знак \"~\" разделяет поля файла специальностей");
+        else if (std::any_of(text.cbegin(), text.cend(),
+                             [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
+            why = QStringLiteral("перевод строки или другой управляющий знак");
+        else if (const qsizetype at = cp1251::firstUnencodable(text); at >= 0)
+            why = QStringLiteral("знак \"") + text.mid(at, text.at(at).isHighSurrogate() ? 2 : 1) +
+                  QStringLiteral("\" не входит в кодировку Windows-1251");
+        if (!why.isEmpty()) {
+            if (field)
+                *field = k;
+            return why;
+        }
+    }
+    return {};
 }
 
 QString writeSpecCatalog(const QString& path, const QList<SpecCatalogEntry>& entries)

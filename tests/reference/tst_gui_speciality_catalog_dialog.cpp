@@ -1,8 +1,8 @@
 // The speciality catalogue dialog on real widgets, over the small classifier workbook: choosing
 // specialities and specializations, hand-made codes, and what OK and Cancel leave in spec.xml.
+#include "io/Cp1251.h"
 #include "reference/SpecCatalogFile.h"
 #include "reference/ui/SpecialityCatalogDialog.h"
-#include "io/Cp1251.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedOperator.h"
 
@@ -317,6 +317,61 @@ private Q_SLOTS:
                                             "специальностей!!")});
         QVERIFY(f.form->isVisible());
         QCOMPARE(readBytes(f.catalogPath()), before);
+        QCOMPARE(f.stored, 0);
+    }
+
+    void okRefusesAFieldTheFileCannotHold_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("specialization");
+        QTest::addColumn<QString>("qualification");
+        QTest::addColumn<QString>("fault"); // empty: written and read back the same
+        const QString refused = QStringLiteral(
+            "Специальность в строке 1 списка (код K1-001) не может быть записана: в столбце ");
+        QTest::newRow("a ~ in a speciality added by hand")
+            << QStringLiteral("Тест~сдвиг полей") << QStringLiteral("-") << QStringLiteral("-")
+            << refused + QStringLiteral("\"Название специальности\": знак \"~\" разделяет поля "
+                                        "файла специальностей.");
+        QTest::newRow("a ~ in the specialization")
+            << QStringLiteral("Дизайн") << QStringLiteral("Интерьер~мебель") << QStringLiteral("-")
+            << refused + QStringLiteral("\"Название специализации\": знак \"~\" разделяет поля "
+                                        "файла специальностей.");
+        QTest::newRow("a line end in the qualification")
+            << QStringLiteral("Дизайн") << QStringLiteral("-")
+            << QStringLiteral("Дизайнер;\nхудожник")
+            << refused + QStringLiteral("\"Название квалификации\": перевод строки или другой "
+                                        "управляющий знак.");
+        QTest::newRow("a character Windows-1251 lacks")
+            << QStringLiteral("Дизайн") << QStringLiteral("Интерьер ✓") << QStringLiteral("-")
+            << refused + QStringLiteral("\"Название специализации\": знак \"✓\" не входит в "
+                                        "кодировку Windows-1251.");
+        QTest::newRow("a ~ in the qualification reads back whole")
+            << QStringLiteral("Дизайн") << QStringLiteral("-") << QStringLiteral("Дизайнер~")
+            << QString();
+    }
+    void okRefusesAFieldTheFileCannotHold()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, specialization);
+        QFETCH(QString, qualification);
+        QFETCH(QString, fault);
+        Fixture f; // no catalogue yet
+        f.open();
+        f.op.inputAnswers.enqueue(name);
+        f.click("SpeedButton1");
+        f.model()->setData(f.model()->index(0, 2), specialization);
+        f.model()->setData(f.model()->index(0, 3), qualification);
+        f.click("Button2");
+        if (fault.isEmpty()) {
+            QCOMPARE(f.op.messages, QStringList());
+            const SpecCatalogRead read = readSpecCatalog(f.catalogPath());
+            QCOMPARE(read.entries.size(), 1);
+            QCOMPARE(read.entries.at(0).qualification, qualification);
+            return;
+        }
+        QCOMPARE(f.op.messages, QStringList{fault});
+        QVERIFY(f.form->isVisible());
+        QVERIFY(!QFile::exists(f.catalogPath()));
         QCOMPARE(f.stored, 0);
     }
 

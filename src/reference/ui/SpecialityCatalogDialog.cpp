@@ -111,7 +111,8 @@ SpecialityCatalogDialog::SpecialityCatalogDialog(SettingsLocation location, Oper
 
     loadCatalog();
 
-    connect(m_specialities, &QComboBox::activated, this, &SpecialityCatalogDialog::specialityChosen);
+    connect(m_specialities, &QComboBox::activated, this,
+            &SpecialityCatalogDialog::specialityChosen);
     connect(m_specializations, &QComboBox::activated, this,
             &SpecialityCatalogDialog::specialisationChosen);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -251,6 +252,20 @@ void SpecialityCatalogDialog::storeCatalog()
         if (e.qualification.trimmed().isEmpty()) {
             m_op.message(QStringLiteral(
                 "\"Квалификация\" должна быть указана для всего списка специальностей!!"));
+            return;
+        }
+    }
+    // A field the file cannot hold as it is would come back cut or in another line.
+    for (qsizetype r = 0; r < m_model->entries().size(); ++r) {
+        const SpecCatalogEntry& e = m_model->entries().at(r);
+        int field = 0;
+        if (const QString why = specCatalogEntryFault(e, &field); !why.isEmpty()) {
+            m_op.message(QStringLiteral("Специальность в строке ") + QString::number(r + 1) +
+                         QStringLiteral(" списка (код ") + e.code +
+                         QStringLiteral(") не может быть записана: в столбце \"") +
+                         m_model->headerData(field, Qt::Horizontal, Qt::DisplayRole).toString() +
+                         QStringLiteral("\": ") + why + u'.');
+            m_list->setCurrentIndex(m_model->index(int(r), field));
             return;
         }
     }
