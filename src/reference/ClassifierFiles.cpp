@@ -2,10 +2,10 @@
 
 #include "io/Cp1251.h"
 #include "io/DateText.h"
-#include "register/DocumentRecord.h"
 #include "io/ReadableFile.h"
 #include "io/TextFile.h"
 #include "io/XmlErrorText.h"
+#include "register/DocumentRecord.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -21,6 +21,74 @@ QString fileFaultMessage(const QString& fileLabel, qint64 line, const QString& w
         text += QStringLiteral(", столбец ") + QString::number(column);
     return text + QStringLiteral(": ") + what;
 }
+
+namespace {
+
+// Offset of the first byte that is no part of a well-formed UTF-8 sequence, or -1.
+qsizetype firstInvalidUtf8(QByteArrayView bytes)
+{
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const uchar c = uchar(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = c >= 0xC2 && c <= 0xDF   ? 2
+                           : c >= 0xE0 && c <= 0xEF ? 3
+                           : c >= 0xF0 && c <= 0xF4 ? 4
+                                                    : 0;
+        if (length == 0 || i + length > n)
+            return i;
+        for (int k = 1; k < length; ++k)
+            if ((uchar(bytes[i + k]) & 0xC0) != 0x80)
+                return i;
+        const uchar next = uchar(bytes[i + 1]);
+        if ((c == 0xE0 && next < 0xA0) || (c == 0xED && next > 0x9F) ||
+            (c == 0xF0 && next < 0x90) || (c == 0xF4 && next > 0x8F))
+            return i;
+        i += length;
+    }
+    return -1;
+}
+
+// The XML reader decodes a whole block before it parses it, and puts an encoding fault at the
+// start of that block. A file read as UTF-8 (declared so, or declaring nothing) that holds a
+// byte of another code page is named here at that byte.
+QString encodingFault(QFile& file, const QXmlStreamReader& xml, const QString& fileLabel)
+{
+    const QString declared = xml.documentEncoding().toString();
+    if (!declared.isEmpty() && declared.compare(u"UTF-8", Qt::CaseInsensitive) != 0)
+        return {};
+    if (!file.seek(0))
+        return {};
+    const QByteArray bytes = file.read(ReferenceFileMaxBytes);
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return {}; // UTF-16, found by its byte-order mark
+    const qsizetype at = firstInvalidUtf8(bytes);
+    if (at < 0)
+        return {};
+    qint64 line = 1;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < at; ++i) {
+        const char c = bytes[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    qint64 column = 1;
+    for (qsizetype i = lineStart; i < at; ++i)
+        if ((uchar(bytes[i]) & 0xC0) != 0x80)
+            ++column;
+    return fileFaultMessage(fileLabel, line,
+                            QStringLiteral("текст не в кодировке UTF-8 (для текста в Windows-1251 "
+                                           "в начале файла нужно объявление "
+                                           "encoding=\"windows-1251\")"),
+                            column);
+}
+
+} // namespace
 
 QString readClassifierXml(const QString& path, const QString& fileLabel, const char* sectionName,
                           QList<ClassifierEntry>& out)
@@ -68,8 +136,12 @@ QString readClassifierXml(const QString& path, const QString& fileLabel, const c
             --depth;
         }
     }
-    if (xml.hasError())
+    if (xml.hasError()) {
+        if (xml.error() == QXmlStreamReader::NotWellFormedError)
+            if (QString fault = encodingFault(file, xml, fileLabel); !fault.isEmpty())
+                return fault;
         return fileFaultMessage(fileLabel, xml.lineNumber(), xmlErrorText(xml), xml.columnNumber());
+    }
     if (!sectionDone)
         return fault(QStringLiteral("нет элемента ") + section);
     return {};

@@ -3,9 +3,9 @@
 // The case tables use plain UTF-8 literals.
 #undef QT_NO_CAST_FROM_ASCII
 
+#include "io/Cp1251.h"
 #include "reference/ClassifierFiles.h"
 #include "reference/ClassifierLoader.h"
-#include "io/Cp1251.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedOperator.h"
 
@@ -92,6 +92,16 @@ private Q_SLOTS:
                            "<Level id=\"1\" name=\"x\">", "</EducationLevels>"}
             << QStringList{} << QList<int>{}
             << QStringLiteral("\"levels.xml\", строка 5, столбец 18: нарушена разметка XML");
+        QTest::newRow("Windows-1251 text without its encoding declared")
+            << QStringList{"<DiplomOptions>",
+                           "<EducationLevels>",
+                           "<Level id=\"1\" name=\"x\"/>",
+                           "<Level id=\"2\" name=\"x\"/>",
+                           "<Level id=\"3\" name=\"бакалавр\"/>",
+                           "</EducationLevels>",
+                           "</DiplomOptions>"}
+            << QStringList{} << QList<int>{}
+            << QStringLiteral("\"levels.xml\", строка 5, столбец 21: текст не в кодировке UTF-8");
         QTest::newRow("cut short")
             << QStringList{XmlDeclaration, "<DiplomOptions>", "<EducationLevels>"} << QStringList{}
             << QList<int>{} << QStringLiteral("\"levels.xml\", строка 4: файл XML обрывается");
