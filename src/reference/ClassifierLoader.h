@@ -14,8 +14,8 @@ class Operator;
 
 struct LoadedSettings
 {
-    // False when a classifier is missing or unreadable; the application then ends (exit code 0)
-    // after the message has been shown.
+    // False when a classifier is missing or unreadable; the application then ends, with exit
+    // status 1, after the message has been shown.
     bool ok = false;
     std::optional<ColumnVisibility> columns; // absent: all columns keep their default visibility
     bool attributesMissing = true;           // the attributes dialog is to be shown
