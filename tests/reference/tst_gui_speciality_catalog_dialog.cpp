@@ -375,6 +375,26 @@ private Q_SLOTS:
         QCOMPARE(f.stored, 0);
     }
 
+    void lineBreaksOfAClassifierCellAreBlanks()
+    {
+        // spec_line_breaks.xls: written by Gnumeric (ssconvert) from a CSV whose speciality name
+        // holds a line feed, its qualification a CR LF and its specialization a tab.
+        Fixture f;
+        QFile::remove(f.location().path(QStringLiteral("spec.xls")));
+        QFile::copy(testDataPath(QStringLiteral("reference/spec_line_breaks.xls")),
+                    f.location().path(QStringLiteral("spec.xls")));
+        f.open();
+        QCOMPARE(f.items("ComboBox1"),
+                 QStringList{QStringLiteral("1-40 01 01      | Программное обеспечение")});
+        f.choose("ComboBox1", QStringLiteral("1-40 01 01"));
+        f.choose("ComboBox2", QStringLiteral("1-40 01 01 01"));
+        f.click("Button2");
+        QCOMPARE(f.op.messages, QStringList());
+        QCOMPARE(readBytes(f.catalogPath()),
+                 lines({QStringLiteral("1-40 01 01 01~Программное обеспечение~Встроенные "
+                                       "системы~Инженер- программист; программист")}));
+    }
+
     void okWritesTheListInItsOrder()
     {
         Fixture f;

@@ -14,6 +14,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace veritan {
 
 namespace {
@@ -24,6 +26,23 @@ const QString NoneText = QStringLiteral("-");
 QString orNone(const QString& text)
 {
     return text.isEmpty() ? NoneText : text;
+}
+
+// A classifier cell may hold its text on several lines (a line break, a tab); the catalogue
+// keeps an entry a line, so each run of such characters is taken as one blank.
+QString oneLine(const QString& text)
+{
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20; }))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x20)
+            out.append(c);
+        else if (!out.endsWith(u' '))
+            out.append(u' ');
+    }
+    return out;
 }
 
 QComboBox* choiceBox(QWidget* parent, const char* name)
@@ -146,6 +165,10 @@ void SpecialityCatalogDialog::loadCatalog()
     if (!book.ok())
         m_op.message(book.error);
     m_sheet = book.rows;
+    for (SpecSheetRow& row : m_sheet) {
+        row.name = oneLine(row.name);
+        row.qualification = oneLine(row.qualification);
+    }
     m_specialities->clear();
     m_specialities->addItems(specialityItems(m_sheet));
     m_specialities->setEditText(ChoosePrompt);
