@@ -5,8 +5,6 @@
 
 #include <QFileInfo>
 
-#include <algorithm>
-
 namespace veritan {
 
 SpecCatalogEntry parseSpecCatalogLine(const QString& line)
@@ -53,9 +51,8 @@ QString specCatalogEntryFault(const SpecCatalogEntry& entry, int* field)
         QString why;
         if (k < 3 && text.contains(u'~'))
             why = QStringLiteral("знак \"~\" разделяет поля файла специальностей");
-        else if (std::any_of(text.cbegin(), text.cend(),
-                             [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
-            why = QStringLiteral("перевод строки или другой управляющий знак");
+        else if (text.contains(u'\r') || text.contains(u'\n'))
+            why = QStringLiteral("перевод строки разделяет записи файла специальностей");
         else if (const qsizetype at = cp1251::firstUnencodable(text); at >= 0)
             why = QStringLiteral("знак \"") + text.mid(at, text.at(at).isHighSurrogate() ? 2 : 1) +
                   QStringLiteral("\" не входит в кодировку Windows-1251");

@@ -29,9 +29,8 @@ SpecCatalogEntry parseSpecCatalogLine(const QString& line);
 SpecCatalogRead readSpecCatalog(const QString& path);
 
 // Why an entry would not read back as written, or empty when it would: a "~" in any field but
-// the last (the reader cuts the line there), a line end or another control character (a line
-// end splits the entry in two), or a character that Windows-1251 lacks. field receives the
-// field at fault, 0 to 3.
+// the last (the reader cuts the line there), a CR or LF (it splits the entry in two lines), or a
+// character that Windows-1251 lacks. field receives the field at fault, 0 to 3.
 QString specCatalogEntryFault(const SpecCatalogEntry& entry, int* field = nullptr);
 
 // Writes the entries as given, one line each, through a temporary file that replaces the

@@ -339,12 +339,14 @@ private Q_SLOTS:
         QTest::newRow("a line end in the qualification")
             << QStringLiteral("Дизайн") << QStringLiteral("-")
             << QStringLiteral("Дизайнер;\nхудожник")
-            << refused + QStringLiteral("\"Название квалификации\": перевод строки или другой "
-                                        "управляющий знак.");
+            << refused + QStringLiteral("\"Название квалификации\": перевод строки разделяет "
+                                        "записи файла специальностей.");
         QTest::newRow("a character Windows-1251 lacks")
             << QStringLiteral("Дизайн") << QStringLiteral("Интерьер ✓") << QStringLiteral("-")
             << refused + QStringLiteral("\"Название специализации\": знак \"✓\" не входит в "
                                         "кодировку Windows-1251.");
+        QTest::newRow("a tab splits no line") << QStringLiteral("Дизайн") << QStringLiteral("-")
+                                              << QStringLiteral("Дизайнер\tхудожник") << QString();
         QTest::newRow("a ~ in the qualification reads back whole")
             << QStringLiteral("Дизайн") << QStringLiteral("-") << QStringLiteral("Дизайнер~")
             << QString();
