@@ -1,12 +1,14 @@
-// Where the windows open: each whole on the screen, however large it was made; a report beside
-// the main window or where the operator last left it, raised where it stands when shown again,
-// and the duplicate lists without taking the keyboard focus.
+// Where the windows open: each whole on the screen, however large it was made (the main window
+// too, on a screen narrower than its bars); a report beside the main window or where the
+// operator last left it, raised where it stands when shown again, and the duplicate lists
+// without taking the keyboard focus.
 #include "app/ui/HelpWindow.h"
 #include "app/ui/QtOperator.h"
 #include "app/ui/ReportWindow.h"
 #include "core/ui/ScreenFit.h"
 #include "io/Cp1251.h"
 #include "support/Fixtures.h"
+#include "support/MainWindowSession.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -84,6 +86,20 @@ private Q_SLOTS:
         QVERIFY(screenArea().contains(op.helpWindow()->frameGeometry()));
         op.showReport(ReportKind::Statistics, reportFile(dir));
         QVERIFY(screenArea().contains(op.reportWindow(ReportKind::Statistics)->frameGeometry()));
+    }
+
+    // The main window's toolbar and filter bar need more than a small screen's width: the
+    // filter bar's boxes give way, and the window opens whole on it.
+    void mainWindowFitsANarrowScreen()
+    {
+        MainWindowSession w;
+        w.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+        const QRect frame = w.form->frameGeometry();
+        QVERIFY2(screenArea().contains(frame), qPrintable(u"%1,%2 %3x%4"_qs.arg(frame.x())
+                                                              .arg(frame.y())
+                                                              .arg(frame.width())
+                                                              .arg(frame.height())));
     }
 
     void beside_data()

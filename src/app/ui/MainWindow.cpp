@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -64,7 +65,6 @@ MainWindow::MainWindow(Operator* op, const SettingsLocation& location, StartScre
     setWindowTitle(applicationTitle());
     resize(995, 531);
     setAcceptDrops(true);
-    fitOnScreen(*this);
 
     buildActions();
     buildToolBar();
@@ -73,6 +73,7 @@ MainWindow::MainWindow(Operator* op, const SettingsLocation& location, StartScre
     buildStatusBar();
     buildFindingsPanel();
     buildFilterBar();
+    fitBarsOnScreen();
 
     startUp(startScreen);
 
@@ -101,6 +102,25 @@ MainWindow::~MainWindow() = default;
 Progress& MainWindow::progress()
 {
     return *m_waitForm;
+}
+
+void MainWindow::fitBarsOnScreen()
+{
+    // The toolbar and the filter bar need more than the given width, and get it where the
+    // screen has room. On a narrower screen the filter bar's choice boxes give way, so that
+    // the window still opens whole on it.
+    resize(size().expandedTo(QSize(minimumSizeHint().width(), 0)));
+    const QScreen* screen = this->screen();
+    const int frame = 8; // the window manager's borders, left and right
+    auto* bar = findChild<QWidget*>(QStringLiteral("FilterBar"));
+    if (screen && bar && width() > screen->availableGeometry().width() - frame) {
+        for (QComboBox* box : bar->findChildren<QComboBox*>())
+            box->setMinimumWidth(box->minimumSizeHint().width() / 3);
+        // The sizes kept of the bar and of what holds it are taken anew.
+        bar->updateGeometry();
+        centralWidget()->updateGeometry();
+    }
+    fitOnScreen(*this);
 }
 
 void MainWindow::startUp(StartScreen startScreen)

@@ -169,6 +169,8 @@ private:
     void buildStatusBar();
     void buildFindingsPanel();
     void buildFilterBar();
+    // The window as wide as its bars need, as far as the screen allows, whole and centred on it.
+    void fitBarsOnScreen();
     // The filter the bar sets, applied to the list; the focused record stays focused when shown.
     void applyFilter();
     ListFilter filterOfBar() const;
