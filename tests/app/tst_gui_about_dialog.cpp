@@ -48,6 +48,10 @@ private Q_SLOTS:
         QVERIFY(!shownLogo(form).isNull());
         QCOMPARE(form.windowTitle(), QStringLiteral("О программе \"Веритан\""));
         QCOMPARE(form.size(), QSize(336, 322));
+        // The title bar has the close box, and nothing to minimise or maximise.
+        QVERIFY(form.windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(
+            !(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label4"))->text(),
                  QStringLiteral("версия от 01.10.2009"));
     }

@@ -41,10 +41,8 @@ AboutDialog::AboutDialog(const SettingsLocation& location, Operator& op, QWidget
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
+    // A title bar with the close box alone, as every fixed dialog has.
     setUpFixedDialog(*this, "AboutDialog", QStringLiteral("О программе \"Веритан\""), 336, 322);
-    // The About window carries the window menu alone; its button closes it.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint);
 
     m_image = new QLabel(this);
     m_image->setObjectName(QStringLiteral("Image1"));
