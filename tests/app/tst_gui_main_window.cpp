@@ -552,14 +552,24 @@ private Q_SLOTS:
         Window w;
         QVERIFY(w.open(threeRecords));
         w.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+        // A change for the undo shortcut to take back.
+        w.form->list().setCurrentIndex(w.form->model().index(0, 0));
+        w.op.confirmAnswers.enqueue(true);
+        w.action("DelIt")->trigger();
+        QCOMPARE(w.form->state().records.size(), 2);
         ProgressWindow& wait = w.form->waitForm();
         auto* bar = w.form->findChild<QToolBar*>(u"ToolBar1"_qs);
         wait.show(u"Выполняется открытие файла"_qs);
         QVERIFY(!bar->isEnabled());
         QVERIFY(!w.form->menuBar()->isEnabled());
         QVERIFY(!w.form->list().isEnabled());
-        // The window cannot be closed under the running operation.
+        // The window cannot be closed under the running operation, nor its register changed
+        // by a shortcut of the window, which stays the active one.
         QVERIFY(!w.form->close());
+        QApplication::setActiveWindow(w.form.get());
+        QTest::keyClick(w.form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w.form->state().records.size(), 2);
         wait.setPosition(9);
         wait.show(u"Перерисовка..."_qs);
         QCOMPARE(wait.position(), 0);
@@ -570,7 +580,10 @@ private Q_SLOTS:
         QVERIFY(w.form->list().isEnabled());
         // Commands the state disables stay disabled.
         QVERIFY(!w.form->action(Command::NewFile)->isEnabled());
-        QVERIFY(w.op.questions.isEmpty());
+        // Once the operation is over, the shortcut works again.
+        QTest::keyClick(w.form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w.form->state().records.size(), 3);
+        QCOMPARE(w.op.questions.size(), 1); // the delete's
     }
 
     void failingCommand_data()

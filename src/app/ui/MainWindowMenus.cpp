@@ -2,6 +2,7 @@
 // toolbar and main menu that show them.
 #include "app/ui/MainWindow.h"
 
+#include "app/ui/ProgressWindow.h"
 #include "app/ui/ToolbarIcons.h"
 
 #include <QAction>
@@ -91,6 +92,11 @@ void MainWindow::buildActions()
             a->setIconText(QString::fromUtf16(item.hint));
         }
         connect(a, &QAction::triggered, this, [this, caption, slot = item.slot] {
+            // While an operation lets the window's events run, its toolbar and menu are held
+            // off, but the window's own shortcuts (undo, redo) still reach their actions: no
+            // command may change the register under the operation.
+            if (m_waitForm && m_waitForm->isShown())
+                return;
             runCommand(caption, [this, slot] { (this->*slot)(); });
         });
         m_actions[size_t(item.command)] = a;
