@@ -461,6 +461,22 @@ private Q_SLOTS:
         QCOMPARE(w.form->searchPosition(), qsizetype(0));
     }
 
+    // Enter in the search box searches as the button does.
+    void searchFromTheKeyboard()
+    {
+        Window w;
+        QVERIFY(w.open(threeRecords));
+        w.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+        auto* box = w.form->findChild<QLineEdit*>(u"Edit1"_qs);
+        box->setFocus();
+        box->setText(u"ежов"_qs);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(!w.form->isSearching());
+        QCOMPARE(w.currentRow(), 1); // Ежов Олег Викторович, the second by patronymic
+        QVERIFY(w.form->list().hasFocus());
+    }
+
     void searchPositionSurvivesCloseAndOpen()
     {
         Window w;

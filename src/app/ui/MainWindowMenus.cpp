@@ -193,6 +193,8 @@ void MainWindow::buildToolBar()
     m_edit1->setFixedWidth(181);
     m_edit1->move(2, (38 - m_edit1->sizeHint().height()) / 2);
     m_toolBar->addWidget(panel)->setObjectName(QStringLiteral("Panel1Action"));
+    // Enter in the box searches as the button does (a disabled search does nothing).
+    connect(m_edit1, &QLineEdit::returnPressed, action(Command::Search), &QAction::trigger);
 
     addButton({Command::Search, "SearchButton", ToolbarImage::Search, true});
     addDivider("ToolButton6", 30);
