@@ -62,7 +62,9 @@ QString encodingFault(QFile& file, const QXmlStreamReader& xml, const QString& f
         return {};
     if (!file.seek(0))
         return {};
-    const QByteArray bytes = file.read(ReferenceFileMaxBytes);
+    // As much as the file holds, up to the limit: a read of the limit itself would first take
+    // that much memory.
+    const QByteArray bytes = file.read(qMin(file.size(), ReferenceFileMaxBytes));
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
         return {}; // UTF-16, found by its byte-order mark
     const qsizetype at = firstInvalidUtf8(bytes);
