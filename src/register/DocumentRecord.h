@@ -65,6 +65,8 @@ public:
     }
     QByteArrayView operator[](int k) const { return field(k); }
     RecordFieldViews views() const;
+    // The whole line the fields lie in.
+    QByteArrayView line() const { return QByteArrayView(m_data, m_size); }
 
 private:
     const char* m_data;

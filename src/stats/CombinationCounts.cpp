@@ -8,8 +8,10 @@
 #include "io/Cp1251.h"
 #include "reference/Classifiers.h"
 #include "register/DocumentRecord.h"
+#include "stats/PackedCountTable.h"
 
 #include <QHash>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -40,24 +42,32 @@ inline quint32 loadHalf(const char* p)
 }
 
 // Whether two texts are the same; compared sixteen bytes at a time in place, as a call of
-// memcmp for every record costs more than the comparison of a speciality name.
+// memcmp for every record costs more than the comparison of a speciality name. A text of up to
+// 64 bytes is compared in four blocks at once, whatever its length, so that the texts of
+// different lengths that come in turn take one way through.
 inline bool sameBytes(QByteArrayView a, QByteArrayView b)
 {
     const qsizetype n = a.size();
     if (n != b.size())
         return false;
 #if defined(__SSE2__)
+    const auto diff = [&](qsizetype at) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + at));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + at));
+        return _mm_xor_si128(x, y);
+    };
     if (n >= 16) {
-        const auto differ = [&](qsizetype at) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + at));
-            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + at));
-            return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) != 0xFFFF;
-        };
+        if (n <= 64) { // four blocks, overlapping where the text is shorter, cover it all
+            const qsizetype last = n - 16;
+            const __m128i d = _mm_or_si128(_mm_or_si128(diff(0), diff(last / 3)),
+                                           _mm_or_si128(diff(2 * last / 3), diff(last)));
+            return _mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) == 0xFFFF;
+        }
         qsizetype i = 0;
         for (; n - i > 16; i += 16)
-            if (differ(i))
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(diff(i), _mm_setzero_si128())) != 0xFFFF)
                 return false;
-        return !differ(n - 16);
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(diff(n - 16), _mm_setzero_si128())) == 0xFFFF;
     }
 #endif
     if (n >= 8) // the first and the last eight bytes cover them all
@@ -125,7 +135,7 @@ public:
         // A text met lately is found by its length and its first and last bytes, and then
         // compared whole; the hash of the whole text is taken only for the others.
         const quint64 sample = sampleOf(text);
-        Recent& recent = m_recent[(sample >> 58) & (RecentCount - 1)];
+        Recent& recent = m_recent[(sample >> 56) & (RecentCount - 1)];
         if (recent.sample == sample && sameBytes(m_texts[recent.number], text))
             return recent.number;
         const quint32 number = numbered(text);
@@ -143,7 +153,7 @@ public:
     }
 
 private:
-    static constexpr size_t RecentCount = 16;
+    static constexpr size_t RecentCount = 256;
     struct Recent
     {
         quint64 sample = ~quint64(0); // no text's sample: its length would be 2^64 - 1
@@ -164,7 +174,7 @@ private:
         return ((first * 0x9E3779B97F4A7C15ULL) ^ (last * 0xC2B2AE3D27D4EB4FULL)) + quint64(n);
     }
 
-    quint32 numbered(QByteArrayView text)
+    Q_NEVER_INLINE quint32 numbered(QByteArrayView text)
     {
         const quint64 hash = textHash(text);
         if (m_table.needsGrowth(qsizetype(m_texts.size())))
@@ -185,28 +195,74 @@ private:
     std::vector<quint64> m_hashes;
 };
 
-// Set in the number of a text that is numbered by its order, not by its value.
-constexpr quint32 TextNumber = 0x80000000u;
-
-// An institution id or a year as a number of its own: its value where it is plain digits
-// without a leading zero (one text, one value), else the text's number with the top bit set.
-inline quint32 numberOrText(QByteArrayView text, TextNumbers& others)
+// A text of at most seven bytes as one word: its bytes and, in the top byte, its length, so
+// that two texts are one word only when they are the same. The bytes are read eight at a time
+// where the line holds eight from the text's start or up to its end, and never beyond the line.
+inline bool shortWordOf(QByteArrayView text, QByteArrayView line, quint64& word)
 {
     const qsizetype n = text.size();
-    if (n >= 1 && n <= 9 && (n == 1 || text.front() != '0')) {
-        quint32 value = 0;
-        qsizetype i = 0;
-        for (; i < n; ++i) {
-            const unsigned digit = unsigned(uchar(text[i])) - '0';
-            if (digit > 9)
-                break;
-            value = value * 10 + digit;
+    if (n > 7)
+        return false;
+    quint64 bytes = 0;
+    if (n > 0) {
+        const char* p = text.data();
+        if (line.data() + line.size() - p >= 8) {
+            bytes = qFromLittleEndian<quint64>(p) & (~quint64(0) >> (64 - 8 * n));
+        } else if (p + n - line.data() >= 8) {
+            bytes = qFromLittleEndian<quint64>(p + n - 8) >> (64 - 8 * n);
+        } else {
+            for (qsizetype i = 0; i < n; ++i)
+                bytes |= quint64(uchar(p[i])) << (8 * i);
         }
-        if (i == n)
-            return value;
     }
-    return TextNumber | others.of(text);
+    word = bytes | quint64(n) << 56;
+    return true;
 }
+
+// Numbers found for short texts, kept by their words (shortWordOf), so that a text that came
+// lately is its number without a look at its bytes: a few words cover nearly every record's
+// institution, year and type. One place for each word; a word whose place another one took is
+// found again the long way.
+class RecentWords
+{
+public:
+    template <typename Find> quint32 of(quint64 word, Find&& find)
+    {
+        Entry& entry = m_entries[(word * 0x9E3779B97F4A7C15ULL) >> 56];
+        if (entry.word == word)
+            return entry.number;
+        const quint32 number = find();
+        entry = {word, number};
+        return number;
+    }
+
+private:
+    struct Entry
+    {
+        quint64 word = ~quint64(0); // no text's word: its length would be 255
+        quint32 number = 0;
+    };
+    std::array<Entry, 256> m_entries;
+};
+
+// Texts that are mostly short numbered as TextNumbers numbers them, the short ones found by
+// their words.
+class ShortTextNumbers
+{
+public:
+    quint32 of(QByteArrayView text, QByteArrayView line)
+    {
+        quint64 word;
+        if (!shortWordOf(text, line, word))
+            return m_texts.of(text);
+        return m_recent.of(word, [&] { return m_texts.of(text); });
+    }
+    const TextNumbers& texts() const { return m_texts; }
+
+private:
+    RecentWords m_recent;
+    TextNumbers m_texts;
+};
 
 // A combination by its four numbers: type and institution, year and speciality.
 struct CombinationKey
@@ -282,21 +338,19 @@ private:
     size_t m_used = 0;
 };
 
-// The four numbers of a combination packed into one word, where they are small, as nearly
-// all are: a type among the thread's first thousand, an institution id below four million, a
-// year below 65536 and a speciality among the thread's first 65536. A slot of their table is
-// 16 bytes, against 32 for the whole key: every thread that counts has a table of its own, and
-// each holds most of the register's combinations.
+// The four numbers of a combination packed into the low 40 bits of a word, where they are
+// small, as nearly all are: a type among the thread's first 256, an institution and a
+// speciality among its first 4096 and a year among its first 256. Their table keeps the count
+// in the same word, 8 bytes a combination against 32 for the whole key and its count and first
+// record: every thread that counts has a table of its own, and each holds most of the
+// register's combinations.
 struct PackedKey
 {
-    static constexpr int TypeBits = 10, SchoolBits = 22, YearBits = 16, SpecialityBits = 16;
+    static constexpr int TypeBits = 8, SchoolBits = 12, YearBits = 8, SpecialityBits = 12;
+    static constexpr int CountBits = 64 - TypeBits - SchoolBits - YearBits - SpecialityBits;
     quint64 word = 0;
 
-    bool operator==(const PackedKey&) const = default;
-    quint64 hash() const { return finishHash(word); }
-
-    // The packed key, or nothing when a number is too large (a text's number has its top bit
-    // set, so that an institution or a year numbered by its text never fits).
+    // The packed key, or nothing when a number is too large.
     static std::optional<PackedKey> of(quint32 type, quint32 school, quint32 year,
                                        quint32 speciality)
     {
@@ -332,16 +386,25 @@ struct CombinationCounter::Counts
     explicit Counts(const Classifiers& classifiers) : types(classifiers) {}
 
     ChunkTypes types;
-    TextNumbers schools, years, specialities;
-    CountTable<PackedKey> packed; // nearly all combinations
+    RecentWords recentTypes; // the type of a short type field, by its word
+    ShortTextNumbers schools, years;
+    TextNumbers specialities;
+    PackedCountTable<PackedKey::CountBits> packed; // nearly all combinations
     CountTable<CombinationKey> others;
+
+    quint32 typeOf(QByteArrayView stored, QByteArrayView line)
+    {
+        quint64 word;
+        if (!shortWordOf(stored, line, word))
+            return types.of(stored);
+        return recentTypes.of(word, [&] { return types.of(stored); });
+    }
 
     void count(quint32 type, quint32 school, quint32 year, quint32 speciality, quint32 index)
     {
-        if (const std::optional<PackedKey> key = PackedKey::of(type, school, year, speciality)) {
-            packed.add(*key, key->hash(), index);
-            return;
-        }
+        if (const std::optional<PackedKey> key = PackedKey::of(type, school, year, speciality))
+            if (packed.add(key->word, index))
+                return;
         const CombinationKey key = keyOf(type, school, year, speciality);
         others.add(key, key.hash(), index);
     }
@@ -361,24 +424,36 @@ void CombinationCounter::begin(qsizetype, qsizetype)
     m_walk = ++walks;
 }
 
+namespace {
+struct CountsOfThread
+{
+    quint64 walk = 0;
+    CombinationCounter::Counts* counts = nullptr;
+};
+thread_local CountsOfThread countsOfThread;
+} // namespace
+
 CombinationCounter::Counts& CombinationCounter::countsOfThisThread()
 {
-    thread_local quint64 walk = 0;
-    thread_local Counts* counts = nullptr;
-    if (walk != m_walk) {
-        std::lock_guard lock(m_mutex);
-        m_counts.push_back(std::make_unique<Counts>(m_classifiers));
-        counts = m_counts.back().get();
-        walk = m_walk;
-    }
-    return *counts;
+    CountsOfThread& own = countsOfThread;
+    if (Q_LIKELY(own.walk == m_walk))
+        return *own.counts;
+    return addCountsOfThisThread();
+}
+
+CombinationCounter::Counts& CombinationCounter::addCountsOfThisThread()
+{
+    std::lock_guard lock(m_mutex);
+    m_counts.push_back(std::make_unique<Counts>(m_classifiers));
+    countsOfThread = {m_walk, m_counts.back().get()};
+    return *m_counts.back();
 }
 
 void CombinationCounter::record(qsizetype, qsizetype index, const RecordCuts& f)
 {
     Counts& c = countsOfThisThread();
-    c.count(c.types.of(f[DocType]), numberOrText(f[School], c.schools),
-            numberOrText(f[CompletionYear], c.years), c.specialities.of(f[Speciality]),
+    c.count(c.typeOf(f[DocType], f.line()), c.schools.of(f[School], f.line()),
+            c.years.of(f[CompletionYear], f.line()), c.specialities.of(f[Speciality]),
             quint32(index));
 }
 
@@ -396,11 +471,11 @@ CombinationCounts CombinationCounter::result()
         std::vector<quint32> types, schools, years, specialities;
     };
     std::vector<Renumbered> numbersOf(m_counts.size());
-    const auto renumber = [](TextNumbers& all, const TextNumbers& own, quint32 flag) {
+    const auto renumber = [](TextNumbers& all, const TextNumbers& own) {
         std::vector<quint32> numbers;
         numbers.reserve(own.texts().size());
         for (const QByteArrayView text : own.texts())
-            numbers.push_back(flag | all.of(text));
+            numbers.push_back(all.of(text));
         return numbers;
     };
     for (size_t k = 0; k < m_counts.size(); ++k) {
@@ -414,9 +489,9 @@ CombinationCounts CombinationCounter::result()
             }
             n.types.push_back(*it);
         }
-        n.schools = renumber(schools, own.schools, TextNumber);
-        n.years = renumber(years, own.years, TextNumber);
-        n.specialities = renumber(specialities, own.specialities, 0);
+        n.schools = renumber(schools, own.schools.texts());
+        n.years = renumber(years, own.years.texts());
+        n.specialities = renumber(specialities, own.specialities);
     }
 
     // Each thread's combinations get their keys in the whole walk's numbers, grouped by the
@@ -435,13 +510,10 @@ CombinationCounts CombinationCounter::result()
     runParallel(qsizetype(m_counts.size()), [&](qsizetype k) {
         Counts& own = *m_counts[size_t(k)];
         const Renumbered& n = numbersOf[size_t(k)];
-        const auto global = [](quint32 number, const std::vector<quint32>& texts) {
-            return number & TextNumber ? texts[number & ~TextNumber] : number;
-        };
         const auto entryOf = [&](const CombinationKey& key, quint32 count, quint32 first) {
             Entry e;
-            e.key = keyOf(n.types[size_t(key.high >> 32)], global(quint32(key.high), n.schools),
-                          global(quint32(key.low >> 32), n.years),
+            e.key = keyOf(n.types[size_t(key.high >> 32)], n.schools[size_t(quint32(key.high))],
+                          n.years[size_t(quint32(key.low >> 32))],
                           n.specialities[size_t(quint32(key.low))]);
             e.hash = e.key.hash();
             e.count = count;
@@ -449,8 +521,8 @@ CombinationCounts CombinationCounter::result()
             return e;
         };
         const auto forEachEntry = [&](auto&& f) {
-            own.packed.forEach([&](const CountTable<PackedKey>::Slot& s) {
-                f(entryOf(s.key.whole(), s.count, s.first));
+            own.packed.forEach([&](quint64 key, quint32 count, quint32 first) {
+                f(entryOf(PackedKey{key}.whole(), count, first));
             });
             own.others.forEach([&](const CountTable<CombinationKey>::Slot& s) {
                 f(entryOf(s.key, s.count, s.first));
@@ -482,8 +554,7 @@ CombinationCounts CombinationCounter::result()
         CountTable<CombinationKey> table;
         for (size_t k = 0; k < m_counts.size(); ++k) {
             const std::vector<Entry>& entries = entriesOf[k];
-            for (size_t i = partBeginOf[k][size_t(part)]; i < partBeginOf[k][size_t(part) + 1];
-                 ++i)
+            for (size_t i = partBeginOf[k][size_t(part)]; i < partBeginOf[k][size_t(part) + 1]; ++i)
                 table.add(entries[i].key, entries[i].hash, entries[i].first, entries[i].count);
         }
         std::vector<Merged>& into = merged[size_t(part)];
@@ -498,23 +569,11 @@ CombinationCounts CombinationCounter::result()
     std::sort(all.begin(), all.end(),
               [](const Merged& a, const Merged& b) { return a.first < b.first; });
 
-    // The types in the order of their first record. A text numbered by its order is the one
-    // its number was given for; a plain number is written out once (its text is exactly its
-    // digits), so that no record is looked at again: in a large register the first records
+    // The types in the order of their first record; the texts are those their numbers were
+    // given for, so that no record is looked at again: in a large register the first records
     // lie far apart, each a miss of the caches and of the address translation.
     CombinationCounts result;
     std::vector<qsizetype> typeOrder(size_t(typeKeys.size()), -1);
-    QHash<quint32, size_t> numberIndex;
-    for (const Merged& m : all)
-        for (const quint32 number : {quint32(m.key.high), quint32(m.key.low >> 32)})
-            if (!(number & TextNumber) && !numberIndex.contains(number)) {
-                numberIndex.insert(number, result.numbers.size());
-                result.numbers.push_back(QByteArray::number(number));
-            }
-    const auto textOf = [&](quint32 number, const TextNumbers& texts) {
-        return number & TextNumber ? texts.texts()[number & ~TextNumber]
-                                   : QByteArrayView(result.numbers[numberIndex.value(number)]);
-    };
     result.combinations.reserve(all.size());
     for (const Merged& m : all) {
         const quint32 typeNumber = quint32(m.key.high >> 32);
@@ -524,7 +583,7 @@ CombinationCounts CombinationCounter::result()
             result.types.append(typeKeys.at(typeNumber));
         }
         result.combinations.push_back(RecordCombination{
-            type, textOf(quint32(m.key.high), schools), textOf(quint32(m.key.low >> 32), years),
+            type, schools.texts()[quint32(m.key.high)], years.texts()[quint32(m.key.low >> 32)],
             specialities.texts()[quint32(m.key.low)], m.count});
     }
     return result;

@@ -23,7 +23,7 @@ class Progress;
 struct RecordCombination
 {
     qsizetype type = 0; // index into CombinationCounts::types
-    // The stored texts, pointing into the records counted or into CombinationCounts::numbers.
+    // The stored texts, pointing into the records counted.
     QByteArrayView school;
     QByteArrayView year;
     QByteArrayView speciality;
@@ -36,9 +36,6 @@ struct CombinationCounts
     // behind a field separator (missingTypeKey), so that the two never meet.
     QList<QByteArray> types;
     std::vector<RecordCombination> combinations;
-    // The texts of institutions and years that are plain numbers, written out from their
-    // values, which the combinations' views point into.
-    std::vector<QByteArray> numbers;
 };
 
 // The type key of a type field that is no position of the classifier.
@@ -61,12 +58,13 @@ CombinationCounts countCombinations(const QList<QByteArray>& records,
 // open). Each thread that takes part counts the records it is handed into tables of its own,
 // whatever pieces they come in, and result() merges the threads' tables once the walk has
 // ended; a combination's place is that of its first record, the smallest index counted under
-// it. A record costs one look into a small table: its parts are numbers of the thread (a type
-// by its position, an institution and a year by their value where they are plain numbers,
-// every other text by the order it first comes in, found by a hash of the text), so that no
-// text is compared but with the one text of its number. A table keeps of a combination its
-// numbers, its count and its first record, in 16 bytes where the numbers are small; the texts
-// come from the numbers once the threads' tables are merged, with no record looked at again.
+// it. A record costs one look into a small table: its type is the number of its type key, its
+// other three texts numbers in the order each first comes in, all of the thread, and a
+// combination is the four numbers packed in one word with its count. The short texts (a type's
+// position, an institution's id, a year) are found by their bytes read as one word, a longer one by
+// its length and its first and last bytes, and every text is compared with the one text of its
+// number only; a text not met lately is found by its hash. The texts come from the numbers once the
+// threads' tables are merged, with no record looked at again.
 class CombinationCounter : public RecordWalker
 {
 public:
@@ -83,9 +81,11 @@ public:
     // them, which must outlive the result. Empty before a walk.
     CombinationCounts result();
 
+    struct Counts; // what one thread counts
+
 private:
-    struct Counts;
     Counts& countsOfThisThread();
+    Counts& addCountsOfThisThread();
 
     const Classifiers& m_classifiers;
     std::vector<std::unique_ptr<Counts>> m_counts; // one for each thread that took part

@@ -95,8 +95,9 @@ private Q_SLOTS:
     // a time, under numbers of their own; the report is the one counted after the rebuild, byte
     // for byte, on one thread and on several, the records cut every way. Among the records:
     // institutions and years that only look alike as numbers ("007" and "7"), specialities that
-    // share their length and first and last eight bytes, a short line, and texts that are no
-    // numbers.
+    // share their length and first and last eight bytes, or differ in one byte anywhere, short
+    // lines whose fields lie near their ends, texts that are no numbers, and more years than
+    // one thread packs.
     void countedAlongTheRebuild_data()
     {
         QTest::addColumn<int>("threads");
@@ -123,7 +124,24 @@ private Q_SLOTS:
             records.append(record(u"1"_qs, u""_qs, u""_qs, u""_qs));
             records.append(record(u"x"_qs, u"7"_qs, u"2009"_qs, u"Экономика труда предприятий"_qs));
             records.append(cp1251::encode(u"2\x0F0\x0F0"_qs));
+            records.append(cp1251::encode(u"2\x0F0\x0F12"_qs));
+            records.append(cp1251::encode(u"12345\x0F6\x0F12"_qs));
+            records.append(cp1251::encode(u"1\x0F2\x0F1\x0F4\x0F5\x0F6\x0F7\x0F8"_qs));
         }
+        // Specialities of every length the comparison takes apart, each beside one that differs
+        // from it in a single byte, at every place in turn.
+        for (const int length : {1, 7, 8, 15, 16, 17, 31, 33, 48, 63, 64, 65, 80}) {
+            const QString base = QString(length, u'ж');
+            for (int at = 0; at < length; ++at) {
+                QString other = base;
+                other[at] = u'з';
+                records.append(record(u"0"_qs, u"7"_qs, u"2009"_qs, base));
+                records.append(record(u"0"_qs, u"7"_qs, u"2009"_qs, other));
+            }
+        }
+        // More years than the packed numbers of a thread hold: the rest are counted apart.
+        for (int year = 1700; year < 2000; ++year)
+            records.append(record(u"0"_qs, u"7"_qs, QString::number(year), u"Экономика"_qs));
         QTemporaryDir folder;
         RegisterState state;
         state.fileName = u"/data/vuz.diplom"_qs;
