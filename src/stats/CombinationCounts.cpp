@@ -372,6 +372,27 @@ struct PackedKey
     }
 };
 
+// Puts items in the order of their first index (no two have the same), sorted by one byte of it
+// at a time from the lowest: the ten thousands of combinations of a large register take a
+// millisecond to sort by comparisons, and a tenth of that so.
+template <typename T> void sortByFirst(std::vector<T>& items)
+{
+    quint32 highest = 0;
+    for (const T& item : items)
+        highest = std::max(highest, item.first);
+    std::vector<T> sorted(items.size());
+    for (int shift = 0; shift < 32 && highest >> shift != 0; shift += 8) {
+        std::array<size_t, 257> at{};
+        for (const T& item : items)
+            ++at[((item.first >> shift) & 0xFF) + 1];
+        for (size_t digit = 1; digit < at.size(); ++digit)
+            at[digit] += at[digit - 1];
+        for (const T& item : items)
+            sorted[at[(item.first >> shift) & 0xFF]++] = item;
+        items.swap(sorted);
+    }
+}
+
 qsizetype partOf(quint64 hash, qsizetype parts)
 {
     return qsizetype((hash >> 7) % quint64(parts));
@@ -566,8 +587,7 @@ CombinationCounts CombinationCounter::result()
     std::vector<Merged> all;
     for (std::vector<Merged>& part : merged)
         all.insert(all.end(), part.begin(), part.end());
-    std::sort(all.begin(), all.end(),
-              [](const Merged& a, const Merged& b) { return a.first < b.first; });
+    sortByFirst(all);
 
     // The types in the order of their first record; the texts are those their numbers were
     // given for, so that no record is looked at again: in a large register the first records

@@ -3,12 +3,12 @@
 #include "core/Operator.h"
 #include "core/Parallel.h"
 #include "core/Progress.h"
-#include "reference/Classifiers.h"
 #include "io/Cp1251.h"
-#include "register/DocumentRecord.h"
 #include "io/GeneratedFile.h"
-#include "register/RegisterState.h"
 #include "io/TextFile.h"
+#include "reference/Classifiers.h"
+#include "register/DocumentRecord.h"
+#include "register/RegisterState.h"
 #include "stats/CombinationCounts.h"
 
 #include <QHash>
@@ -125,9 +125,12 @@ void appendYearLabel(QByteArray& out, QByteArrayView year, const LineTexts& t)
 
 // The lines of one type, each ended by CR LF: its institutions, their years in order of the
 // year's text, and the specialities of each year.
-QByteArray typeLines(Group& type, qsizetype n, const Classifiers& classifiers, const LineTexts& t)
+QByteArray typeLines(Group& type, qsizetype n, const Classifiers& classifiers, const LineTexts& t,
+                     qsizetype combinations)
 {
+    // Room for a line of each combination of a usual length, so that the block seldom grows.
     QByteArray out;
+    out.reserve(combinations * 96 + 256);
     out.append("  #");
     appendNumber(out, n);
     out.append(" \"").append(typeName(type.key)).append(t.schools);
@@ -220,7 +223,8 @@ QByteArray statisticReportContent(const RegisterState& state, const Classifiers&
             year.count += c->count;
             speciality.count += c->count;
         }
-        typeBlocks[size_t(n)] = typeLines(type, n + 1, classifiers, lineTexts);
+        typeBlocks[size_t(n)] =
+            typeLines(type, n + 1, classifiers, lineTexts, qsizetype(combinations.size()));
     });
 
     QList<QByteArray> foot;
@@ -240,10 +244,18 @@ QByteArray statisticReportContent(const RegisterState& state, const Classifiers&
     foot.append(text(u"Контактный телефон исполнителя: ______________"));
     foot.append(text(u"Электронная почта: _________________"));
 
-    QByteArray report = joinCrLf(head);
+    // Joined in one buffer of the whole size: a report of many combinations is a megabyte, and
+    // growing it block by block copies it again and again into fresh memory.
+    const QByteArray top = joinCrLf(head), bottom = joinCrLf(foot);
+    qsizetype size = top.size() + bottom.size();
+    for (const QByteArray& block : typeBlocks)
+        size += block.size();
+    QByteArray report;
+    report.reserve(size);
+    report += top;
     for (const QByteArray& block : typeBlocks)
         report += block;
-    report += joinCrLf(foot);
+    report += bottom;
     return report;
 }
 
