@@ -216,10 +216,7 @@ struct CombinationCounter::Counts
 
     quint32 typeOf(QByteArrayView stored, QByteArrayView line)
     {
-        quint64 word;
-        if (!shortWordOf(stored, line, word))
-            return types.of(stored);
-        return recentTypes.of(word, [&] { return types.of(stored); });
+        return recentTypes.of(stored, line, [&] { return types.of(stored); });
     }
 
     void count(quint32 type, quint32 school, quint32 year, quint32 speciality, quint32 index)
@@ -246,29 +243,17 @@ void CombinationCounter::begin(qsizetype, qsizetype)
     m_walk = ++walks;
 }
 
-namespace {
-struct CountsOfThread
-{
-    quint64 walk = 0;
-    CombinationCounter::Counts* counts = nullptr;
-};
-thread_local CountsOfThread countsOfThread;
-} // namespace
-
 CombinationCounter::Counts& CombinationCounter::countsOfThisThread()
 {
-    CountsOfThread& own = countsOfThread;
-    if (Q_LIKELY(own.walk == m_walk))
-        return *own.counts;
-    return addCountsOfThisThread();
-}
-
-CombinationCounter::Counts& CombinationCounter::addCountsOfThisThread()
-{
-    std::lock_guard lock(m_mutex);
-    m_counts.push_back(std::make_unique<Counts>(m_classifiers));
-    countsOfThread = {m_walk, m_counts.back().get()};
-    return *m_counts.back();
+    thread_local quint64 walk = 0;
+    thread_local Counts* counts = nullptr;
+    if (walk != m_walk) {
+        std::lock_guard lock(m_mutex);
+        m_counts.push_back(std::make_unique<Counts>(m_classifiers));
+        counts = m_counts.back().get();
+        walk = m_walk;
+    }
+    return *counts;
 }
 
 void CombinationCounter::record(qsizetype, qsizetype index, const RecordCuts& f)

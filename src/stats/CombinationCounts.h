@@ -81,11 +81,9 @@ public:
     // them, which must outlive the result. Empty before a walk.
     CombinationCounts result();
 
-    struct Counts; // what one thread counts
-
 private:
+    struct Counts;
     Counts& countsOfThisThread();
-    Counts& addCountsOfThisThread();
 
     const Classifiers& m_classifiers;
     std::vector<std::unique_ptr<Counts>> m_counts; // one for each thread that took part

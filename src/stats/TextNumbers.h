@@ -170,13 +170,16 @@ inline bool shortWordOf(QByteArrayView text, QByteArrayView line, quint64& word)
 
 // Numbers found for short texts, kept by their words (shortWordOf), so that a text that came
 // lately is its number without a look at its bytes: a few words cover nearly every record's
-// institution, year and type. One place for each word; a word whose place another one took is
-// found again the long way.
+// institution, year and type. One place for each word; a word whose place another one took,
+// and a text too long for a word, are found the long way, by find().
 class RecentWords
 {
 public:
-    template <typename Find> quint32 of(quint64 word, Find&& find)
+    template <typename Find> quint32 of(QByteArrayView text, QByteArrayView line, Find&& find)
     {
+        quint64 word;
+        if (!shortWordOf(text, line, word))
+            return find();
         Entry& entry = m_entries[(word * 0x9E3779B97F4A7C15ULL) >> 56];
         if (entry.word == word)
             return entry.number;
@@ -201,10 +204,7 @@ class ShortTextNumbers
 public:
     quint32 of(QByteArrayView text, QByteArrayView line)
     {
-        quint64 word;
-        if (!shortWordOf(text, line, word))
-            return m_texts.of(text);
-        return m_recent.of(word, [&] { return m_texts.of(text); });
+        return m_recent.of(text, line, [&] { return m_texts.of(text); });
     }
     const TextNumbers& texts() const { return m_texts; }
 
